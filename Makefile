@@ -1,0 +1,52 @@
+# Veridraft: `make run` to start it, `make test` to check it. See README.md.
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+
+PORT ?= 8080
+VERIDRAFT_DATA ?= ./data
+STAGE := tools/stage.sh
+# Debian's emscripten needs Debian's acorn on the module path.
+export NODE_PATH := /usr/share/nodejs
+
+.PHONY: bootstrap build build-native build-wasm build-client run test test-native test-unit test-e2e bench clean
+
+bootstrap:
+	@$(STAGE) bootstrap tools/bootstrap.sh
+
+build: bootstrap
+	@$(STAGE) build-native $(MAKE) --no-print-directory build-native
+	@$(STAGE) build-wasm $(MAKE) --no-print-directory build-wasm
+	@$(STAGE) build-client $(MAKE) --no-print-directory build-client
+
+build-native:
+	cmake --preset native >/dev/null
+	cmake --build --preset native
+
+build-wasm:
+	cmake --preset wasm >/dev/null
+	cmake --build --preset wasm
+
+build-client:
+	cd client && npm run --silent build
+
+run: build
+	@mkdir -p "$(VERIDRAFT_DATA)"
+	exec build/server/veridraft-server --listen 127.0.0.1:$(PORT) --data "$(VERIDRAFT_DATA)"
+
+test: build
+	@tools/run-tests.sh
+
+test-native:
+	cd build && ctest --output-on-failure -j2
+
+test-unit:
+	cd client && npx vitest run
+
+test-e2e:
+	cd client && npx playwright test
+
+bench: build
+	@tools/run-benchmarks.sh
+
+clean:
+	rm -rf build client/dist

@@ -1,0 +1,19 @@
+// The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
+// plain values. Nothing outside core/engine touches the raw module.
+import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
+
+export interface Engine {
+  /** The engine's release version, "major.minor.patch". */
+  version(): string;
+}
+
+function wrap(raw: RawEngineModule): Engine {
+  return {
+    version: () => raw.version(),
+  };
+}
+
+/** Instantiates the engine from one of its loaders (the browser's or Node's). */
+export async function createEngine(factory: RawEngineFactory, options: RawEngineOptions): Promise<Engine> {
+  return wrap(await factory(options));
+}

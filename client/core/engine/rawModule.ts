@@ -1,0 +1,11 @@
+// The shape of the emscripten module of the engine. Only files in core/engine see it.
+export interface RawEngineModule {
+  version(): string;
+}
+
+export interface RawEngineOptions {
+  wasmBinary?: Uint8Array;
+  locateFile?: (path: string, prefix: string) => string;
+}
+
+export type RawEngineFactory = (options: RawEngineOptions) => Promise<RawEngineModule>;

@@ -1,0 +1,48 @@
+// The per-origin key → string store for preferences. Reads tolerate a missing store or an
+// unparsable value (treated as empty); writes swallow storage errors (quota, private mode).
+
+function storage(): Storage | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function readText(key: string): string | null {
+  try {
+    return storage()?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function writeText(key: string, value: string): void {
+  try {
+    storage()?.setItem(key, value);
+  } catch {
+    // Preferences are best effort.
+  }
+}
+
+export function removeKey(key: string): void {
+  try {
+    storage()?.removeItem(key);
+  } catch {
+    // Preferences are best effort.
+  }
+}
+
+export function readJson<T>(key: string): T | null {
+  const text = readText(key);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as T;
+  } catch {
+    return null;
+  }
+}
+
+export function writeJson(key: string, value: unknown): void {
+  writeText(key, JSON.stringify(value));
+}

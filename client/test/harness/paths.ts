@@ -1,0 +1,6 @@
+// Where the build puts what tests run.
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = fileURLToPath(new URL('../../../', import.meta.url));
+export const serverBinary = `${repoRoot}build/server/veridraft-server`;
+export const clientDist = `${repoRoot}build/client`;

@@ -1,0 +1,86 @@
+// Starts veridraft-server on a free loopback port with a temporary data folder, for tests.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { clientDist, serverBinary } from './paths';
+import { onExit } from './teardown';
+
+export interface RunningServer {
+  url: string;
+  dataDir: string;
+  /** The server's output so far (stdout and stderr), for failure messages. */
+  output(): string;
+  stop(): Promise<void>;
+}
+
+export interface ServerOptions {
+  /** Extra command-line arguments. */
+  args?: string[];
+  env?: Record<string, string>;
+  /** Keep using this data folder instead of a new temporary one (not removed on stop). */
+  dataDir?: string;
+  startTimeoutMs?: number;
+}
+
+const READY = /Veridraft is running at (http:\/\/\S+)/;
+
+export async function startServer(options: ServerOptions = {}): Promise<RunningServer> {
+  const ownsData = options.dataDir === undefined;
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'vd-server-'));
+  const child: ChildProcess = spawn(
+    serverBinary,
+    ['--listen', '127.0.0.1:0', '--data', dataDir, '--client', clientDist, ...(options.args ?? [])],
+    { env: { ...process.env, ...options.env }, stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  let output = '';
+  child.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+
+  let stopped = false;
+  const stop = async (): Promise<void> => {
+    if (stopped) return;
+    stopped = true;
+    removeHook();
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    if (ownsData) rmSync(dataDir, { recursive: true, force: true });
+  };
+  const removeHook = onExit(() => {
+    child.kill('SIGKILL');
+    if (ownsData) rmSync(dataDir, { recursive: true, force: true });
+  });
+
+  const url = await new Promise<string>((resolve, reject) => {
+    const timer = setTimeout(
+      () => reject(new Error(`veridraft-server did not start in time:\n${output}`)),
+      options.startTimeoutMs ?? 20000,
+    );
+    const check = () => {
+      const match = READY.exec(output);
+      if (match?.[1]) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    };
+    child.stdout?.on('data', check);
+    child.once('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      reject(new Error(`veridraft-server exited (${code ?? signal}) before it was ready:\n${output}`));
+    });
+  }).catch(async (error: unknown) => {
+    await stop();
+    throw error;
+  });
+
+  return { url, dataDir, output: () => output, stop };
+}

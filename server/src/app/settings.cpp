@@ -1,0 +1,64 @@
+#include "app/settings.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+
+namespace veridraft::app {
+
+std::optional<std::pair<std::string, unsigned short>> split_listen_address(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return std::nullopt;
+  unsigned port = 0;
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(first, last, port);
+  if (error != std::errc{} || end != last || port > 65535) return std::nullopt;
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return std::make_pair(host, static_cast<unsigned short>(port));
+}
+
+std::optional<Settings> parse_settings(int argc, const char* const* argv, int& exit_code) {
+  Settings settings;
+  CLI::App cli{"veridraft-server: the Veridraft backend and web client server"};
+  cli.set_config("--config", "", "Settings file (TOML or INI: key = value)");
+
+  std::string listen = settings.listen_host + ":" + std::to_string(settings.listen_port);
+  std::string data_dir = settings.data_dir.string();
+  std::string client_dir;
+  cli.add_option("--listen", listen, "Address to listen on, host:port")->envname("VERIDRAFT_LISTEN");
+  cli.add_option("--data", data_dir, "Data folder (database, files, keys)")->envname("VERIDRAFT_DATA");
+  cli.add_option("--client", client_dir, "Folder of the built web client")->envname("VERIDRAFT_CLIENT_DIR");
+  cli.add_option("--public-url", settings.public_url, "Address browsers use to reach this server")
+      ->envname("VERIDRAFT_PUBLIC_URL");
+  cli.add_option("--allowed-origin", settings.allowed_origins, "Extra client origin allowed by CORS")
+      ->envname("VERIDRAFT_ALLOWED_ORIGINS")
+      ->delimiter(',');
+  cli.add_option("--max-body-bytes", settings.max_body_bytes, "Largest request body accepted")
+      ->envname("VERIDRAFT_MAX_BODY_BYTES");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    exit_code = cli.exit(error);
+    return std::nullopt;
+  }
+
+  const auto address = split_listen_address(listen);
+  if (!address) {
+    std::cerr << "--listen: expected host:port, got \"" << listen << "\"\n";
+    exit_code = 2;
+    return std::nullopt;
+  }
+  settings.listen_host = address->first;
+  settings.listen_port = address->second;
+  settings.data_dir = data_dir;
+  settings.client_dir = client_dir;
+  exit_code = 0;
+  return settings;
+}
+
+}  // namespace veridraft::app

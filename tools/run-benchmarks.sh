@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every benchmark program in build/bench and prints its figures. Goals are read, not asserted.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for program in "$top"/build/bench/bench_*; do
+  [[ -x "$program" ]] || continue
+  echo "== $(basename "$program")"
+  "$program" --benchmark_min_time=0.2 || status=1
+done
+exit $status

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every suite after a build, prints each runner's summary and stage times, and fails when any
+# suite fails. The native suites run beside the Node ones: they share no state.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+tools/stage.sh test-native bash -c 'cd build && ctest --output-on-failure -j2' >"$logs/native.log" 2>&1 &
+native=$!
+
+failed=0
+tools/stage.sh test-unit bash -c 'cd client && npx vitest run' || failed=1
+tools/stage.sh test-e2e bash -c 'cd client && npx playwright test' || failed=1
+
+wait $native || failed=1
+cat "$logs/native.log"
+if ((failed)); then
+  echo "make test: FAILED"
+  exit 1
+fi
+echo "make test: all suites passed"
