@@ -1,8 +1,9 @@
 // The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
 // plain values. Nothing outside core/engine touches the raw module.
+import { wrapAnnotations, type AnnotationEngine } from './annotations';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
 
-export interface Engine {
+export interface Engine extends AnnotationEngine {
   /** The engine's release version, "major.minor.patch". */
   version(): string;
 }
@@ -10,6 +11,7 @@ export interface Engine {
 function wrap(raw: RawEngineModule): Engine {
   return {
     version: () => raw.version(),
+    ...wrapAnnotations(raw),
   };
 }
 
