@@ -2,6 +2,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './shell/App';
+import { EditorView } from '../editor/EditorView';
 import { startDiagnostics } from './diagnostics/diagnostics';
 import { loadEngine } from './engine/browser';
 
@@ -16,6 +17,7 @@ const rootElement = document.getElementById('root');
 if (!rootElement) throw new Error('#root not found');
 createRoot(rootElement).render(
   <StrictMode>
-    <App />
+    {/* The standalone editor until the shell routes to it. */}
+    {window.location.pathname === '/editor' ? <EditorView /> : <App />}
   </StrictMode>,
 );

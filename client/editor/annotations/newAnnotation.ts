@@ -10,10 +10,11 @@ export function newAnnotationId(now: number = Date.now(), random: () => number =
   return `ann_${now}_${suffix}`;
 }
 
-export type AnnotationDraft = Omit<Annotation, 'id' | 'createdAt' | 'updatedAt'>;
+export type AnnotationDraft = Pick<Annotation, 'type' | 'source' | 'status' | 'pageIndex' | 'geometry' | 'style'> &
+  Partial<Annotation>;
 
 /** Gives the kind-specific members an id and equal creation and change times. */
 export function createAnnotation(draft: AnnotationDraft, now: Date = new Date()): Annotation {
   const stamp = now.toISOString();
-  return { ...draft, id: newAnnotationId(now.getTime()), createdAt: stamp, updatedAt: stamp };
+  return { ...draft, id: newAnnotationId(now.getTime()), createdAt: stamp, updatedAt: stamp } as Annotation;
 }

@@ -1,0 +1,55 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Engine } from './engine';
+import { loadEngineForNode } from './node';
+
+let engine: Engine;
+beforeAll(async () => {
+  engine = await loadEngineForNode();
+});
+
+describe('engine annotation rules (WebAssembly)', () => {
+  it('classifies with labels, default subject, trimmed layer and source class', () => {
+    expect(
+      engine.classifyAnnotation({ type: 'measurement', geometryType: 'point', layer: '  ', source: 'user', payloadHasAuthorId: true }),
+    ).toEqual({
+      layer: '기본',
+      displayKind: 'count',
+      displayKindLabel: '카운트',
+      subject: '카운트',
+      sourceClass: 'collab',
+      sourceLabel: '협업',
+      sourceColor: '#22C55E',
+    });
+  });
+
+  it('orders by zOrder, then createdAt, then id, treating bad values as 0', () => {
+    const order = engine.annotationOrder([
+      { id: 'b', zOrder: 0, createdAt: '2024-01-01T00:00:00Z' },
+      { id: 'a', zOrder: 0, createdAt: '2024-01-01T00:00:00Z' },
+      { id: 'top', zOrder: 2, createdAt: '' },
+      { id: 'old', zOrder: Number.NaN, createdAt: 'not a date' },
+    ]);
+    expect([...order]).toEqual([3, 1, 0, 2]);
+  });
+
+  it('lists the seven review statuses in order with their colours', () => {
+    const rows = engine.reviewStatuses();
+    expect(rows.map((r) => r.value)).toEqual(['none', 'inReview', 'approved', 'rejected', 'completed', 'cancelled', 'reviseNeeded']);
+    expect(rows[0]).toEqual({ value: 'none', label: '—', color: null, fillAlpha: 0, themeVariable: null });
+    expect(rows[4]).toMatchObject({ label: '완료', color: '#2d6bff', fillAlpha: 0.1 });
+    expect(engine.lifecycleStatusLabel('rejected')).toBe('반려');
+    expect(engine.parseTimestamp('1970-01-01T00:00:01Z')).toBe(1000);
+    expect(engine.parseTimestamp('yesterday')).toBeNull();
+  });
+
+  it('reads DXF bytes through the heap into flat geometry', () => {
+    const text = '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n';
+    const outcome = engine.readDxf(new TextEncoder().encode(text));
+    expect(outcome.status).toBe('ok');
+    if (outcome.status !== 'ok') return;
+    expect([...outcome.drawing.vertices]).toEqual([0, 0, 3, 4]);
+    expect(outcome.drawing.entities[0]).toBe(0);
+    expect(outcome.drawing.bounds).toEqual({ minX: -1, minY: -1, maxX: 4, maxY: 5 });
+    expect(engine.readDxf(new Uint8Array())).toEqual({ status: 'null' });
+  });
+});

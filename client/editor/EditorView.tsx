@@ -1,0 +1,308 @@
+// The drawing editor view: open files, the canvas with its doc bar and zoom bar, the sheet list and
+// the status line. One store, one file set and one PDF engine per view.
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { diagnostics } from '../core/diagnostics/diagnostics';
+import type { ReviewStatusRow } from '../core/engine/annotations';
+import { loadEngine } from '../core/engine/browser';
+import type { Engine } from '../core/engine/engine';
+import type { Annotation, Op } from './annotations/annotation';
+import { AnnotationStore } from './annotations/annotationStore';
+import { orderAnnotations } from './annotations/ordering';
+import { useAnnotations } from './annotations/useAnnotations';
+import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
+import type { ViewInfo } from './canvas/canvasController';
+import { ZOOM_BAR_STEP, zoomReadout } from './canvas/viewport';
+import { openDocument, type IncomingFile } from './documents/openDocument';
+import { PDFiumEngine } from './documents/pdfiumEngine';
+import { FileSet } from './files/fileSet';
+import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
+import { SheetList } from './sheets/SheetList';
+import { ThumbnailQueue } from './sheets/thumbnailQueue';
+import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
+import './editor.css';
+
+export interface EditorViewProps {
+  platform?: EditorPlatform;
+  /** A file to open at start (a project sheet); the empty state shows until it is ready. */
+  initialFile?: IncomingFile;
+  readOnly?: boolean;
+}
+
+declare global {
+  interface Window {
+    /** Support handle of the open editor view: its annotations and ops (console use). */
+    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void };
+  }
+}
+
+export function EditorView({ platform: givenPlatform, initialFile, readOnly = false }: EditorViewProps) {
+  const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
+  const store = useMemo(() => new AnnotationStore(), []);
+  const queue = useMemo(() => new ThumbnailQueue(), []);
+  const services = useRef<{ pdf: Promise<PDFiumEngine> | null }>({ pdf: null });
+  const fileSet = useMemo(
+    () =>
+      new FileSet((file) =>
+        openDocument(file, {
+          pdfEngine: () => {
+            services.current.pdf ??= (async () => {
+              const engine = new PDFiumEngine();
+              await engine.init({ wasmUrl: pdfiumWasmUrl });
+              return engine;
+            })();
+            return services.current.pdf;
+          },
+          engine: loadEngine,
+        }),
+      ),
+    [],
+  );
+  const files = useSyncExternalStore(
+    (listener) => fileSet.subscribe(listener),
+    () => fileSet.snapshot(),
+  );
+  const { annotations, canUndo, canRedo } = useAnnotations(store);
+  const [engine, setEngine] = useState<Engine | null>(null);
+  const [reviewStatuses, setReviewStatuses] = useState<ReviewStatusRow[]>([]);
+  const [pageIndex, setPageIndex] = useState(0);
+  const [status, setStatus] = useState('PDF를 열어 시작하세요');
+  const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
+  const controls = useRef<CanvasControls>(null);
+  const busy = useRef(false);
+
+  useEffect(() => {
+    let live = true;
+    loadEngine().then(
+      (loaded) => {
+        if (!live) return;
+        setEngine(loaded);
+        setReviewStatuses(loaded.reviewStatuses());
+      },
+      (error: unknown) => diagnostics().error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    window.veridraftEditor = { annotations: () => store.getAll(), applyBatch: (ops) => store.applyBatch(ops) };
+    return () => {
+      if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
+      fileSet.dispose();
+      void services.current.pdf?.then((pdf) => pdf.dispose());
+      services.current.pdf = null;
+    };
+  }, [store, fileSet]);
+
+  const active = files.files.find((f) => f.id === files.activeId) ?? null;
+  const state = files.state;
+
+  useEffect(() => {
+    if (state.kind === 'ready') {
+      setStatus(`${state.file.fileName} · ${state.file.pageCount}쪽`);
+      diagnostics().info('pdf', 'PDF 로드 완료(ready)', { files: files.files.length, activeId: files.activeId });
+    } else if (state.kind === 'error') {
+      setStatus(`오류: ${state.message}`);
+      diagnostics().error('pdf', 'PDF 로드 실패(error)', { error: state.message });
+    } else {
+      diagnostics().info('pdf', `PDF 상태: ${state.kind}`);
+    }
+  }, [state, files.files.length, files.activeId]);
+
+  const open = useCallback(
+    async (mode: 'load' | 'add', file?: IncomingFile | null) => {
+      if (busy.current) return;
+      busy.current = true;
+      try {
+        const picked = file ?? (await platform.openDrawing());
+        if (!picked) return;
+        setStatus(`${mode === 'load' ? '로딩' : '추가'}: ${picked.name}`);
+        if (mode === 'load') {
+          for (const f of fileSet.snapshot().files) queue.forgetFile(f.id, f.doc);
+          store.clearAll();
+        }
+        const id = mode === 'load' ? await fileSet.loadFile(picked) : await fileSet.addFile(picked);
+        if (id) setPageIndex(0);
+      } finally {
+        busy.current = false;
+      }
+    },
+    [fileSet, platform, queue, store],
+  );
+
+  useEffect(() => {
+    if (initialFile) void open('load', initialFile);
+  }, [initialFile, open]);
+
+  const chooseSheet = useCallback(
+    (fileId: string, page: number) => {
+      fileSet.setActiveFile(fileId);
+      setPageIndex(page);
+    },
+    [fileSet],
+  );
+
+  const removeFile = useCallback(
+    (fileId: string) => {
+      const file = fileSet.snapshot().files.find((f) => f.id === fileId);
+      if (file) queue.forgetFile(fileId, file.doc);
+      const wasActive = fileSet.snapshot().activeId === fileId;
+      fileSet.removeFile(fileId);
+      if (wasActive) setPageIndex(0);
+    },
+    [fileSet, queue],
+  );
+
+  const pageCount = active?.pageCount ?? 0;
+  const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
+  const activeFileAnnotations = useMemo(
+    () => (active ? annotations.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
+    [annotations, active],
+  );
+  const pageAnnotations = useMemo(() => {
+    const onPage = activeFileAnnotations.filter((a) => a.pageIndex === page);
+    return engine ? orderAnnotations(engine, onPage) : onPage;
+  }, [activeFileAnnotations, page, engine]);
+  const markupsByPage = useMemo(() => {
+    const counts = new Map<number, number>();
+    for (const a of activeFileAnnotations) counts.set(a.pageIndex, (counts.get(a.pageIndex) ?? 0) + 1);
+    return counts;
+  }, [activeFileAnnotations]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const target = e.target as HTMLElement | null;
+      if (target && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)) return;
+      if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== 'z') return;
+      e.preventDefault();
+      if (e.shiftKey) store.redo();
+      else store.undo();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [store]);
+
+  const showSheets = files.files.length > 1 || pageCount > 1;
+  const canOpen = !readOnly;
+
+  return (
+    <div className="vd-editor">
+      <header className="vd-topbar">
+        <span className="vd-mark">베리드래프트</span>
+        <div className="vd-actions">
+          {readOnly && <span className="vd-readonly">과거 버전 · 읽기 전용</span>}
+          {canOpen && (
+            <button type="button" className="vd-button" onClick={() => void open('load')}>
+              PDF 열기
+            </button>
+          )}
+          {canOpen && active && (
+            <button type="button" className="vd-button" onClick={() => void open('add')}>
+              PDF 추가
+            </button>
+          )}
+          <button type="button" className="vd-icon" title="실행 취소 (⌘Z)" aria-label="실행 취소 (⌘Z)" disabled={!canUndo} onClick={() => store.undo()}>
+            ↶
+          </button>
+          <button type="button" className="vd-icon" title="다시 실행 (⌘⇧Z)" aria-label="다시 실행 (⌘⇧Z)" disabled={!canRedo} onClick={() => store.redo()}>
+            ↷
+          </button>
+        </div>
+      </header>
+
+      <main className="vd-body">
+        <div className="vd-canvas-region">
+          <DrawingCanvas
+            doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
+            pageIndex={page}
+            annotations={pageAnnotations}
+            reviewStatuses={reviewStatuses}
+            onViewChange={setView}
+            controls={controls}
+          />
+          {state.kind === 'ready' && active && (
+            <>
+              <div className="vd-docbar" role="toolbar" aria-label="문서">
+                <span className="vd-file-name">{active.fileName}</span>
+                <button type="button" className="vd-icon" aria-label="이전 페이지" title="이전 페이지" disabled={page <= 0} onClick={() => setPageIndex(page - 1)}>
+                  ‹
+                </button>
+                <span className="vd-page" data-testid="page-indicator">
+                  페이지 {page + 1}/{pageCount}
+                </span>
+                <button type="button" className="vd-icon" aria-label="다음 페이지" title="다음 페이지" disabled={page >= pageCount - 1} onClick={() => setPageIndex(page + 1)}>
+                  ›
+                </button>
+                <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
+                  뷰 초기화
+                </button>
+              </div>
+              <div className="vd-zoombar" role="toolbar" aria-label="확대/축소">
+                <button type="button" className="vd-icon" aria-label="Zoom out" title="Zoom out" onClick={() => controls.current?.zoomOut(ZOOM_BAR_STEP)}>
+                  −
+                </button>
+                <button type="button" className="vd-zoom-readout" title="Fit" data-testid="zoom-readout" onClick={() => controls.current?.zoomReset()}>
+                  {zoomReadout(view.zoom, view.fitZoom)}
+                </button>
+                <button type="button" className="vd-icon" aria-label="Zoom in" title="Zoom in" onClick={() => controls.current?.zoomIn(ZOOM_BAR_STEP)}>
+                  +
+                </button>
+                <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
+                  화면 초기화
+                </button>
+              </div>
+            </>
+          )}
+          {state.kind === 'loading' && (
+            <div className="vd-overlay" role="status">
+              PDF 로딩 중...
+            </div>
+          )}
+          {state.kind === 'error' && (
+            <div className="vd-overlay vd-error" role="alert">
+              <strong>오류</strong>
+              <p data-testid="editor-error-message">{state.message}</p>
+            </div>
+          )}
+          {state.kind === 'idle' && (
+            <div className="vd-overlay vd-empty">
+              <div className="vd-logo" aria-hidden>
+                V
+              </div>
+              <h1>베리드래프트</h1>
+              <p>한국 AEC 현장을 위한 AI 협업 PDF 마크업</p>
+              {canOpen && (
+                <button type="button" className="vd-button vd-primary" onClick={() => void open('load')}>
+                  PDF 열기
+                </button>
+              )}
+            </div>
+          )}
+        </div>
+        {showSheets && (
+          <SheetList
+            files={files.files}
+            activeId={files.activeId}
+            pageIndex={page}
+            totalMarkups={annotations.length}
+            markupsByPage={markupsByPage}
+            queue={queue}
+            canAdd={canOpen}
+            onChoose={chooseSheet}
+            onRemove={removeFile}
+            onAdd={() => void open('add')}
+          />
+        )}
+      </main>
+
+      <footer className="vd-status" role="status">
+        <span className="vd-status-text" data-testid="status-text">
+          {status}
+        </span>
+        <span>마크업 {annotations.length}개</span>
+        <span className="vd-platform">{platform.label}</span>
+      </footer>
+    </div>
+  );
+}

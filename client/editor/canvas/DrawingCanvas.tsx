@@ -1,0 +1,53 @@
+// The <canvas> of the editor: React hands it the page and the annotations; the controller draws.
+import { useEffect, useImperativeHandle, useRef, type Ref } from 'react';
+import type { ReviewStatusRow } from '../../core/engine/annotations';
+import type { Annotation } from '../annotations/annotation';
+import type { DrawingDocument } from '../documents/drawingDocument';
+import { CanvasController, type ViewInfo } from './canvasController';
+import { readTheme, watchTheme } from './theme';
+
+export interface CanvasControls {
+  zoomIn(step?: number): void;
+  zoomOut(step?: number): void;
+  zoomReset(): void;
+}
+
+interface Props {
+  doc: DrawingDocument | null;
+  pageIndex: number;
+  annotations: readonly Annotation[];
+  reviewStatuses: readonly ReviewStatusRow[];
+  onViewChange(info: ViewInfo): void;
+  controls: Ref<CanvasControls>;
+}
+
+export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls }: Props) {
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const controllerRef = useRef<CanvasController | null>(null);
+  const onViewChangeRef = useRef(onViewChange);
+  onViewChangeRef.current = onViewChange;
+
+  useEffect(() => {
+    const controller = new CanvasController(canvasRef.current!, { onViewChange: (info) => onViewChangeRef.current(info) });
+    controller.setTheme(readTheme());
+    const unwatch = watchTheme((theme) => controller.setTheme(theme));
+    controllerRef.current = controller;
+    return () => {
+      unwatch();
+      controller.destroy();
+      controllerRef.current = null;
+    };
+  }, []);
+
+  useEffect(() => controllerRef.current?.setPage(doc, pageIndex), [doc, pageIndex]);
+  useEffect(() => controllerRef.current?.setAnnotations(annotations), [annotations]);
+  useEffect(() => controllerRef.current?.setReviewStatuses(reviewStatuses), [reviewStatuses]);
+
+  useImperativeHandle(controls, () => ({
+    zoomIn: (step) => controllerRef.current?.zoomIn(step),
+    zoomOut: (step) => controllerRef.current?.zoomOut(step),
+    zoomReset: () => controllerRef.current?.zoomReset(),
+  }));
+
+  return <canvas ref={canvasRef} className="vd-canvas" data-testid="drawing-canvas" />;
+}

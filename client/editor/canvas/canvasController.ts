@@ -1,0 +1,394 @@
+// The drawing canvas outside React: the page bitmap, the viewport, input (wheel, pan, pinch, keys)
+// and a frame loop that redraws only when something asked for it.
+import { diagnostics } from '../../core/diagnostics/diagnostics';
+import type { ReviewStatusRow } from '../../core/engine/annotations';
+import type { Annotation } from '../annotations/annotation';
+import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
+import { drawAnnotations } from './drawAnnotations';
+import { DEFAULT_THEME, type CanvasTheme } from './theme';
+import {
+  BUTTON_ZOOM_STEP,
+  centreOn,
+  clampPan,
+  fitViewport,
+  pageRenderScale,
+  pinchViewport,
+  wheelAction,
+  zoomAt,
+  zoomByAtCentre,
+  type PinchStart,
+  type ScreenPoint,
+  type Viewport,
+} from './viewport';
+
+export interface ViewInfo {
+  zoom: number;
+  fitZoom: number;
+}
+
+export interface CanvasCallbacks {
+  onViewChange?(info: ViewInfo): void;
+}
+
+const SHADOW_BLUR = 28;
+const SHADOW_OFFSET_Y = 12;
+/** Above this share of the view the page's shadow is not worth drawing. */
+const SHADOW_MAX_RATIO = 1.5;
+
+interface PageBitmap {
+  pageIndex: number;
+  surface: HTMLCanvasElement;
+  scale: number;
+}
+
+export class CanvasController {
+  private vp: Viewport = { zoom: 1, panX: 0, panY: 0 };
+  private fitZoom = 1;
+  private doc: DrawingDocument | null = null;
+  private pageIndex = 0;
+  private pageSize: PageSize | null = null;
+  private bitmap: PageBitmap | null = null;
+  private snapshot: { pageIndex: number; pixels: ImageData } | null = null;
+  private annotations: readonly Annotation[] = [];
+  private reviewRows = new Map<string, ReviewStatusRow>();
+  private theme: CanvasTheme = DEFAULT_THEME;
+  private redrawRequested = true;
+  private needsFit = false;
+  private renderToken = 0;
+  private frame = 0;
+  private lastInfo: ViewInfo | null = null;
+  private viewWidth = 0;
+  private viewHeight = 0;
+  private readonly pointers = new Map<number, ScreenPoint>();
+  private pinch: PinchStart | null = null;
+  private panLast: ScreenPoint | null = null;
+  private spaceHeld = false;
+  private altHeld = false;
+  private panTool = false;
+  private readonly detach: (() => void)[] = [];
+
+  constructor(
+    private readonly canvas: HTMLCanvasElement,
+    private readonly callbacks: CanvasCallbacks = {},
+  ) {
+    this.listen(canvas, 'wheel', (e) => this.onWheel(e as WheelEvent), { passive: false });
+    this.listen(canvas, 'pointerdown', (e) => this.onPointerDown(e as PointerEvent));
+    this.listen(canvas, 'pointermove', (e) => this.onPointerMove(e as PointerEvent));
+    this.listen(canvas, 'pointerup', (e) => this.onPointerUp(e as PointerEvent));
+    this.listen(canvas, 'pointercancel', (e) => this.onPointerUp(e as PointerEvent));
+    this.listen(canvas, 'contextmenu', (e) => e.preventDefault());
+    this.listen(window, 'keydown', (e) => this.onKey(e as KeyboardEvent, true));
+    this.listen(window, 'keyup', (e) => this.onKey(e as KeyboardEvent, false));
+    this.listen(window, 'blur', () => {
+      this.spaceHeld = false;
+      this.altHeld = false;
+      this.updateCursor();
+    });
+    canvas.style.touchAction = 'none';
+    this.updateCursor();
+    this.frame = requestAnimationFrame(this.loop);
+  }
+
+  destroy(): void {
+    cancelAnimationFrame(this.frame);
+    for (const off of this.detach) off();
+    this.renderToken++;
+    this.releaseBitmap();
+  }
+
+  /** Shows a page: fits it and renders its bitmap once (zooming only scales it). */
+  setPage(doc: DrawingDocument | null, pageIndex: number): void {
+    if (doc === this.doc && pageIndex === this.pageIndex) return;
+    this.doc = doc;
+    this.pageIndex = pageIndex;
+    this.releaseBitmap();
+    this.snapshot = null;
+    const token = ++this.renderToken;
+    this.pageSize = null;
+    if (!doc) {
+      this.requestRedraw();
+      return;
+    }
+    try {
+      this.pageSize = doc.getPageSize(pageIndex);
+    } catch (error) {
+      diagnostics().error('pdf', 'renderPage failed', { error: String(error) });
+      this.requestRedraw();
+      return;
+    }
+    this.needsFit = true;
+    this.requestRedraw();
+    void this.render(doc, pageIndex, this.pageSize, token);
+  }
+
+  setAnnotations(annotations: readonly Annotation[]): void {
+    this.annotations = annotations;
+    this.requestRedraw();
+  }
+
+  setReviewStatuses(rows: readonly ReviewStatusRow[]): void {
+    this.reviewRows = new Map(rows.map((row) => [row.value, row]));
+    this.requestRedraw();
+  }
+
+  setTheme(theme: CanvasTheme): void {
+    this.theme = theme;
+    this.requestRedraw();
+  }
+
+  setPanTool(on: boolean): void {
+    this.panTool = on;
+    this.updateCursor();
+  }
+
+  zoomIn(step = BUTTON_ZOOM_STEP): void {
+    this.setViewport(zoomByAtCentre(this.vp, step, this.viewSize()));
+  }
+
+  zoomOut(step = BUTTON_ZOOM_STEP): void {
+    this.setViewport(zoomByAtCentre(this.vp, 1 / step, this.viewSize()));
+  }
+
+  zoomReset(): void {
+    if (!this.pageSize) return;
+    this.fit(this.pageSize);
+  }
+
+  centerOn(point: ScreenPoint): void {
+    this.setViewport(centreOn(this.vp, point, this.viewSize()));
+  }
+
+  viewport(): Viewport {
+    return { ...this.vp };
+  }
+
+  /** The page's RGBA pixels at `pageRenderScale`, when the snapshot could be taken. */
+  getPageImageData(): ImageData | null {
+    return this.snapshot?.pageIndex === this.pageIndex ? this.snapshot.pixels : null;
+  }
+
+  get pageRenderScale(): number {
+    return this.bitmap?.scale ?? 0;
+  }
+
+  requestRedraw(): void {
+    this.redrawRequested = true;
+  }
+
+  private async render(doc: DrawingDocument, pageIndex: number, size: PageSize, token: number): Promise<void> {
+    const scale = pageRenderScale(window.devicePixelRatio || 1, size);
+    const surface = document.createElement('canvas');
+    try {
+      await doc.renderPage(pageIndex, surface, { scale });
+    } catch (error) {
+      if (token === this.renderToken) {
+        diagnostics().error('pdf', 'renderPage failed', { error: error instanceof Error ? error.message : String(error) });
+      }
+      return;
+    }
+    if (token !== this.renderToken) {
+      surface.width = 0;
+      surface.height = 0;
+      return;
+    }
+    try {
+      const pixels = surface.getContext('2d')!.getImageData(0, 0, surface.width, surface.height);
+      this.snapshot = { pageIndex, pixels };
+    } catch {
+      this.snapshot = null;
+      diagnostics().warn('pdf', 'page ImageData snapshot failed (Dynamic Fill disabled)');
+    }
+    this.releaseBitmap();
+    this.bitmap = { pageIndex, surface, scale };
+    this.canvas.dataset.renderScale = String(scale);
+    this.canvas.dataset.renderedPage = String(pageIndex);
+    this.requestRedraw();
+  }
+
+  private releaseBitmap(): void {
+    if (this.bitmap) {
+      this.bitmap.surface.width = 0;
+      this.bitmap.surface.height = 0;
+    }
+    this.bitmap = null;
+    delete this.canvas.dataset.renderedPage;
+  }
+
+  private fit(size: PageSize): void {
+    const view = this.viewSize();
+    if (view.width <= 0 || view.height <= 0) {
+      this.needsFit = true;
+      return;
+    }
+    this.needsFit = false;
+    this.vp = fitViewport(view, size);
+    this.fitZoom = this.vp.zoom;
+    diagnostics().verboseInfo('zoom', 'fit-to-container', { zoom: this.vp.zoom });
+    this.requestRedraw();
+  }
+
+  private setViewport(vp: Viewport): void {
+    this.vp = vp;
+    this.requestRedraw();
+  }
+
+  private viewSize(): { width: number; height: number } {
+    return { width: this.canvas.clientWidth, height: this.canvas.clientHeight };
+  }
+
+  private readonly loop = () => {
+    this.frame = requestAnimationFrame(this.loop);
+    const ratio = window.devicePixelRatio || 1;
+    const width = this.canvas.clientWidth;
+    const height = this.canvas.clientHeight;
+    const backingWidth = Math.max(1, Math.round(width * ratio));
+    const backingHeight = Math.max(1, Math.round(height * ratio));
+    if (this.canvas.width !== backingWidth || this.canvas.height !== backingHeight || width !== this.viewWidth || height !== this.viewHeight) {
+      this.canvas.width = backingWidth;
+      this.canvas.height = backingHeight;
+      this.viewWidth = width;
+      this.viewHeight = height;
+      this.requestRedraw();
+    }
+    if (this.needsFit && this.pageSize) this.fit(this.pageSize);
+    this.reportView();
+    if (!this.redrawRequested) return;
+    this.redrawRequested = false;
+    this.draw(ratio);
+  };
+
+  private reportView(): void {
+    const info = { zoom: this.vp.zoom, fitZoom: this.fitZoom };
+    if (this.lastInfo && this.lastInfo.zoom === info.zoom && this.lastInfo.fitZoom === info.fitZoom) return;
+    this.lastInfo = info;
+    this.canvas.dataset.zoom = String(info.zoom);
+    this.callbacks.onViewChange?.(info);
+  }
+
+  private draw(ratio: number): void {
+    const ctx = this.canvas.getContext('2d');
+    if (!ctx) return;
+    const view = this.viewSize();
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    ctx.fillStyle = this.theme.canvasBg;
+    ctx.fillRect(0, 0, view.width, view.height);
+    const size = this.pageSize;
+    if (!size) return;
+    this.vp = clampPan(this.vp, view, size);
+    const { zoom, panX, panY } = this.vp;
+    const w = size.width * zoom;
+    const h = size.height * zoom;
+    ctx.save();
+    if (w <= view.width * SHADOW_MAX_RATIO && h <= view.height * SHADOW_MAX_RATIO) {
+      ctx.shadowColor = this.theme.paperShadow;
+      ctx.shadowBlur = SHADOW_BLUR;
+      ctx.shadowOffsetY = SHADOW_OFFSET_Y;
+    }
+    ctx.fillStyle = this.theme.paper;
+    ctx.fillRect(panX, panY, w, h);
+    ctx.restore();
+    if (this.bitmap?.pageIndex === this.pageIndex) {
+      ctx.imageSmoothingEnabled = true;
+      ctx.drawImage(this.bitmap.surface, panX, panY, w, h);
+    }
+    ctx.strokeStyle = this.theme.paperEdge;
+    ctx.lineWidth = 1;
+    ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
+    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows);
+  }
+
+  private point(e: { clientX: number; clientY: number }): ScreenPoint {
+    const rect = this.canvas.getBoundingClientRect();
+    return { x: e.clientX - rect.left, y: e.clientY - rect.top };
+  }
+
+  private onWheel(e: WheelEvent): void {
+    e.preventDefault();
+    const action = wheelAction(e);
+    if (action.kind === 'zoom') {
+      this.setViewport(zoomAt(this.vp, this.vp.zoom * action.factor, this.point(e)));
+      diagnostics().verboseInfo('zoom', action.reason, { zoom: this.vp.zoom });
+    } else {
+      this.setViewport({ ...this.vp, panX: this.vp.panX + action.dx, panY: this.vp.panY + action.dy });
+    }
+  }
+
+  private onPointerDown(e: PointerEvent): void {
+    const p = this.point(e);
+    this.pointers.set(e.pointerId, p);
+    this.requestRedraw();
+    if (this.pointers.size === 2) {
+      const [a, b] = [...this.pointers.values()] as [ScreenPoint, ScreenPoint];
+      this.pinch = { distance: Math.hypot(a.x - b.x, a.y - b.y), midpoint: mid(a, b), viewport: { ...this.vp } };
+      this.panLast = null;
+      return;
+    }
+    if (this.pointers.size !== 1) return;
+    const wantsPan = this.panTool || e.button === 1 || this.spaceHeld || (e.button === 0 && e.altKey);
+    if (wantsPan) {
+      e.preventDefault();
+      this.panLast = p;
+      this.canvas.setPointerCapture?.(e.pointerId);
+      this.canvas.style.cursor = 'grabbing';
+    }
+  }
+
+  private onPointerMove(e: PointerEvent): void {
+    if (!this.pointers.has(e.pointerId)) {
+      this.requestRedraw();
+      return;
+    }
+    const p = this.point(e);
+    this.pointers.set(e.pointerId, p);
+    if (this.pinch && this.pointers.size >= 2) {
+      const [a, b] = [...this.pointers.values()] as [ScreenPoint, ScreenPoint];
+      this.setViewport(pinchViewport(this.pinch, Math.hypot(a.x - b.x, a.y - b.y), mid(a, b)));
+      return;
+    }
+    if (this.panLast) {
+      this.setViewport({ ...this.vp, panX: this.vp.panX + p.x - this.panLast.x, panY: this.vp.panY + p.y - this.panLast.y });
+      this.panLast = p;
+    }
+  }
+
+  private onPointerUp(e: PointerEvent): void {
+    this.pointers.delete(e.pointerId);
+    if (this.canvas.hasPointerCapture?.(e.pointerId)) this.canvas.releasePointerCapture(e.pointerId);
+    if (this.pointers.size < 2) this.pinch = null;
+    if (this.pointers.size === 0 && this.panLast) {
+      this.panLast = null;
+      this.updateCursor();
+    }
+    this.requestRedraw();
+  }
+
+  private onKey(e: KeyboardEvent, down: boolean): void {
+    this.altHeld = e.altKey;
+    if (e.code !== 'Space') return;
+    const target = e.target as HTMLElement | null;
+    if (target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName))) return;
+    e.preventDefault();
+    this.spaceHeld = down;
+    if (!down) this.panLast = this.pointers.size > 0 ? this.panLast : null;
+    this.updateCursor();
+  }
+
+  private updateCursor(): void {
+    if (this.panLast) return;
+    this.canvas.style.cursor = this.panTool || this.spaceHeld ? 'grab' : 'default';
+  }
+
+  private listen(
+    target: EventTarget,
+    type: string,
+    handler: (event: Event) => void,
+    options?: AddEventListenerOptions,
+  ): void {
+    target.addEventListener(type, handler, options);
+    this.detach.push(() => target.removeEventListener(type, handler, options));
+  }
+}
+
+function mid(a: ScreenPoint, b: ScreenPoint): ScreenPoint {
+  return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+}

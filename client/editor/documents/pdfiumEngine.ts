@@ -1,0 +1,76 @@
+// PDFium compiled to WebAssembly. The wasm always comes from a source the caller names (the client
+// ships it as one of its own assets); nothing is fetched from elsewhere.
+import { init, type WrappedPdfiumModule } from '@embedpdf/pdfium';
+import { VeridraftDocument, pdfiumHeap } from './veridraftDocument';
+
+export interface PdfiumSource {
+  /** Address of the client's own pdfium.wasm asset. */
+  wasmUrl?: string;
+  /** The wasm bytes themselves (Node, tests). */
+  wasmBinary?: ArrayBuffer | Uint8Array;
+}
+
+export const NOT_INITIALISED = 'PDFiumEngine not initialized — call init() first';
+
+// FPDF_GetLastError codes.
+const LOAD_ERRORS: Record<number, string> = {
+  1: '알 수 없는 오류로 PDF를 열 수 없습니다',
+  2: 'PDF 파일을 열 수 없습니다',
+  3: 'PDF 형식이 아니거나 손상된 파일입니다',
+  4: '암호로 보호된 PDF는 열 수 없습니다',
+  5: '지원하지 않는 보안 방식의 PDF입니다',
+};
+
+export class PDFiumEngine {
+  private module: WrappedPdfiumModule | null = null;
+  private readonly open = new Set<VeridraftDocument>();
+
+  async init(source: PdfiumSource): Promise<void> {
+    if (this.module) return;
+    let wasmBinary: ArrayBuffer;
+    if (source.wasmBinary) {
+      wasmBinary =
+        source.wasmBinary instanceof Uint8Array ? (source.wasmBinary.slice().buffer as ArrayBuffer) : source.wasmBinary;
+    } else if (source.wasmUrl) {
+      const response = await fetch(source.wasmUrl);
+      if (!response.ok) throw new Error(`PDFium WASM을 불러오지 못했습니다 (${response.status})`);
+      wasmBinary = await response.arrayBuffer();
+    } else {
+      throw new Error('PDFiumEngine: a local WASM source (wasmUrl or wasmBinary) is required');
+    }
+    const module = await init({ wasmBinary });
+    module.PDFiumExt_Init();
+    this.module = module;
+  }
+
+  /** Opens a PDF from its bytes (copied; the caller keeps its own). */
+  async loadDocument(bytes: Uint8Array): Promise<VeridraftDocument> {
+    const module = this.module;
+    if (!module) throw new Error(NOT_INITIALISED);
+    const pdfium = module.pdfium;
+    const address = pdfium.wasmExports.malloc(Math.max(1, bytes.length));
+    if (!address) throw new Error('PDF를 열 메모리가 부족합니다');
+    pdfiumHeap(module).set(bytes, address);
+    const handle = module.FPDF_LoadMemDocument(address, bytes.length, '');
+    if (!handle) {
+      const code = module.FPDF_GetLastError();
+      pdfium.wasmExports.free(address);
+      throw new Error(`${LOAD_ERRORS[code] ?? LOAD_ERRORS[1]} (PDFium 오류 ${code})`);
+    }
+    const doc = new VeridraftDocument(module, handle, address, () => this.open.delete(doc));
+    this.open.add(doc);
+    return doc;
+  }
+
+  /** Closes every document still open and drops the module. */
+  dispose(): void {
+    for (const doc of [...this.open]) doc.close();
+    this.module = null;
+  }
+}
+
+export async function createPDFEngine(source: PdfiumSource): Promise<PDFiumEngine> {
+  const engine = new PDFiumEngine();
+  await engine.init(source);
+  return engine;
+}

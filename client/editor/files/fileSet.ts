@@ -1,0 +1,135 @@
+// The files open in one editor view ("f0", "f1", … in opening order) and which one is active.
+import type { DrawingDocument } from '../documents/drawingDocument';
+import type { IncomingFile } from '../documents/openDocument';
+
+export interface OpenFile {
+  id: string;
+  doc: DrawingDocument;
+  pageCount: number;
+  fileName: string;
+  /** Untouched copy of the bytes as loaded (saving, embedded markups). */
+  originalBuffer: Uint8Array;
+}
+
+export type LoadState =
+  | { kind: 'idle' }
+  | { kind: 'loading' }
+  | { kind: 'error'; message: string }
+  | { kind: 'ready'; file: OpenFile };
+
+export type Opener = (file: IncomingFile) => Promise<DrawingDocument>;
+
+export interface FileSetSnapshot {
+  files: readonly OpenFile[];
+  activeId: string | null;
+  state: LoadState;
+}
+
+export class FileSet {
+  private files: OpenFile[] = [];
+  private activeId: string | null = null;
+  private state: LoadState = { kind: 'idle' };
+  private counter = 0;
+  private generation = 0;
+  private snapshotCache: FileSetSnapshot | null = null;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(private readonly open: Opener) {}
+
+  snapshot(): FileSetSnapshot {
+    this.snapshotCache ??= { files: [...this.files], activeId: this.activeId, state: this.state };
+    return this.snapshotCache;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  active(): OpenFile | null {
+    return this.files.find((f) => f.id === this.activeId) ?? null;
+  }
+
+  /** Replaces every open file by this one. Resolves to its id, or null on failure. */
+  async loadFile(file: IncomingFile): Promise<string | null> {
+    for (const open of this.files) open.doc.close();
+    this.files = [];
+    this.activeId = null;
+    return this.openAndAppend(file);
+  }
+
+  /** Appends a file and activates it. Resolves to its id, or null on failure (others untouched). */
+  addFile(file: IncomingFile): Promise<string | null> {
+    return this.openAndAppend(file);
+  }
+
+  setActiveFile(id: string): void {
+    const file = this.files.find((f) => f.id === id);
+    if (!file || id === this.activeId) return;
+    this.activeId = id;
+    this.state = { kind: 'ready', file };
+    this.changed();
+  }
+
+  removeFile(id: string): void {
+    const file = this.files.find((f) => f.id === id);
+    if (!file) return;
+    file.doc.close();
+    this.files = this.files.filter((f) => f !== file);
+    if (this.activeId === id) {
+      const first = this.files[0] ?? null;
+      this.activeId = first?.id ?? null;
+      this.state = first ? { kind: 'ready', file: first } : { kind: 'idle' };
+    }
+    this.changed();
+  }
+
+  /** Closes every document (the view is going away). */
+  dispose(): void {
+    this.generation++;
+    for (const file of this.files) file.doc.close();
+    this.files = [];
+    this.activeId = null;
+    this.state = { kind: 'idle' };
+    this.changed();
+  }
+
+  private async openAndAppend(incoming: IncomingFile): Promise<string | null> {
+    const generation = ++this.generation;
+    const originalBuffer = incoming.data.slice();
+    this.state = { kind: 'loading' };
+    this.changed();
+    let doc: DrawingDocument;
+    try {
+      doc = await this.open({ ...incoming, data: incoming.data.slice() });
+    } catch (error) {
+      if (generation === this.generation) {
+        this.state = { kind: 'error', message: error instanceof Error ? error.message : String(error) };
+        this.changed();
+      }
+      return null;
+    }
+    if (generation !== this.generation) {
+      // A newer load started meanwhile; this result is no longer wanted.
+      doc.close();
+      return null;
+    }
+    const file: OpenFile = {
+      id: `f${this.counter++}`,
+      doc,
+      pageCount: doc.pageCount,
+      fileName: incoming.name,
+      originalBuffer,
+    };
+    this.files = [...this.files, file];
+    this.activeId = file.id;
+    this.state = { kind: 'ready', file };
+    this.changed();
+    return file.id;
+  }
+
+  private changed(): void {
+    this.snapshotCache = null;
+    for (const listener of [...this.listeners]) listener();
+  }
+}
