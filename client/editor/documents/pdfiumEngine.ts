@@ -27,18 +27,17 @@ export class PDFiumEngine {
 
   async init(source: PdfiumSource): Promise<void> {
     if (this.module) return;
-    let wasmBinary: ArrayBuffer;
+    let module: WrappedPdfiumModule;
     if (source.wasmBinary) {
-      wasmBinary =
-        source.wasmBinary instanceof Uint8Array ? (source.wasmBinary.slice().buffer as ArrayBuffer) : source.wasmBinary;
+      const bytes = source.wasmBinary instanceof Uint8Array ? source.wasmBinary.slice().buffer : source.wasmBinary;
+      module = await init({ wasmBinary: bytes as ArrayBuffer });
     } else if (source.wasmUrl) {
-      const response = await fetch(source.wasmUrl);
-      if (!response.ok) throw new Error(`PDFium WASM을 불러오지 못했습니다 (${response.status})`);
-      wasmBinary = await response.arrayBuffer();
+      // Streaming from our own asset lets the browser compile while downloading and cache the code.
+      const wasmUrl = source.wasmUrl;
+      module = await init({ locateFile: () => wasmUrl } as Parameters<typeof init>[0]);
     } else {
       throw new Error('PDFiumEngine: a local WASM source (wasmUrl or wasmBinary) is required');
     }
-    const module = await init({ wasmBinary });
     module.PDFiumExt_Init();
     this.module = module;
   }
