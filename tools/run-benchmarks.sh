@@ -8,4 +8,10 @@ for program in "$top"/build/bench/bench_*; do
   echo "== $(basename "$program")"
   "$program" --benchmark_min_time=0.2 || status=1
 done
+# Client-side comparisons (the engine and PDFium as WebAssembly next to the usual npm packages).
+for script in "$top"/bench/*/*.bench.mjs; do
+  [[ -f "$script" ]] || continue
+  echo "== ${script#"$top"/}"
+  node "$script" || status=1
+done
 exit $status
