@@ -250,13 +250,18 @@ export function makePng() {
 
 const pair = (code, value) => `${String(code).padStart(3, ' ')}\r\n${value}\r\n`;
 
+// Drawing units of the DXF plan: decimetres. The canvas draws a DXF in its own units with lines a
+// quarter unit wide, so a plan a few hundred units across shows its walls crisply at the fit zoom.
+const DXF_UNIT_MM = 100;
+
 function dxfEntities(offsetX = 0, offsetY = 0) {
   let out = '';
-  const xy = (x, y, c = 10) => pair(c, (x + offsetX).toFixed(3)) + pair(c + 10, (y + offsetY).toFixed(3));
+  const u = (mm) => (mm / DXF_UNIT_MM).toFixed(3);
+  const xy = (x, y, c = 10) => pair(c, u(x + offsetX)) + pair(c + 10, u(y + offsetY));
   for (const [a, b] of PLAN.walls) out += pair(0, 'LINE') + pair(8, 'WALL') + xy(...a) + xy(b[0], b[1], 11);
-  for (const [x, y] of PLAN.columns) out += pair(0, 'CIRCLE') + pair(8, 'COLUMN') + xy(x, y) + pair(40, '250.0');
+  for (const [x, y] of PLAN.columns) out += pair(0, 'CIRCLE') + pair(8, 'COLUMN') + xy(x, y) + pair(40, u(250));
   for (const d of PLAN.doors) {
-    out += pair(0, 'ARC') + pair(8, 'DOOR') + xy(...d.at) + pair(40, d.radius.toFixed(1)) + pair(50, '0.0') + pair(51, '90.0');
+    out += pair(0, 'ARC') + pair(8, 'DOOR') + xy(...d.at) + pair(40, u(d.radius)) + pair(50, '0.0') + pair(51, '90.0');
   }
   // Room outlines as closed light-weight polylines, one open old-style polyline for a railing.
   const rooms = [[0, 0, 12000, 9000], [0, 9000, 12000, 20000], [12000, 0, 24000, 12000], [24000, 0, 36000, 12000]];
@@ -267,7 +272,7 @@ function dxfEntities(offsetX = 0, offsetY = 0) {
   out += pair(0, 'POLYLINE') + pair(8, 'RAIL') + pair(66, 1) + xy(0, 0) + pair(70, 0);
   for (const [x, y] of [[24500, 19500], [30000, 19000], [35500, 19500]]) out += pair(0, 'VERTEX') + pair(8, 'RAIL') + xy(x, y);
   out += pair(0, 'SEQEND');
-  for (const room of PLAN.rooms) out += pair(0, 'TEXT') + pair(8, 'TEXT') + xy(...room.at) + pair(40, '400') + pair(1, room.name);
+  for (const room of PLAN.rooms) out += pair(0, 'TEXT') + pair(8, 'TEXT') + xy(...room.at) + pair(40, u(400)) + pair(1, room.name);
   return out;
 }
 
@@ -280,7 +285,7 @@ function dxfDocument(body, extents) {
 }
 
 export function makeDxf() {
-  return dxfDocument(dxfEntities(), ['-2000.0', '-2000.0', '38000.0', '22000.0']);
+  return dxfDocument(dxfEntities(), ['-20.0', '-20.0', '380.0', '220.0']);
 }
 
 /** A DXF of at least `targetBytes`, the plan repeated on a grid (benchmarks). */
@@ -290,7 +295,8 @@ export function makeLargeDxf(targetBytes) {
   const columns = Math.ceil(Math.sqrt(copies));
   const parts = [];
   for (let i = 0; i < copies; i++) parts.push(dxfEntities((i % columns) * 40000, Math.floor(i / columns) * 24000));
-  return dxfDocument(parts.join(''), ['-2000.0', '-2000.0', String(columns * 40000), String(Math.ceil(copies / columns) * 24000)]);
+  const extent = (mm) => String(mm / DXF_UNIT_MM);
+  return dxfDocument(parts.join(''), ['-20.0', '-20.0', extent(columns * 40000), extent(Math.ceil(copies / columns) * 24000)]);
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {

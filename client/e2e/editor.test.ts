@@ -79,6 +79,32 @@ test('zoom stays within 0.05..20 by buttons and wheel, and the read-out follows 
   expect(await zoom(page)).toBe(0.05);
 });
 
+test('pans with Space + drag and the middle button, never losing the page', async ({ page, server }) => {
+  await page.goto(`${server.url}/editor`);
+  await openWith(page, 'PDF 열기', 'floor-plan.png');
+  await expect(canvas(page)).toHaveAttribute('data-rendered-page', '0', FIRST_LOAD);
+  const pan = async () => (await canvas(page).getAttribute('data-pan'))!.split(',').map(Number) as [number, number];
+  const box = (await canvas(page).boundingBox())!;
+  const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const [x0, y0] = await pan();
+
+  await page.mouse.move(centre.x, centre.y);
+  await page.keyboard.down('Space');
+  await page.mouse.down();
+  await page.mouse.move(centre.x + 40, centre.y + 25, { steps: 4 });
+  await page.mouse.up();
+  await page.keyboard.up('Space');
+  await expect.poll(pan).toEqual([x0 + 40, y0 + 25]);
+
+  // A middle-button drag far to the left stops where 160 px of the page remain (view ≥ 640 px).
+  await page.mouse.move(centre.x, centre.y);
+  await page.mouse.down({ button: 'middle' });
+  await page.mouse.move(centre.x - 5000, centre.y, { steps: 5 });
+  await page.mouse.up({ button: 'middle' });
+  const pageWidth = Number(await canvas(page).getAttribute('data-zoom')) * 1560;
+  await expect.poll(async () => (await pan())[0]).toBe(Math.round(160 - pageWidth));
+});
+
 test('the sheet list shows lazy thumbnails with markup badges for the active file', async ({ page, server }) => {
   await page.goto(`${server.url}/editor`);
   await openWith(page, 'PDF 열기', 'architectural-plan.pdf');

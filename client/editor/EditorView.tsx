@@ -7,6 +7,7 @@ import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
 import type { Annotation, Op } from './annotations/annotation';
 import { AnnotationStore } from './annotations/annotationStore';
+import { MarkupLoader } from './annotations/markupLoader';
 import { orderAnnotations } from './annotations/ordering';
 import { useAnnotations } from './annotations/useAnnotations';
 import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
@@ -14,7 +15,7 @@ import type { ViewInfo } from './canvas/canvasController';
 import { ZOOM_BAR_STEP, zoomReadout } from './canvas/viewport';
 import { openDocument, type IncomingFile } from './documents/openDocument';
 import { PDFiumEngine } from './documents/pdfiumEngine';
-import { FileSet } from './files/fileSet';
+import { FileSet, type OpenFile } from './files/fileSet';
 import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
 import { SheetList } from './sheets/SheetList';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
@@ -26,6 +27,10 @@ export interface EditorViewProps {
   /** A file to open at start (a project sheet); the empty state shows until it is ready. */
   initialFile?: IncomingFile;
   readOnly?: boolean;
+  /** Opening and adding files by hand (standalone use; a project sheet turns it off). */
+  allowOpen?: boolean;
+  /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
+  loadMarkups?: (file: OpenFile) => Promise<readonly Annotation[]>;
 }
 
 declare global {
@@ -35,10 +40,17 @@ declare global {
   }
 }
 
-export function EditorView({ platform: givenPlatform, initialFile, readOnly = false }: EditorViewProps) {
+export function EditorView({
+  platform: givenPlatform,
+  initialFile,
+  readOnly = false,
+  allowOpen = true,
+  loadMarkups,
+}: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
   const queue = useMemo(() => new ThumbnailQueue(), []);
+  const markupLoader = useMemo(() => new MarkupLoader(store), [store]);
   const services = useRef<{ pdf: Promise<PDFiumEngine> | null }>({ pdf: null });
   const fileSet = useMemo(
     () =>
@@ -98,6 +110,17 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
 
+  // Each opened file's markups arrive once, as one unrecorded batch.
+  useEffect(() => {
+    if (!loadMarkups) return;
+    for (const file of files.files) {
+      if (markupLoader.isLoaded(file.id)) continue;
+      void markupLoader.load(file.id, () => loadMarkups(file)).then((failure) => {
+        if (failure) setStatus(failure);
+      });
+    }
+  }, [files.files, loadMarkups, markupLoader]);
+
   useEffect(() => {
     if (state.kind === 'ready') {
       setStatus(`${state.file.fileName} · ${state.file.pageCount}쪽`);
@@ -120,6 +143,7 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
         setStatus(`${mode === 'load' ? '로딩' : '추가'}: ${picked.name}`);
         if (mode === 'load') {
           for (const f of fileSet.snapshot().files) queue.forgetFile(f.id, f.doc);
+          markupLoader.reset();
           store.clearAll();
         }
         const id = mode === 'load' ? await fileSet.loadFile(picked) : await fileSet.addFile(picked);
@@ -128,7 +152,7 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
         busy.current = false;
       }
     },
-    [fileSet, platform, queue, store],
+    [fileSet, platform, queue, store, markupLoader],
   );
 
   useEffect(() => {
@@ -148,10 +172,11 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
       const file = fileSet.snapshot().files.find((f) => f.id === fileId);
       if (file) queue.forgetFile(fileId, file.doc);
       const wasActive = fileSet.snapshot().activeId === fileId;
+      markupLoader.forget(fileId);
       fileSet.removeFile(fileId);
       if (wasActive) setPageIndex(0);
     },
-    [fileSet, queue],
+    [fileSet, queue, markupLoader],
   );
 
   const pageCount = active?.pageCount ?? 0;
@@ -184,7 +209,7 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
   }, [store]);
 
   const showSheets = files.files.length > 1 || pageCount > 1;
-  const canOpen = !readOnly;
+  const canOpen = allowOpen && !readOnly;
 
   return (
     <div className="vd-editor">
@@ -300,6 +325,7 @@ export function EditorView({ platform: givenPlatform, initialFile, readOnly = fa
         <span className="vd-status-text" data-testid="status-text">
           {status}
         </span>
+        <span>⚠ 축척 미설정</span>
         <span>마크업 {annotations.length}개</span>
         <span className="vd-platform">{platform.label}</span>
       </footer>

@@ -276,6 +276,7 @@ export class CanvasController {
     if (!size) return;
     this.vp = clampPan(this.vp, view, size);
     const { zoom, panX, panY } = this.vp;
+    this.canvas.dataset.pan = `${Math.round(panX)},${Math.round(panY)}`;
     const w = size.width * zoom;
     const h = size.height * zoom;
     ctx.save();
