@@ -1,5 +1,5 @@
 // The sheet list: every open file's pages as lazy thumbnails with markup badges.
-import { useEffect, useRef, useSyncExternalStore } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { OpenFile } from '../files/fileSet';
 import { THUMB_WIDTH, ThumbnailQueue, thumbnailHeight } from './thumbnailQueue';
 
@@ -18,16 +18,20 @@ interface Props {
 }
 
 export function SheetList(props: Props) {
-  const { files, activeId, totalMarkups, canAdd, onAdd, onRemove } = props;
+  const { files, activeId, totalMarkups, canAdd, onAdd, onRemove, onChoose } = props;
+  // The list scrolls on its own, so nearness is measured against it rather than the window.
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
   return (
-    <aside className="vd-sheets" aria-label="시트 목록">
+    <aside className="vd-sheets" aria-label="시트 목록" ref={setScroller}>
       <div className="vd-sheets-header" title="이 도면의 총 마크업 개수 (페이지별은 각 썸네일 배지)">
         마크업 {totalMarkups}개
       </div>
       {files.map((file) => (
         <section key={file.id} className="vd-sheet-file" data-file-id={file.id}>
           <header className={file.id === activeId ? 'active' : undefined}>
-            <span className="vd-sheet-name">{file.fileName}</span>
+            <button type="button" className="vd-sheet-name" title={file.fileName} onClick={() => onChoose(file.id, 0)}>
+              {file.fileName}
+            </button>
             {files.length > 1 && (
               <button type="button" className="vd-icon" title="세트에서 제거" aria-label="세트에서 제거" onClick={() => onRemove(file.id)}>
                 ×
@@ -35,7 +39,7 @@ export function SheetList(props: Props) {
             )}
           </header>
           {Array.from({ length: file.pageCount }, (_, page) => (
-            <Thumbnail key={page} file={file} page={page} {...props} />
+            <Thumbnail key={page} file={file} page={page} scroller={scroller} {...props} />
           ))}
         </section>
       ))}
@@ -51,7 +55,16 @@ export function SheetList(props: Props) {
 /** Within this distance of the visible area a thumbnail is rendered. */
 const LAZY_MARGIN = '300px';
 
-function Thumbnail({ file, page, activeId, pageIndex, markupsByPage, queue, onChoose }: Props & { file: OpenFile; page: number }) {
+function Thumbnail({
+  file,
+  page,
+  scroller,
+  activeId,
+  pageIndex,
+  markupsByPage,
+  queue,
+  onChoose,
+}: Props & { file: OpenFile; page: number; scroller: HTMLElement | null }) {
   const ref = useRef<HTMLButtonElement>(null);
   const url = useSyncExternalStore(
     (listener) => queue.subscribe(listener),
@@ -67,11 +80,11 @@ function Thumbnail({ file, page, activeId, pageIndex, markupsByPage, queue, onCh
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) queue.request(file.id, file.doc, page);
       },
-      { rootMargin: LAZY_MARGIN },
+      { root: scroller, rootMargin: LAZY_MARGIN },
     );
     observer.observe(element);
     return () => observer.disconnect();
-  }, [file, page, url, isActive, queue]);
+  }, [file, page, url, isActive, queue, scroller]);
 
   let size: { width: number; height: number } | null = null;
   try {
