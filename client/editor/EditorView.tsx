@@ -8,10 +8,12 @@ import type { Engine } from '../core/engine/engine';
 import type { Annotation, Op } from './annotations/annotation';
 import { AnnotationStore } from './annotations/annotationStore';
 import { MarkupLoader } from './annotations/markupLoader';
+import { addAnnotation } from './annotations/addStep';
 import { orderAnnotations } from './annotations/ordering';
 import { useAnnotations } from './annotations/useAnnotations';
 import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
 import type { ViewInfo } from './canvas/canvasController';
+import type { CanvasTool, ToolHost } from './canvas/tool';
 import { ZOOM_BAR_STEP, zoomReadout } from './canvas/viewport';
 import { openDocument, type IncomingFile } from './documents/openDocument';
 import { PDFiumEngine } from './documents/pdfiumEngine';
@@ -31,6 +33,8 @@ export interface EditorViewProps {
   allowOpen?: boolean;
   /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
   loadMarkups?: (file: OpenFile) => Promise<readonly Annotation[]>;
+  /** The active tool; presses the canvas does not take for panning go to it. */
+  tool?: CanvasTool | null;
 }
 
 declare global {
@@ -46,6 +50,7 @@ export function EditorView({
   readOnly = false,
   allowOpen = true,
   loadMarkups,
+  tool = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
@@ -155,8 +160,12 @@ export function EditorView({
     [fileSet, platform, queue, store, markupLoader],
   );
 
+  // Until the initial file has been tried, the view shows it loading rather than the empty state.
+  const [initialPending, setInitialPending] = useState(Boolean(initialFile));
   useEffect(() => {
-    if (initialFile) void open('load', initialFile);
+    if (!initialFile) return;
+    setInitialPending(true);
+    void open('load', initialFile).finally(() => setInitialPending(false));
   }, [initialFile, open]);
 
   const chooseSheet = useCallback(
@@ -208,6 +217,25 @@ export function EditorView({
     return () => window.removeEventListener('keydown', onKey);
   }, [store]);
 
+  // Tools reach the view through the latest values, without re-creating the host on every change.
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations };
+  const toolHost = useMemo<ToolHost>(
+    () => ({
+      onAnnotationAdd: (annotation) =>
+        addAnnotation(store, annotation, {
+          activeLayer: null,
+          fileId: latest.current.fileId,
+          pageIndex: latest.current.page,
+          preset: null,
+        }),
+      getAnnotations: () => latest.current.annotations,
+      getSelectableAnnotations: () => latest.current.pageAnnotations,
+      onStatusHint: setStatus,
+    }),
+    [store],
+  );
+
   const showSheets = files.files.length > 1 || pageCount > 1;
   const canOpen = allowOpen && !readOnly;
 
@@ -245,6 +273,8 @@ export function EditorView({
             reviewStatuses={reviewStatuses}
             onViewChange={setView}
             controls={controls}
+            tool={tool}
+            toolHost={toolHost}
           />
           {state.kind === 'ready' && active && (
             <>
@@ -279,7 +309,7 @@ export function EditorView({
               </div>
             </>
           )}
-          {state.kind === 'loading' && (
+          {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && (
             <div className="vd-overlay" role="status">
               PDF 로딩 중...
             </div>
@@ -290,7 +320,7 @@ export function EditorView({
               <p data-testid="editor-error-message">{state.message}</p>
             </div>
           )}
-          {state.kind === 'idle' && (
+          {state.kind === 'idle' && !initialPending && (
             <div className="vd-overlay vd-empty">
               <div className="vd-logo" aria-hidden>
                 V

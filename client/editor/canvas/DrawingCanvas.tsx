@@ -5,6 +5,7 @@ import type { Annotation } from '../annotations/annotation';
 import type { DrawingDocument } from '../documents/drawingDocument';
 import { CanvasController, type ViewInfo } from './canvasController';
 import { readTheme, watchTheme } from './theme';
+import type { CanvasTool, ToolHost } from './tool';
 
 export interface CanvasControls {
   zoomIn(step?: number): void;
@@ -19,9 +20,11 @@ interface Props {
   reviewStatuses: readonly ReviewStatusRow[];
   onViewChange(info: ViewInfo): void;
   controls: Ref<CanvasControls>;
+  tool: CanvasTool | null;
+  toolHost: ToolHost;
 }
 
-export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls }: Props) {
+export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
   const onViewChangeRef = useRef(onViewChange);
@@ -42,6 +45,8 @@ export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onV
   useEffect(() => controllerRef.current?.setPage(doc, pageIndex), [doc, pageIndex]);
   useEffect(() => controllerRef.current?.setAnnotations(annotations), [annotations]);
   useEffect(() => controllerRef.current?.setReviewStatuses(reviewStatuses), [reviewStatuses]);
+  useEffect(() => controllerRef.current?.setTool(tool), [tool]);
+  useEffect(() => controllerRef.current?.setToolHost(toolHost), [toolHost]);
 
   useImperativeHandle(controls, () => ({
     zoomIn: (step) => controllerRef.current?.zoomIn(step),

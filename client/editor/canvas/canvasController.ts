@@ -6,6 +6,7 @@ import type { Annotation } from '../annotations/annotation';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
 import { drawAnnotations } from './drawAnnotations';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
+import type { CanvasTool, ToolContext, ToolHost } from './tool';
 import {
   BUTTON_ZOOM_STEP,
   centreOn,
@@ -14,6 +15,8 @@ import {
   pageRenderScale,
   pinchViewport,
   wheelAction,
+  pageToScreen,
+  screenToPage,
   zoomAt,
   zoomByAtCentre,
   type PinchStart,
@@ -65,6 +68,8 @@ export class CanvasController {
   private spaceHeld = false;
   private altHeld = false;
   private panTool = false;
+  private tool: CanvasTool | null = null;
+  private toolHost: ToolHost | null = null;
   private readonly detach: (() => void)[] = [];
 
   constructor(
@@ -139,6 +144,19 @@ export class CanvasController {
   setPanTool(on: boolean): void {
     this.panTool = on;
     this.updateCursor();
+  }
+
+  /** The tool that receives presses the canvas does not take for panning; reset on change. */
+  setTool(tool: CanvasTool | null): void {
+    if (tool === this.tool) return;
+    this.tool = tool;
+    tool?.reset();
+    this.updateCursor();
+    this.requestRedraw();
+  }
+
+  setToolHost(host: ToolHost | null): void {
+    this.toolHost = host;
   }
 
   zoomIn(step = BUTTON_ZOOM_STEP): void {
@@ -296,6 +314,7 @@ export class CanvasController {
     ctx.lineWidth = 1;
     ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
     drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows);
+    this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
   }
 
   private point(e: { clientX: number; clientY: number }): ScreenPoint {
@@ -331,12 +350,16 @@ export class CanvasController {
       this.panLast = p;
       this.canvas.setPointerCapture?.(e.pointerId);
       this.canvas.style.cursor = 'grabbing';
+      return;
     }
+    if (e.button === 0) this.tool?.onPointerDown?.(e, this.toolContext());
   }
 
   private onPointerMove(e: PointerEvent): void {
+    this.requestRedraw();
     if (!this.pointers.has(e.pointerId)) {
-      this.requestRedraw();
+      // Hover: tools follow the pointer between presses (previews, snapping).
+      this.tool?.onPointerMove?.(e, this.toolContext());
       return;
     }
     const p = this.point(e);
@@ -349,16 +372,23 @@ export class CanvasController {
     if (this.panLast) {
       this.setViewport({ ...this.vp, panX: this.vp.panX + p.x - this.panLast.x, panY: this.vp.panY + p.y - this.panLast.y });
       this.panLast = p;
+      return;
     }
+    this.tool?.onPointerMove?.(e, this.toolContext());
   }
 
   private onPointerUp(e: PointerEvent): void {
     this.pointers.delete(e.pointerId);
     if (this.canvas.hasPointerCapture?.(e.pointerId)) this.canvas.releasePointerCapture(e.pointerId);
+    const pinching = this.pinch !== null;
     if (this.pointers.size < 2) this.pinch = null;
-    if (this.pointers.size === 0 && this.panLast) {
-      this.panLast = null;
-      this.updateCursor();
+    if (this.panLast) {
+      if (this.pointers.size === 0) {
+        this.panLast = null;
+        this.updateCursor();
+      }
+    } else if (!pinching) {
+      this.tool?.onPointerUp?.(e, this.toolContext());
     }
     this.requestRedraw();
   }
@@ -376,7 +406,29 @@ export class CanvasController {
 
   private updateCursor(): void {
     if (this.panLast) return;
-    this.canvas.style.cursor = this.panTool || this.spaceHeld ? 'grab' : 'default';
+    this.canvas.style.cursor = this.panTool || this.spaceHeld ? 'grab' : (this.tool?.cursor ?? 'default');
+  }
+
+  private toolContext(): ToolContext {
+    const ctx = this.canvas.getContext('2d')!;
+    const host = this.toolHost;
+    const size = this.pageSize;
+    return {
+      canvas: this.canvas,
+      ctx,
+      viewport: { getState: () => ({ ...this.vp }) },
+      pageSize: size,
+      screenToPdf: (point) => screenToPage(this.vp, point),
+      pdfToScreen: (point) => pageToScreen(this.vp, point),
+      getPageScreenRect: () =>
+        size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null,
+      onAnnotationAdd: (annotation) => host?.onAnnotationAdd(annotation),
+      getAnnotations: () => host?.getAnnotations() ?? [],
+      getSelectableAnnotations: () => host?.getSelectableAnnotations() ?? [],
+      getPageImageData: () => this.getPageImageData(),
+      pageRenderScale: this.pageRenderScale,
+      onStatusHint: (text) => host?.onStatusHint(text),
+    };
   }
 
   private listen(

@@ -54,6 +54,8 @@ describe('file set', () => {
     expect(await set.addFile(file('bad-add'))).toBeNull();
     expect(set.snapshot()).toMatchObject({ state: { kind: 'error', message: 'cannot open bad-add' } });
     expect(set.snapshot().files).toHaveLength(1);
+    set.setActiveFile('f0');
+    expect(set.snapshot().state).toMatchObject({ kind: 'ready', file: { fileName: 'a' } });
     expect(await set.loadFile(file('bad-load'))).toBeNull();
     expect(closed).toEqual(['a']);
     expect(set.snapshot().files).toHaveLength(0);

@@ -65,7 +65,8 @@ export class FileSet {
 
   setActiveFile(id: string): void {
     const file = this.files.find((f) => f.id === id);
-    if (!file || id === this.activeId) return;
+    // Choosing the active file again also leaves an error left by a failed add.
+    if (!file || (id === this.activeId && this.state.kind === 'ready')) return;
     this.activeId = id;
     this.state = { kind: 'ready', file };
     this.changed();
