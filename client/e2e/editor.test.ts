@@ -63,6 +63,10 @@ test('zoom stays within 0.05..20 by buttons and wheel, and the read-out follows 
 
   await page.getByRole('button', { name: '화면 초기화' }).click();
   await expect(page.getByTestId('zoom-readout')).toHaveText('100%');
+  await page.keyboard.press('Control+Equal');
+  await expect(page.getByTestId('zoom-readout')).toHaveText('120%');
+  await page.keyboard.press('Control+Digit0');
+  await expect(page.getByTestId('zoom-readout')).toHaveText('100%');
 
   const box = (await canvas(page).boundingBox())!;
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);

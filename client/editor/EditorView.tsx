@@ -207,11 +207,21 @@ export function EditorView({
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
-      if (target && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)) return;
-      if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== 'z') return;
+      if (target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName))) return;
+      if (!(e.ctrlKey || e.metaKey)) return;
+      const key = e.key.toLowerCase();
+      const command: (() => unknown) | undefined = {
+        z: () => (e.shiftKey ? store.redo() : store.undo()),
+        y: () => store.redo(),
+        '=': () => controls.current?.zoomIn(),
+        '+': () => controls.current?.zoomIn(),
+        '-': () => controls.current?.zoomOut(),
+        _: () => controls.current?.zoomOut(),
+        '0': () => controls.current?.zoomReset(),
+      }[key];
+      if (!command) return;
       e.preventDefault();
-      if (e.shiftKey) store.redo();
-      else store.undo();
+      command();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
