@@ -14,7 +14,11 @@ import { useAnnotations } from './annotations/useAnnotations';
 import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
 import type { ViewInfo } from './canvas/canvasController';
 import type { CanvasTool, ToolHost } from './canvas/tool';
-import { ZOOM_BAR_STEP, zoomReadout } from './canvas/viewport';
+import { zoomReadout } from './canvas/viewport';
+import { DocBar } from './chrome/DocBar';
+import { EmptyState, ErrorState, LoadingState } from './chrome/LoadStates';
+import { StatusLine } from './chrome/StatusLine';
+import { ZoomBar } from './chrome/ZoomBar';
 import { openDocument, type IncomingFile } from './documents/openDocument';
 import { PDFiumEngine } from './documents/pdfiumEngine';
 import { FileSet, type OpenFile } from './files/fileSet';
@@ -288,62 +292,19 @@ export function EditorView({
           />
           {state.kind === 'ready' && active && (
             <>
-              <div className="vd-docbar" role="toolbar" aria-label="문서">
-                <span className="vd-file-name">{active.fileName}</span>
-                <button type="button" className="vd-icon" aria-label="이전 페이지" title="이전 페이지" disabled={page <= 0} onClick={() => setPageIndex(page - 1)}>
-                  ‹
-                </button>
-                <span className="vd-page" data-testid="page-indicator">
-                  페이지 {page + 1}/{pageCount}
-                </span>
-                <button type="button" className="vd-icon" aria-label="다음 페이지" title="다음 페이지" disabled={page >= pageCount - 1} onClick={() => setPageIndex(page + 1)}>
-                  ›
-                </button>
-                <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
-                  뷰 초기화
-                </button>
-              </div>
-              <div className="vd-zoombar" role="toolbar" aria-label="확대/축소">
-                <button type="button" className="vd-icon" aria-label="Zoom out" title="Zoom out" onClick={() => controls.current?.zoomOut(ZOOM_BAR_STEP)}>
-                  −
-                </button>
-                <button type="button" className="vd-zoom-readout" title="Fit" data-testid="zoom-readout" onClick={() => controls.current?.zoomReset()}>
-                  {zoomReadout(view.zoom, view.fitZoom)}
-                </button>
-                <button type="button" className="vd-icon" aria-label="Zoom in" title="Zoom in" onClick={() => controls.current?.zoomIn(ZOOM_BAR_STEP)}>
-                  +
-                </button>
-                <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
-                  화면 초기화
-                </button>
-              </div>
+              <DocBar
+                fileName={active.fileName}
+                page={page}
+                pageCount={pageCount}
+                onPage={setPageIndex}
+                onFit={() => controls.current?.zoomReset()}
+              />
+              <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
             </>
           )}
-          {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && (
-            <div className="vd-overlay" role="status">
-              PDF 로딩 중...
-            </div>
-          )}
-          {state.kind === 'error' && (
-            <div className="vd-overlay vd-error" role="alert">
-              <strong>오류</strong>
-              <p data-testid="editor-error-message">{state.message}</p>
-            </div>
-          )}
-          {state.kind === 'idle' && !initialPending && (
-            <div className="vd-overlay vd-empty">
-              <div className="vd-logo" aria-hidden>
-                V
-              </div>
-              <h1>베리드래프트</h1>
-              <p>한국 AEC 현장을 위한 AI 협업 PDF 마크업</p>
-              {canOpen && (
-                <button type="button" className="vd-button vd-primary" onClick={() => void open('load')}>
-                  PDF 열기
-                </button>
-              )}
-            </div>
-          )}
+          {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
+          {state.kind === 'error' && <ErrorState message={state.message} />}
+          {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
         {showSheets && (
           <SheetList
@@ -361,14 +322,7 @@ export function EditorView({
         )}
       </main>
 
-      <footer className="vd-status" role="status">
-        <span className="vd-status-text" data-testid="status-text">
-          {status}
-        </span>
-        <span>⚠ 축척 미설정</span>
-        <span>마크업 {annotations.length}개</span>
-        <span className="vd-platform">{platform.label}</span>
-      </footer>
+      <StatusLine status={status} markupCount={annotations.length} platformLabel={platform.label} />
     </div>
   );
 }

@@ -1,0 +1,36 @@
+// The doc bar: file name, page navigation and "뷰 초기화".
+
+interface Props {
+  fileName: string;
+  page: number;
+  pageCount: number;
+  onPage(page: number): void;
+  onFit(): void;
+}
+
+export function DocBar({ fileName, page, pageCount, onPage, onFit }: Props) {
+  return (
+    <div className="vd-docbar" role="toolbar" aria-label="문서">
+      <span className="vd-file-name">{fileName}</span>
+      <button type="button" className="vd-icon" aria-label="이전 페이지" title="이전 페이지" disabled={page <= 0} onClick={() => onPage(page - 1)}>
+        ‹
+      </button>
+      <span className="vd-page" data-testid="page-indicator">
+        페이지 {page + 1}/{pageCount}
+      </span>
+      <button
+        type="button"
+        className="vd-icon"
+        aria-label="다음 페이지"
+        title="다음 페이지"
+        disabled={page >= pageCount - 1}
+        onClick={() => onPage(page + 1)}
+      >
+        ›
+      </button>
+      <button type="button" className="vd-button" onClick={onFit}>
+        뷰 초기화
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+// The on-canvas zoom bar: its own 1.25 steps, the read-out (click = fit) and "화면 초기화".
+import type { RefObject } from 'react';
+import { ZOOM_BAR_STEP } from '../canvas/viewport';
+import type { CanvasControls } from '../canvas/DrawingCanvas';
+
+interface Props {
+  readout: string;
+  controls: RefObject<CanvasControls | null>;
+}
+
+export function ZoomBar({ readout, controls }: Props) {
+  return (
+    <div className="vd-zoombar" role="toolbar" aria-label="확대/축소">
+      <button type="button" className="vd-icon" aria-label="Zoom out" title="Zoom out" onClick={() => controls.current?.zoomOut(ZOOM_BAR_STEP)}>
+        −
+      </button>
+      <button type="button" className="vd-zoom-readout" title="Fit" data-testid="zoom-readout" onClick={() => controls.current?.zoomReset()}>
+        {readout}
+      </button>
+      <button type="button" className="vd-icon" aria-label="Zoom in" title="Zoom in" onClick={() => controls.current?.zoomIn(ZOOM_BAR_STEP)}>
+        +
+      </button>
+      <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
+        화면 초기화
+      </button>
+    </div>
+  );
+}
