@@ -1,5 +1,7 @@
 // The shape of the emscripten module of the engine. Only files in core/engine see it.
-export interface RawEngineModule {
+import type { RawMeasureModule } from './measure';
+
+export interface RawEngineModule extends RawMeasureModule {
   version(): string;
 }
 
