@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark program in build/bench and prints its figures. Goals are read, not asserted.
+# Runs every benchmark program in build/bench and the WebAssembly benchmarks in bench/*.mjs, and prints
+# their figures. Goals are read, not asserted.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
@@ -7,5 +8,10 @@ for program in "$top"/build/bench/bench_*; do
   [[ -x "$program" ]] || continue
   echo "== $(basename "$program")"
   "$program" --benchmark_min_time=0.2 || status=1
+done
+for script in "$top"/bench/*.mjs; do
+  [[ -f "$script" ]] || continue
+  echo "== $(basename "$script")"
+  node "$script" || status=1
 done
 exit $status

@@ -75,7 +75,7 @@ struct Quantity {
   bool uncalibrated = false;
 };
 
-Quantity quantity_of(const TakeoffAnnotation& annotation, RowKind kind, const CalibrationMap& calibrations) {
+Quantity measured_quantity(const TakeoffAnnotation& annotation, RowKind kind, const CalibrationMap& calibrations) {
   const auto calibration = [&] { return calibration_for(calibrations, annotation.file_id, annotation.page_index); };
   switch (kind) {
     case RowKind::symbol:
@@ -108,12 +108,12 @@ std::optional<double> first_number(const std::optional<double>& own, const std::
   return std::nullopt;
 }
 
-void add_to(TakeoffSubtotal& subtotal, const TakeoffRow& row) {
-  if (row.measure_value) {
+void add_to(TakeoffSubtotal& subtotal, const TakeoffRow& row, QuantityBasis basis) {
+  if (const auto value = quantity_of(row, basis)) {
     switch (row.measure_kind) {
-      case MeasureKind::area: subtotal.area += *row.measure_value; break;
-      case MeasureKind::length: subtotal.length += *row.measure_value; break;
-      case MeasureKind::count: subtotal.count += *row.measure_value; break;
+      case MeasureKind::area: subtotal.area += *value; break;
+      case MeasureKind::length: subtotal.length += *value; break;
+      case MeasureKind::count: subtotal.count += *value; break;
       case MeasureKind::none: break;
     }
   }
@@ -208,7 +208,7 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
   row.kind_label = std::string{row_kind_label(row.kind)};
   row.label = trim(annotation.label).empty() ? row.kind_label : annotation.label;
 
-  const Quantity quantity = quantity_of(annotation, row.kind, calibrations);
+  const Quantity quantity = measured_quantity(annotation, row.kind, calibrations);
   row.base_value = quantity.base;
   row.measure_kind = quantity.kind;
   row.uncalibrated = quantity.uncalibrated;
@@ -271,13 +271,17 @@ std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotatio
   return rows;
 }
 
-TakeoffSubtotal subtotal_of(std::span<const TakeoffRow> rows) {
+std::optional<double> quantity_of(const TakeoffRow& row, QuantityBasis basis) noexcept {
+  return basis == QuantityBasis::base && row.measure_kind == MeasureKind::area ? row.base_value : row.measure_value;
+}
+
+TakeoffSubtotal subtotal_of(std::span<const TakeoffRow> rows, QuantityBasis basis) {
   TakeoffSubtotal subtotal;
-  for (const TakeoffRow& row : rows) add_to(subtotal, row);
+  for (const TakeoffRow& row : rows) add_to(subtotal, row, basis);
   return subtotal;
 }
 
-std::vector<SubjectGroup> group_by_subject(std::span<const TakeoffRow> rows) {
+std::vector<SubjectGroup> group_by_subject(std::span<const TakeoffRow> rows, QuantityBasis basis) {
   std::vector<SubjectGroup> groups;
   std::map<std::string_view, std::size_t> group_of_subject;
   for (std::size_t position = 0; position < rows.size(); ++position) {
@@ -286,7 +290,7 @@ std::vector<SubjectGroup> group_by_subject(std::span<const TakeoffRow> rows) {
     if (inserted) groups.push_back(SubjectGroup{row.subject, {}, {}});
     SubjectGroup& group = groups[found->second];
     group.rows.push_back(position);
-    add_to(group.subtotal, row);
+    add_to(group.subtotal, row, basis);
   }
   return groups;
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -51,10 +53,6 @@ std::optional<double> number(const json& object, const char* key) {
   const json* value = member(object, key);
   if (!value || !value->is_number()) return std::nullopt;
   return value->get<double>();
-}
-
-json optional_number(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? json(*value) : json(nullptr);
 }
 
 std::optional<double> finite(double value) {
@@ -242,98 +240,124 @@ TakeoffAnnotation annotation_of(const json& record) {
   return annotation;
 }
 
-json row_json(const TakeoffRow& row) {
-  return {
-      {"id", row.id},
-      {"index", row.index},
-      {"fileId", row.file_id},
-      {"pageIndex", row.page_index},
-      {"kind", row_kind_name(row.kind)},
-      {"kindLabel", row.kind_label},
-      {"label", row.label},
-      {"measureValue", optional_number(row.measure_value)},
-      {"baseValue", optional_number(row.base_value)},
-      {"measureKind", measure_kind_name(row.measure_kind)},
-      {"unit", row.unit},
-      {"uncalibrated", row.uncalibrated},
-      {"source", source_class_name(row.source)},
-      {"sourceLabel", row.source_label},
-      {"status", row.status},
-      {"statusLabel", row.status_label},
-      {"reviewStatus", row.review_status},
-      {"reviewStatusLabel", row.review_status_label},
-      {"color", row.color},
-      {"subject", row.subject},
-      {"unitPrice", optional_number(row.unit_price)},
-      {"amount", optional_number(row.amount)},
-      {"layer", row.layer},
-      {"perimeter", optional_number(row.perimeter)},
-      {"thickness", optional_number(row.thickness)},
-      {"volume", optional_number(row.volume)},
-      {"author", row.author.empty() ? json(nullptr) : json(row.author)},
-      {"visibility", row.visibility},
-  };
-}
+// Rows are the largest answer (thousands per sheet): written straight to text instead of through a
+// JSON tree, which costs most of the time of a take-off in WebAssembly.
+class RowWriter {
+ public:
+  std::string take() { return std::move(out_); }
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  void raw(std::string_view text) { out_ += text; }
 
-template <typename Enum, std::size_t N>
-Enum enum_named(const std::string& name, const Enum (&values)[N], std::string_view (*name_of)(Enum) noexcept,
-                Enum fallback) {
-  for (Enum value : values) {
-    if (name_of(value) == name) return value;
+  void field(std::string_view key, std::string_view value) {
+    name(key);
+    quoted(value);
   }
-  return fallback;
-}
+  void field(std::string_view key, double value) {
+    name(key);
+    number(value);
+  }
+  void field(std::string_view key, const std::optional<double>& value) {
+    name(key);
+    if (value) {
+      number(*value);
+    } else {
+      out_ += "null";
+    }
+  }
+  void field(std::string_view key, bool value) {
+    name(key);
+    out_ += value ? "true" : "false";
+  }
+  void begin_object() {
+    out_ += '{';
+    first_ = true;
+  }
+  void end_object() { out_ += '}'; }
 
-constexpr RowKind kRowKinds[] = {
-    RowKind::rect,  RowKind::area,    RowKind::length, RowKind::count,     RowKind::dimension,
-    RowKind::text,  RowKind::ai,      RowKind::symbol, RowKind::cloud,     RowKind::callout,
-    RowKind::arrow, RowKind::highlight, RowKind::oval, RowKind::polyline, RowKind::other,
+ private:
+  void name(std::string_view key) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    quoted(key);
+    out_ += ':';
+  }
+  void quoted(std::string_view text) {
+    out_ += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+      out_.append(text.substr(start, i - start));
+      char escape[8];
+      if (c == '"' || c == '\\') {
+        escape[0] = '\\';
+        escape[1] = c;
+        escape[2] = '\0';
+      } else {
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      }
+      out_ += escape;
+      start = i + 1;
+    }
+    out_.append(text.substr(start));
+    out_ += '"';
+  }
+  // Whole numbers print as integers; others as the shortest of 15 or 17 significant digits that
+  // reads back as the same double. (printf of doubles is slow in WebAssembly: it works in long double.)
+  void number(double value) {
+    if (!std::isfinite(value)) {
+      out_ += "null";
+      return;
+    }
+    if (value == std::trunc(value) && std::fabs(value) < 9.0e15) {
+      out_ += std::to_string(static_cast<long long>(value));
+      return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
+    out_ += text;
+  }
+
+  std::string out_;
+  bool first_ = true;
 };
-constexpr MeasureKind kMeasureKinds[] = {MeasureKind::area, MeasureKind::length, MeasureKind::count, MeasureKind::none};
-constexpr SourceClass kSources[] = {SourceClass::user, SourceClass::ai, SourceClass::collab};
 
-// A row handed back by the client (filtered and sorted), read as it was derived.
-TakeoffRow row_of(const json& record) {
-  TakeoffRow row;
-  row.id = text(record, "id");
-  row.index = static_cast<int>(number(record, "index").value_or(0));
-  row.file_id = text(record, "fileId");
-  row.page_index = static_cast<int>(number(record, "pageIndex").value_or(0));
-  row.kind = enum_named(text(record, "kind"), kRowKinds, &row_kind_name, RowKind::other);
-  row.kind_label = text(record, "kindLabel");
-  row.label = text(record, "label");
-  row.measure_value = number(record, "measureValue");
-  row.base_value = number(record, "baseValue");
-  row.measure_kind = enum_named(text(record, "measureKind"), kMeasureKinds, &measure_kind_name, MeasureKind::none);
-  row.unit = text(record, "unit");
-  const json* uncalibrated = member(record, "uncalibrated");
-  row.uncalibrated = uncalibrated && uncalibrated->is_boolean() && uncalibrated->get<bool>();
-  row.source = enum_named(text(record, "source"), kSources, &source_class_name, SourceClass::user);
-  row.source_label = text(record, "sourceLabel");
-  row.status = text(record, "status");
-  row.status_label = text(record, "statusLabel");
-  row.review_status = text(record, "reviewStatus");
-  row.review_status_label = text(record, "reviewStatusLabel");
-  row.color = text(record, "color");
-  row.subject = text(record, "subject");
-  row.unit_price = number(record, "unitPrice");
-  row.amount = number(record, "amount");
-  row.layer = text(record, "layer");
-  row.perimeter = number(record, "perimeter");
-  row.thickness = number(record, "thickness");
-  row.volume = number(record, "volume");
-  row.author = text(record, "author");
-  row.visibility = text(record, "visibility");
-  return row;
-}
-
-std::optional<std::vector<TakeoffRow>> rows_of(const std::string& rows_text) {
-  const auto list = parse(rows_text);
-  if (!list || !list->is_array()) return std::nullopt;
-  std::vector<TakeoffRow> rows;
-  rows.reserve(list->size());
-  for (const json& record : *list) rows.push_back(row_of(record));
-  return rows;
+void write_row(RowWriter& out, const TakeoffRow& row) {
+  out.begin_object();
+  out.field("id", row.id);
+  out.field("index", static_cast<double>(row.index));
+  out.field("fileId", row.file_id);
+  out.field("pageIndex", static_cast<double>(row.page_index));
+  out.field("kind", row_kind_name(row.kind));
+  out.field("kindLabel", row.kind_label);
+  out.field("label", row.label);
+  out.field("measureValue", row.measure_value);
+  out.field("baseValue", row.base_value);
+  out.field("measureKind", measure_kind_name(row.measure_kind));
+  out.field("unit", row.unit);
+  out.field("uncalibrated", row.uncalibrated);
+  out.field("source", source_class_name(row.source));
+  out.field("sourceLabel", row.source_label);
+  out.field("status", row.status);
+  out.field("statusLabel", row.status_label);
+  out.field("reviewStatus", row.review_status);
+  out.field("reviewStatusLabel", row.review_status_label);
+  out.field("color", row.color);
+  out.field("subject", row.subject);
+  out.field("unitPrice", row.unit_price);
+  out.field("amount", row.amount);
+  out.field("layer", row.layer);
+  out.field("perimeter", row.perimeter);
+  out.field("thickness", row.thickness);
+  out.field("volume", row.volume);
+  if (row.author.empty()) {
+    out.field("author", std::optional<double>{});
+  } else {
+    out.field("author", row.author);
+  }
+  out.field("visibility", row.visibility);
+  out.end_object();
 }
 
 json subtotal_json(const TakeoffSubtotal& subtotal) {
@@ -343,44 +367,72 @@ json subtotal_json(const TakeoffSubtotal& subtotal) {
   };
 }
 
-std::string takeoff_rows(std::string annotations_text, std::string calibrations_text, std::string area_unit) {
-  const auto annotations = parse(annotations_text);
-  const auto calibrations = parse(calibrations_text);
-  if (!annotations || !annotations->is_array()) return error("Malformed annotation list");
-  if (!calibrations || !calibrations->is_object()) return error("Malformed calibration map");
-  std::vector<TakeoffAnnotation> records;
-  records.reserve(annotations->size());
-  for (const json& record : *annotations) records.push_back(annotation_of(record));
-  const auto rows = derive_rows(records, calibration_map_of(*calibrations),
-                                parse_area_unit(area_unit).value_or(AreaUnit::sqm));
-  json list = json::array();
-  for (const TakeoffRow& row : rows) list.push_back(row_json(row));
-  return ok(list);
-}
+// The rows of one derivation, kept in the engine so that the client's filtered and sorted views are
+// summarised and exported by row position instead of sending every row back.
+class TakeoffTable {
+ public:
+  std::string derive(std::string annotations_text, std::string calibrations_text, std::string area_unit) {
+    const auto annotations = parse(annotations_text);
+    const auto calibrations = parse(calibrations_text);
+    if (!annotations || !annotations->is_array()) return error("Malformed annotation list");
+    if (!calibrations || !calibrations->is_object()) return error("Malformed calibration map");
+    std::vector<TakeoffAnnotation> records;
+    records.reserve(annotations->size());
+    for (const json& record : *annotations) records.push_back(annotation_of(record));
+    rows_ = derive_rows(records, calibration_map_of(*calibrations),
+                        parse_area_unit(area_unit).value_or(AreaUnit::sqm));
 
-std::string takeoff_summary(std::string rows_text) {
-  const auto rows = rows_of(rows_text);
-  if (!rows) return error("Malformed take-off rows");
-  json groups = json::array();
-  for (const SubjectGroup& group : group_by_subject(*rows)) {
-    groups.push_back({{"subject", group.subject}, {"rows", group.rows}, {"subtotal", subtotal_json(group.subtotal)}});
+    RowWriter out;
+    out.reserve(rows_.size() * 600 + 16);
+    out.raw("{\"ok\":[");
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (i > 0) out.raw(",");
+      write_row(out, rows_[i]);
+    }
+    out.raw("]}");
+    return out.take();
   }
-  json legend = json::array();
-  for (const LegendEntry& entry : legend_of(*rows)) {
-    legend.push_back({
-        {"subject", entry.subject}, {"color", entry.color},   {"area", entry.area},
-        {"volume", entry.volume},   {"length", entry.length}, {"count", entry.count},
-        {"amount", entry.amount},   {"hasAmount", entry.has_amount},
-    });
-  }
-  return ok({{"totals", subtotal_json(subtotal_of(*rows))}, {"groups", groups}, {"legend", legend}});
-}
 
-std::string takeoff_csv(std::string rows_text, bool grouped) {
-  const auto rows = rows_of(rows_text);
-  if (!rows) return error("Malformed take-off rows");
-  return ok(export_takeoff_csv(*rows, grouped));
-}
+  std::string summary(std::string positions_text) const {
+    const auto rows = pick(positions_text);
+    if (!rows) return error("Malformed take-off row positions");
+    json groups = json::array();
+    for (const SubjectGroup& group : group_by_subject(*rows)) {
+      groups.push_back({{"subject", group.subject}, {"rows", group.rows}, {"subtotal", subtotal_json(group.subtotal)}});
+    }
+    json legend = json::array();
+    for (const LegendEntry& entry : legend_of(*rows)) {
+      legend.push_back({
+          {"subject", entry.subject}, {"color", entry.color},   {"area", entry.area},
+          {"volume", entry.volume},   {"length", entry.length}, {"count", entry.count},
+          {"amount", entry.amount},   {"hasAmount", entry.has_amount},
+      });
+    }
+    return ok({{"totals", subtotal_json(subtotal_of(*rows))}, {"groups", groups}, {"legend", legend}});
+  }
+
+  std::string csv(std::string positions_text, bool grouped) const {
+    const auto rows = pick(positions_text);
+    if (!rows) return error("Malformed take-off row positions");
+    return ok(export_takeoff_csv(*rows, grouped));
+  }
+
+ private:
+  // The rows at the given 0-based positions, in that order.
+  std::optional<std::vector<TakeoffRow>> pick(const std::string& positions_text) const {
+    const auto positions = parse(positions_text);
+    if (!positions || !positions->is_array()) return std::nullopt;
+    std::vector<TakeoffRow> picked;
+    picked.reserve(positions->size());
+    for (const json& position : *positions) {
+      if (!position.is_number_unsigned() || position.get<std::size_t>() >= rows_.size()) return std::nullopt;
+      picked.push_back(rows_[position.get<std::size_t>()]);
+    }
+    return picked;
+  }
+
+  std::vector<TakeoffRow> rows_;
+};
 
 // --- Automatic fill ---
 
@@ -444,10 +496,12 @@ EMSCRIPTEN_BINDINGS(veridraft_measure) {
   function("measureFormatFixed", &format_fixed);
   function("measureFormatQuantity", &quantity_text);
   function("measureFormatMoney", &money_text);
-  function("measureTakeoffRows", &takeoff_rows);
-  function("measureTakeoffSummary", &takeoff_summary);
-  function("measureTakeoffCsv", &takeoff_csv);
   function("measureTakeoffCsvFileName", &takeoff_csv_file_name);
+  emscripten::class_<TakeoffTable>("MeasureTakeoffTable")
+      .constructor<>()
+      .function("derive", &TakeoffTable::derive)
+      .function("summary", &TakeoffTable::summary)
+      .function("csv", &TakeoffTable::csv);
   emscripten::class_<FillSnapshot>("MeasureFillSnapshot")
       .constructor<int, int>()
       .function("width", &FillSnapshot::width)

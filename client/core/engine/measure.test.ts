@@ -110,18 +110,20 @@ describe('take-off', () => {
   it('writes the same CSV bytes as the native engine, in either area unit', () => {
     const fixture = readFileSync(new URL('../../../engine/tests/fixtures/takeoff_grouped.csv', import.meta.url), 'utf8');
     for (const unit of ['sqm', 'pyeong'] as const) {
-      const rows = measure.takeoffRows(sample, {}, unit);
-      expect(measure.takeoffCsv(rows, { grouped: true })).toBe(fixture);
+      const table = measure.takeoff(sample, {}, unit);
+      expect(table.csv(table.rows, { grouped: true })).toBe(fixture);
+      table.dispose();
     }
   });
 
   it('keeps amounts in the base unit and sums groups, totals and the legend', () => {
-    const rows = measure.takeoffRows(sample, {}, 'pyeong');
+    const table = measure.takeoff(sample, {}, 'pyeong');
+    const rows = table.rows;
     expect(rows[0]).toMatchObject({ index: 1, unit: '평', baseValue: 12.5, amount: 125_000, kind: 'area', perimeter: 40 });
     expect(measure.formatQuantity(rows[0]?.measureValue ?? null, false)).toBe('3.78');
     expect(rows[2]).toMatchObject({ measureValue: null, uncalibrated: true, label: '측정-길이', pageIndex: 2 });
 
-    const summary = measure.takeoffSummary(rows);
+    const summary = table.summary();
     expect(summary.groups.map((group) => [group.subject, group.rows])).toEqual([
       ['슬래브', [0, 2, 3]],
       ['=HYPERLINK("http://x")', [1]],
@@ -129,18 +131,37 @@ describe('take-off', () => {
     expect(summary.totals).toMatchObject({ count: 1, amount: 1_625_000.4, hasAmount: true, rowCount: 4 });
     expect(summary.legend[0]).toMatchObject({ subject: '슬래브', color: '#2563EB' });
     expect(summary.legend[0]?.area).toBeCloseTo((12.5 + 3.3) / 3.30579, 12);
+
+    // A filtered, re-sorted view: the count row first, then the first slab.
+    const shown = [rows[1]!, rows[0]!];
+    expect(table.summary(shown).groups.map((group) => group.subject)).toEqual(['=HYPERLINK("http://x")', '슬래브']);
+    const flat = table.csv(shown, { grouped: false }).split('\r\n');
+    expect(flat.slice(1, 3).map((line) => line.split(',')[0])).toEqual(['2', '1']);
+    expect(flat.at(-1)).toBe('총 마크업 수,2 개');
+
+    const foreign = { ...rows[0]!, id: 'elsewhere' };
+    expect(() => table.summary([foreign])).toThrow('is not from this take-off table');
+    table.dispose();
+    expect(() => table.summary()).toThrow('already disposed');
   });
 
   it('converts unmeasured annotations with their own file page calibration', () => {
     const annotation = (id: string, fileId: string, pageIndex: number): TakeoffAnnotationInput => ({
       id, type: 'measurement', fileId, pageIndex, geometry: { type: 'polygon', points: square },
     });
-    const rows = measure.takeoffRows(
+    const table = measure.takeoff(
       [annotation('x', 'f0', 0), annotation('y', 'f1', 0)],
       { 'f0:0': at(0.1), 'f1:0': at(0.2) },
       'sqm',
     );
-    expect(rows.map((row) => row.measureValue)).toEqual([expect.closeTo(100, 9), expect.closeTo(25, 9)]);
+    expect(table.rows.map((row) => row.measureValue)).toEqual([expect.closeTo(100, 9), expect.closeTo(25, 9)]);
+  });
+
+  it('reads annotation text in any script and escapes it back exactly', () => {
+    const label = 'Ünïcödé "인용" \\ tab\tline\n😀';
+    const table = measure.takeoff([{ id: 'q', type: 'text', label, subject: '주석' }], {}, 'sqm');
+    expect(table.rows[0]).toMatchObject({ label, measureValue: null, author: null, visibility: 'private' });
+    table.dispose();
   });
 
   it('names the file by the local date', () => {

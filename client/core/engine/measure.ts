@@ -144,6 +144,16 @@ export interface TakeoffSummary {
   legend: LegendEntry[];
 }
 
+/** The take-off rows of one derivation. */
+export interface TakeoffTable {
+  readonly rows: readonly TakeoffRow[];
+  /** Totals, subject groups with subtotals and the legend of the given rows of this table (all by default). */
+  summary(shown?: readonly TakeoffRow[]): TakeoffSummary;
+  /** The CSV text (with byte-order mark) of the given rows in their order; areas always in ㎡. */
+  csv(shown: readonly TakeoffRow[], options: { grouped: boolean }): string;
+  dispose(): void;
+}
+
 export type FillStatus = 'filled' | 'noImage' | 'seedOutside' | 'seedOnBoundary' | 'openRegion';
 
 export interface FillResult {
@@ -205,16 +215,11 @@ export interface MeasureEngine {
   formatQuantity(value: number | null, isCount: boolean): string;
   /** "₩" and the rounded grouped integer, or "—". */
   formatMoney(value: number | null): string;
-  /** One row per annotation, each converted with its own file page's calibration. */
-  takeoffRows(
-    annotations: readonly TakeoffAnnotationInput[],
-    calibrations: CalibrationMap,
-    areaUnit: DisplayAreaUnit,
-  ): TakeoffRow[];
-  /** Totals, subject groups with subtotals, and the legend of the given rows. */
-  takeoffSummary(rows: readonly TakeoffRow[]): TakeoffSummary;
-  /** The CSV text (with byte-order mark) of the rows in their order; areas always in ㎡. */
-  takeoffCsv(rows: readonly TakeoffRow[], options: { grouped: boolean }): string;
+  /**
+   * One row per annotation, each converted with its own file page's calibration. The table keeps
+   * the rows in the engine for summaries and the CSV; dispose it when it is replaced.
+   */
+  takeoff(annotations: readonly TakeoffAnnotationInput[], calibrations: CalibrationMap, areaUnit: DisplayAreaUnit): TakeoffTable;
   /** "물량산출_<YYYYMMDD>.csv" in the local date. */
   takeoffCsvFileName(date: Date): string;
   /** Copies a page bitmap into the engine for automatic fills. */
@@ -226,6 +231,14 @@ interface RawFillSnapshot {
   height(): number;
   pixels(): Uint8Array;
   fill(seedX: number, seedY: number, scale: number, threshold: number): string;
+  delete(): void;
+}
+
+interface RawTakeoffTable {
+  /** Large lists go in as UTF-8 bytes: the loader's own string copy is a slow per-character loop. */
+  derive(annotations: Uint8Array, calibrations: string, areaUnit: string): string;
+  summary(positions: string): string;
+  csv(positions: string, grouped: boolean): string;
   delete(): void;
 }
 
@@ -246,11 +259,9 @@ export interface RawMeasureModule {
   measureFormatFixed(value: number, decimals: number): string;
   measureFormatQuantity(value: number, isCount: boolean): string;
   measureFormatMoney(value: number): string;
-  measureTakeoffRows(annotations: string, calibrations: string, areaUnit: string): string;
-  measureTakeoffSummary(rows: string): string;
-  measureTakeoffCsv(rows: string, grouped: boolean): string;
   measureTakeoffCsvFileName(year: number, month: number, day: number): string;
   MeasureFillSnapshot: new (width: number, height: number) => RawFillSnapshot;
+  MeasureTakeoffTable: new () => RawTakeoffTable;
 }
 
 type Envelope<T> = { ok: T } | { error: string };
@@ -265,6 +276,10 @@ function pointsPerMm(calibration: Calibration | null | undefined): number {
   return calibration?.pdfPointsPerMm ?? 0;
 }
 
+// Frees engine objects (take-off tables, page bitmaps) whose wrappers the client dropped without
+// disposing them. The wrapper is the watched target; the engine object is what gets freed.
+const heapReleaser = new FinalizationRegistry<{ delete(): void }>((object) => object.delete());
+
 function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnapshot {
   const { width, height, data } = bitmap;
   if (!Number.isInteger(width) || !Number.isInteger(height) || width <= 0 || height <= 0) {
@@ -276,7 +291,7 @@ function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnap
   // Written straight after pixels(): a later allocation may grow the heap and detach the view.
   snapshot.pixels().set(data);
   let disposed = false;
-  return {
+  const handle: FillSnapshot = {
     width,
     height,
     fill(seed, scale, threshold = DEFAULT_FILL_THRESHOLD) {
@@ -284,10 +299,56 @@ function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnap
       return unwrap<FillResult>(snapshot.fill(seed.x, seed.y, scale, Math.round(threshold)));
     },
     dispose() {
-      if (!disposed) snapshot.delete();
+      if (disposed) return;
       disposed = true;
+      heapReleaser.unregister(handle);
+      snapshot.delete();
     },
   };
+  heapReleaser.register(handle, snapshot, handle);
+  return handle;
+}
+
+const utf8 = new TextEncoder();
+
+function createTakeoffTable(
+  raw: RawMeasureModule,
+  annotations: readonly TakeoffAnnotationInput[],
+  calibrations: CalibrationMap,
+  areaUnit: DisplayAreaUnit,
+): TakeoffTable {
+  const table = new raw.MeasureTakeoffTable();
+  let rows: TakeoffRow[];
+  try {
+    rows = unwrap<TakeoffRow[]>(table.derive(utf8.encode(JSON.stringify(annotations)), JSON.stringify(calibrations), areaUnit));
+  } catch (error) {
+    table.delete();
+    throw error;
+  }
+  let disposed = false;
+  const positions = (shown: readonly TakeoffRow[]) => {
+    if (disposed) throw new Error('Take-off table already disposed');
+    return JSON.stringify(
+      shown.map((row) => {
+        const position = row.index - 1;
+        if (rows[position]?.id !== row.id) throw new Error(`Row ${row.id} is not from this take-off table`);
+        return position;
+      }),
+    );
+  };
+  const handle: TakeoffTable = {
+    rows,
+    summary: (shown = rows) => unwrap(table.summary(positions(shown))),
+    csv: (shown, { grouped }) => unwrap(table.csv(positions(shown), grouped)),
+    dispose() {
+      if (disposed) return;
+      disposed = true;
+      heapReleaser.unregister(handle);
+      table.delete();
+    },
+  };
+  heapReleaser.register(handle, table, handle);
+  return handle;
 }
 
 export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
@@ -312,10 +373,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     formatFixed: (value, decimals) => raw.measureFormatFixed(value, decimals),
     formatQuantity: (value, isCount) => raw.measureFormatQuantity(value ?? Number.NaN, isCount),
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
-    takeoffRows: (annotations, calibrations, areaUnit) =>
-      unwrap(raw.measureTakeoffRows(JSON.stringify(annotations), JSON.stringify(calibrations), areaUnit)),
-    takeoffSummary: (rows) => unwrap(raw.measureTakeoffSummary(JSON.stringify(rows))),
-    takeoffCsv: (rows, { grouped }) => unwrap(raw.measureTakeoffCsv(JSON.stringify(rows), grouped)),
+    takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, annotations, calibrations, areaUnit),
     takeoffCsvFileName: (date) =>
       raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
     createFillSnapshot: (bitmap) => createFillSnapshot(raw, bitmap),

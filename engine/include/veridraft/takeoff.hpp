@@ -109,8 +109,14 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
 std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotations,
                                     const CalibrationMap& calibrations, AreaUnit area_unit);
 
+// Which of a row's quantities to add up: as displayed (㎡ or 평), or in the base unit (㎡).
+enum class QuantityBasis { display, base };
+
+// The row's quantity on a basis; only area rows differ between the two.
+std::optional<double> quantity_of(const TakeoffRow& row, QuantityBasis basis) noexcept;
+
 struct TakeoffSubtotal {
-  double area = 0;  // in the rows' display unit
+  double area = 0;  // on the chosen basis
   double length = 0;
   double count = 0;
   double amount = 0;
@@ -119,7 +125,7 @@ struct TakeoffSubtotal {
 };
 
 // Sums of the rows' quantities by measure kind and of the amounts that exist.
-TakeoffSubtotal subtotal_of(std::span<const TakeoffRow> rows);
+TakeoffSubtotal subtotal_of(std::span<const TakeoffRow> rows, QuantityBasis basis = QuantityBasis::display);
 
 struct SubjectGroup {
   std::string subject;
@@ -128,7 +134,8 @@ struct SubjectGroup {
 };
 
 // Rows split by subject, groups in order of each subject's first row.
-std::vector<SubjectGroup> group_by_subject(std::span<const TakeoffRow> rows);
+std::vector<SubjectGroup> group_by_subject(std::span<const TakeoffRow> rows,
+                                           QuantityBasis basis = QuantityBasis::display);
 
 struct LegendEntry {
   std::string subject;
