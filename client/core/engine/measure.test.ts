@@ -162,6 +162,13 @@ describe('take-off', () => {
     const table = measure.takeoff([{ id: 'q', type: 'text', label, subject: '주석' }], {}, 'sqm');
     expect(table.rows[0]).toMatchObject({ label, measureValue: null, author: null, visibility: 'private' });
     table.dispose();
+
+    const stamp: TakeoffAnnotationInput = {
+      id: 's', type: 'rect', unitPrice: 2, payload: { kind: 'ks-symbol', symbol: { svgBody: '<path d="M0 0"/>'.repeat(500) } },
+    };
+    const stamps = measure.takeoff([stamp], {}, 'sqm');
+    expect(stamps.rows[0]).toMatchObject({ kind: 'symbol', measureValue: 1, unit: '개', amount: 2, subject: '심볼' });
+    stamps.dispose();
   });
 
   it('names the file by the local date', () => {

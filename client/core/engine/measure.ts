@@ -183,7 +183,10 @@ export const DEFAULT_FILL_THRESHOLD = 128;
 export const MAX_FILL_SNAPSHOT_PIXELS = 128_000_000;
 
 export interface MeasureEngine {
-  /** From a drawn reference line and its real length; throws "Calibration line has zero length" or "Known length must be positive". */
+  /**
+   * From a drawn reference line and its real length; throws "Calibration line has zero length" or
+   * "Known length must be positive".
+   */
   makeManualCalibration(p1: PagePoint, p2: PagePoint, knownMm: number, calibratedAt?: string): Calibration;
   /** The "auto" calibration of a standard key such as "1:100"; throws "Unknown scale: <key>". */
   calibrationFromStandardScale(key: string, calibratedAt?: string): Calibration;
@@ -197,9 +200,17 @@ export interface MeasureEngine {
   /** The sheet list's scale cell for a sheet's stored calibrations (keyed by page index). */
   sheetScaleSummary(stored: Readonly<Record<string, Calibration>> | null | undefined): string;
   /** The page's calibration: its page key, else for "f0" the legacy "page-<n>" key; null when none. */
-  calibrationFor(calibrations: CalibrationMap, fileId: string | null | undefined, pageIndex: number): Calibration | null;
+  calibrationFor(
+    calibrations: CalibrationMap,
+    fileId: string | null | undefined,
+    pageIndex: number,
+  ): Calibration | null;
   /** null when the calibration is missing or unusable. */
-  measureLength(points: readonly PagePoint[], calibration: Calibration | null | undefined, unit?: LengthUnit): LengthResult | null;
+  measureLength(
+    points: readonly PagePoint[],
+    calibration: Calibration | null | undefined,
+    unit?: LengthUnit,
+  ): LengthResult | null;
   /** null when the calibration is missing or unusable. */
   measureArea(
     polygon: readonly PagePoint[],
@@ -219,7 +230,11 @@ export interface MeasureEngine {
    * One row per annotation, each converted with its own file page's calibration. The table keeps
    * the rows in the engine for summaries and the CSV; dispose it when it is replaced.
    */
-  takeoff(annotations: readonly TakeoffAnnotationInput[], calibrations: CalibrationMap, areaUnit: DisplayAreaUnit): TakeoffTable;
+  takeoff(
+    annotations: readonly TakeoffAnnotationInput[],
+    calibrations: CalibrationMap,
+    areaUnit: DisplayAreaUnit,
+  ): TakeoffTable;
   /** "물량산출_<YYYYMMDD>.csv" in the local date. */
   takeoffCsvFileName(date: Date): string;
   /** Copies a page bitmap into the engine for automatic fills. */
@@ -311,6 +326,22 @@ function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnap
 
 const utf8 = new TextEncoder();
 
+// Only the fields the take-off reads cross into the engine: payloads can carry large symbol bodies.
+function takeoffInput(annotation: TakeoffAnnotationInput): TakeoffAnnotationInput {
+  const payload = annotation.payload;
+  return {
+    ...annotation,
+    payload: payload
+      ? {
+          symbolId: payload.symbolId,
+          symbol: payload.symbol == null ? undefined : true,  // only its presence matters
+          authorId: payload.authorId,
+          measurement: payload.measurement,
+        }
+      : null,
+  };
+}
+
 function createTakeoffTable(
   raw: RawMeasureModule,
   annotations: readonly TakeoffAnnotationInput[],
@@ -320,7 +351,8 @@ function createTakeoffTable(
   const table = new raw.MeasureTakeoffTable();
   let rows: TakeoffRow[];
   try {
-    rows = unwrap<TakeoffRow[]>(table.derive(utf8.encode(JSON.stringify(annotations)), JSON.stringify(calibrations), areaUnit));
+    const input = utf8.encode(JSON.stringify(annotations.map(takeoffInput)));
+    rows = unwrap<TakeoffRow[]>(table.derive(input, JSON.stringify(calibrations), areaUnit));
   } catch (error) {
     table.delete();
     throw error;
@@ -356,7 +388,8 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
   return {
     makeManualCalibration: (p1, p2, knownMm, calibratedAt = now()) =>
       unwrap(raw.measureCalibrationManual(p1.x, p1.y, p2.x, p2.y, knownMm, calibratedAt)),
-    calibrationFromStandardScale: (key, calibratedAt = now()) => unwrap(raw.measureCalibrationStandard(key, calibratedAt)),
+    calibrationFromStandardScale: (key, calibratedAt = now()) =>
+      unwrap(raw.measureCalibrationStandard(key, calibratedAt)),
     standardScales: () => unwrap(raw.measureStandardScales()),
     scaleRatio: (calibration) => raw.measureScaleRatio(pointsPerMm(calibration)),
     scaleLabel: (calibration) => raw.measureScaleLabel(pointsPerMm(calibration)),
