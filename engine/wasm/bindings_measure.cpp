@@ -190,8 +190,10 @@ std::string measure_area_json(std::string points, double pdf_points_per_mm, std:
   return ok(record);
 }
 
-double display_area(double area_sqm, std::string unit) {
-  return to_display_area(area_sqm, parse_area_unit(unit).value_or(AreaUnit::sqm));
+// The take-off display of an area: pyeong, or square metres for any other unit.
+std::string display_area(double area_sqm, std::string unit) {
+  const AreaUnit display = parse_area_unit(unit) == AreaUnit::pyeong ? AreaUnit::pyeong : AreaUnit::sqm;
+  return ok({{"value", to_display_area(area_sqm, display)}, {"unit", area_unit_symbol(display)}});
 }
 
 std::string quantity_text(double value, bool is_count) { return format_quantity(finite(value), is_count); }

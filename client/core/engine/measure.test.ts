@@ -73,6 +73,9 @@ describe('measurement', () => {
     expect(area?.volumeInM3).toBeCloseTo(24, 12);
     expect(measure.measureArea(square, at(0.1), 'pyeong')?.displayValue).toBe('30.25 평');
     expect(measure.measureArea(square, at(0.1))?.thicknessInM).toBeUndefined();
+    expect(measure.toDisplayArea(100, 'pyeong')).toEqual({ value: 100 / 3.30579, unit: '평' });
+    expect(measure.toDisplayArea(100, 'sqm')).toEqual({ value: 100, unit: '㎡' });
+    expect(measure.volumeOf(100, -1)).toBe(0);
     const length = measure.measureLength([{ x: 0, y: 0 }, { x: 1500, y: 0 }], at(2));
     expect(length).toMatchObject({ type: 'length', valueInMm: 750, displayValue: '0.750 m', unit: 'm' });
     expect(measure.measureLength(square, null)).toBeNull();

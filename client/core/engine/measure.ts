@@ -219,7 +219,8 @@ export interface MeasureEngine {
     thicknessM?: number,
   ): AreaResult | null;
   volumeOf(areaSqm: number, thicknessM: number): number;
-  toDisplayArea(valueInSqm: number, unit: DisplayAreaUnit): number;
+  /** Square metres in the take-off display unit, with its text ("㎡" or "평"). */
+  toDisplayArea(valueInSqm: number, unit: DisplayAreaUnit): { value: number; unit: '㎡' | '평' };
   /** printf-style fixed decimals of the binary value. */
   formatFixed(value: number, decimals: number): string;
   /** "—", the integer for counts, else grouped with 2 decimals. */
@@ -270,7 +271,7 @@ export interface RawMeasureModule {
   measureLength(points: string, pdfPointsPerMm: number, unit: string): string;
   measureArea(points: string, pdfPointsPerMm: number, unit: string, thickness: number): string;
   measureVolumeOf(areaSqm: number, thicknessM: number): number;
-  measureToDisplayArea(valueInSqm: number, unit: string): number;
+  measureToDisplayArea(valueInSqm: number, unit: string): string;
   measureFormatFixed(value: number, decimals: number): string;
   measureFormatQuantity(value: number, isCount: boolean): string;
   measureFormatMoney(value: number): string;
@@ -402,7 +403,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     measureArea: (polygon, calibration, unit = 'sqm', thicknessM) =>
       unwrap(raw.measureArea(JSON.stringify(polygon), pointsPerMm(calibration), unit, thicknessM ?? Number.NaN)),
     volumeOf: (areaSqm, thicknessM) => raw.measureVolumeOf(areaSqm, thicknessM),
-    toDisplayArea: (valueInSqm, unit) => raw.measureToDisplayArea(valueInSqm, unit),
+    toDisplayArea: (valueInSqm, unit) => unwrap(raw.measureToDisplayArea(valueInSqm, unit)),
     formatFixed: (value, decimals) => raw.measureFormatFixed(value, decimals),
     formatQuantity: (value, isCount) => raw.measureFormatQuantity(value ?? Number.NaN, isCount),
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
