@@ -1,5 +1,8 @@
 #pragma once
 
+// The automatic area fill: the enclosed region around a click on a rendered page, as a polygon.
+// Pure functions on caller-owned pixels (only read); safe from any thread while the pixels stay put.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

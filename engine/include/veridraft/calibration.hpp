@@ -1,5 +1,8 @@
 #pragma once
 
+// Scale calibration: page units per real millimetre, standard scales and their labels.
+// Pure functions on values; safe to call from any thread.
+
 #include <array>
 #include <map>
 #include <optional>

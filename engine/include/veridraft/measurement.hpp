@@ -1,5 +1,8 @@
 #pragma once
 
+// Lengths, areas, perimeters and volumes in real units from page geometry and a calibration.
+// Pure functions on values; safe to call from any thread.
+
 #include <optional>
 #include <span>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Number texts shared by measurement labels, take-off views and exports. Safe from any thread.
+
 #include <optional>
 #include <string>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Take-off rows derived from annotations, with subject groups, subtotals and the legend.
+// Pure functions on values; safe to call from any thread.
+
 #include <cstddef>
 #include <optional>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The take-off CSV file. Pure functions; safe to call from any thread.
+
 #include <span>
 #include <string>
 
