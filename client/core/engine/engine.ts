@@ -1,17 +1,21 @@
 // The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
 // plain values. Nothing outside core/engine touches the raw module.
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
+import { wrapMeasure, type MeasureEngine } from './measure';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
 
 export interface Engine extends AnnotationEngine {
   /** The engine's release version, "major.minor.patch". */
   version(): string;
+  /** Calibration, measurement, take-off rows and CSV, automatic area fill. */
+  measure: MeasureEngine;
 }
 
 function wrap(raw: RawEngineModule): Engine {
   return {
     version: () => raw.version(),
     ...wrapAnnotations(raw),
+    measure: wrapMeasure(raw),
   };
 }
 
