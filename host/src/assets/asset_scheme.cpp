@@ -1,0 +1,44 @@
+#include "assets/asset_scheme.hpp"
+
+#include <QBuffer>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace veridraft::host {
+
+QUrl asset_entry_url() { return QUrl{QStringLiteral("%1://%2/index.html").arg(kAssetScheme, kAssetHost)}; }
+
+void register_asset_scheme() {
+  QWebEngineUrlScheme scheme{kAssetScheme};
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                  QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+AssetSchemeHandler::AssetSchemeHandler(const AssetServer& server, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), server_(server) {}
+
+void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+  const QUrl url = job->requestUrl();
+  if (url.host() != QLatin1String(kAssetHost)) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  if (job->requestMethod() != "GET") {
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  auto served = server_.serve(url.path(QUrl::FullyDecoded).toStdString());
+  if (!served) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  // The job deletes the device with itself.
+  auto* body = new QBuffer(job);
+  body->setData(std::move(served->body));
+  body->open(QIODevice::ReadOnly);
+  job->reply(served->content_type, body);
+}
+
+}  // namespace veridraft::host
