@@ -49,6 +49,8 @@ TEST(HostSettings, FlagsBeatTheEnvironmentWhichBeatsTheFile) {
 TEST(HostSettings, BadInputIsRefusedWithAMessage) {
   EXPECT_FALSE(parse({QStringLiteral("--backend-url"), QStringLiteral("file:///etc")}).ok());
   EXPECT_FALSE(parse({QStringLiteral("--config"), QStringLiteral("/nonexistent/veridraft.conf")}).ok());
+  EXPECT_FALSE(parse({QStringLiteral("--dev-server"), QStringLiteral("http://dev.example.com:5173")}).ok());
+  EXPECT_TRUE(parse({QStringLiteral("--dev-server"), QStringLiteral("http://127.0.0.1:5173")}).ok());
 }
 
 TEST(HostSettings, ThePolicyNamesTheBackendItsRealtimeAndTheWebOrigin) {

@@ -156,6 +156,20 @@ TEST_F(UpdaterFlow, ABadlySignedDownloadFailsAndCannotBeInstalled) {
   EXPECT_EQ(read(target()), "old build");
 }
 
+TEST_F(UpdaterFlow, AnUnsignedReleaseIsNotEvenDownloaded) {
+  publish(QStringLiteral("9.0.0"), QString{});
+  Updater subject = updater();
+  ASSERT_TRUE(check(subject)->ok());
+  bool started = false;
+  std::optional<Result<Done>> downloaded;
+  subject.download([&](const DownloadEvent&) { started = true; }, [&](Result<Done> done) { downloaded = std::move(done); });
+  ASSERT_TRUE(testing::wait_until([&] { return downloaded.has_value(); }));
+  EXPECT_EQ(downloaded->error(), QStringLiteral("업데이트에 서명이 없습니다"));
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(subject.install().ok());
+  EXPECT_EQ(read(target()), "old build");
+}
+
 TEST_F(UpdaterFlow, TheSameVersionIsNoUpdateAndAMissingManifestIsAnError) {
   publish(QStringLiteral("0.1.0"), key.signature_file(kRelease));
   Updater subject = updater();

@@ -115,6 +115,13 @@ Result<HostSettings> parse_host_settings(const QStringList& arguments) {
       return Failure{QStringLiteral("not an http(s) address: %1").arg(*url)};
     }
   }
+  // The development server gets the bridge (and so the user's picked files): only a local one.
+  if (!settings.dev_server_url.isEmpty()) {
+    const QString host = QUrl{settings.dev_server_url}.host();
+    if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") && host != QLatin1String("::1")) {
+      return Failure{QStringLiteral("--dev-server must be on this machine (localhost): %1").arg(settings.dev_server_url)};
+    }
+  }
   return resolved(std::move(settings));
 }
 

@@ -11,8 +11,14 @@ QUrl asset_entry_url() { return QUrl{QStringLiteral("%1://%2/index.html").arg(kA
 void register_asset_scheme() {
   QWebEngineUrlScheme scheme{kAssetScheme};
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                  QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                                     QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // Older versions refuse fetch() on custom schemes; the bridge script routes the page's own fetches
+  // through XMLHttpRequest there.
+  flags |= QWebEngineUrlScheme::FetchApiAllowed;
+#endif
+  scheme.setFlags(flags);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 

@@ -75,6 +75,9 @@ void Updater::check(std::function<void(Result<std::optional<UpdateOffer>>)> done
 void Updater::download(std::function<void(const DownloadEvent&)> on_event, std::function<void(Result<Done>)> done) {
   if (busy_) return done(Failure{QStringLiteral("업데이트 작업이 이미 진행 중입니다")});
   if (!offered_) return done(Failure{QStringLiteral("내려받을 업데이트가 없습니다 (먼저 업데이트를 확인하세요)")});
+  // A release that could never verify is not downloaded at all.
+  if (auto key = parse_minisign_public_key(settings_.public_key); !key.ok()) return done(Failure{key.error()});
+  if (offered_->signature.trimmed().isEmpty()) return done(Failure{QStringLiteral("업데이트에 서명이 없습니다")});
   busy_ = true;
   verified_.reset();
   QNetworkRequest request{offered_->url};
