@@ -66,9 +66,9 @@ std::optional<ServedAsset> AssetServer::serve(std::string_view url_path) const {
     qWarning().noquote() << "[assets] corrupt embedded asset" << QString::fromUtf8(asset->path.data(), asset->path.size());
     return std::nullopt;
   }
-  ServedAsset served{QByteArray{http::mime_type_for(asset->path).data(),
-                                static_cast<qsizetype>(http::mime_type_for(asset->path).size())},
-                     std::move(*bytes), std::string{asset->path}, fell_back};
+  const std::string_view type = http::mime_type_for(asset->path);
+  ServedAsset served{QByteArray{type.data(), static_cast<qsizetype>(type.size())}, std::move(*bytes),
+                     std::string{asset->path}, fell_back};
   if (asset->path.ends_with(".html")) served.body = with_policy_meta(served.body, csp_);
   return served;
 }

@@ -21,8 +21,9 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QString name, QObject* parent = nullptr);
 
   // Tries to notify a running instance. When one exists but cannot be told, logs
-  // "single_instance failed to notify - launching normally: <error>" and becomes primary.
-  Role start(std::chrono::milliseconds timeout = std::chrono::milliseconds{1500});
+  // "single_instance failed to notify - launching normally: <error>" and becomes primary. The wait is
+  // generous: an instance that is itself still starting answers only once its event loop runs.
+  Role start(std::chrono::milliseconds timeout = std::chrono::seconds{10});
 
   // Stops listening (before a restart, so the new process becomes the primary).
   void release();

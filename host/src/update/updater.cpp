@@ -104,11 +104,15 @@ void Updater::download(std::function<void(const DownloadEvent&)> on_event, std::
     received->append(chunk);
     on_event({DownloadEvent::Kind::progress, std::nullopt, chunk.size()});
   });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, received, done = std::move(done)] {
+  connect(reply, &QNetworkReply::finished, this, [this, reply, received, announce, on_event, done = std::move(done)] {
     reply->deleteLater();
     busy_ = false;
     if (reply->error() != QNetworkReply::NoError) return done(Failure{network_error(*reply)});
-    received->append(reply->readAll());
+    announce();
+    if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
+      received->append(rest);
+      on_event({DownloadEvent::Kind::progress, std::nullopt, rest.size()});
+    }
     auto verified = verify(*received, offered_->signature, settings_.public_key);
     if (!verified.ok()) return done(verified);
     verified_ = std::move(*received);
