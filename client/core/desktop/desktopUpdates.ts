@@ -20,8 +20,6 @@ const idle: UpdateState = { status: 'idle' };
 
 /** The current update state, re-rendering on every change ("idle" outside the desktop). */
 export function useUpdateState(updates: UpdateFlow | null = desktopUpdateFlow()): UpdateState {
-  return useSyncExternalStore(
-    (onChange) => (updates ? updates.subscribe(onChange) : () => undefined),
-    () => (updates ? updates.state : idle),
-  );
+  const snapshot = () => (updates ? updates.state : idle);
+  return useSyncExternalStore((onChange) => (updates ? updates.subscribe(onChange) : () => undefined), snapshot, snapshot);
 }
