@@ -8,7 +8,7 @@ STAGE := tools/stage.sh
 # Debian's emscripten needs Debian's acorn on the module path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: bootstrap build build-native build-wasm build-client run test test-native test-unit test-e2e bench clean
+.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e bench clean
 
 bootstrap:
 	@$(STAGE) bootstrap tools/bootstrap.sh
@@ -17,6 +17,7 @@ build: bootstrap
 	@$(STAGE) build-native $(MAKE) --no-print-directory build-native
 	@$(STAGE) build-wasm $(MAKE) --no-print-directory build-wasm
 	@$(STAGE) build-client $(MAKE) --no-print-directory build-client
+	@$(STAGE) build-host $(MAKE) --no-print-directory build-host
 
 build-native:
 	cmake --preset native >/dev/null
@@ -29,6 +30,11 @@ build-wasm:
 build-client:
 	cd client && npm run --silent build
 
+# The desktop program embeds the client bundle, so it is built last.
+build-host:
+	cmake --preset native >/dev/null
+	cmake --build --preset native --target veridraft
+
 run: build
 	@mkdir -p "$(VERIDRAFT_DATA)"
 	exec build/server/veridraft-server --listen 127.0.0.1:$(PORT) --data "$(VERIDRAFT_DATA)"
@@ -37,7 +43,10 @@ test: build
 	@tools/run-tests.sh
 
 test-native:
-	cd build && ctest --output-on-failure -j2
+	cd build && ctest --output-on-failure -j2 -LE host
+
+test-host:
+	cd build && xvfb-run -a ctest --output-on-failure -L host
 
 test-unit:
 	cd client && npx vitest run

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs every suite after a build, prints each runner's summary and stage times, and fails when any
-# suite fails. The native suites run beside the Node ones: they share no state.
+# suite fails. The native suites run beside the Node ones: they share no state. The desktop host's
+# suites start Chromium per test, so they run last, alone, under a virtual X display.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-tools/stage.sh test-native bash -c 'cd build && ctest --output-on-failure -j2' >"$logs/native.log" 2>&1 &
+tools/stage.sh test-native bash -c 'cd build && ctest --output-on-failure -j2 -LE host' >"$logs/native.log" 2>&1 &
 native=$!
 
 failed=0
@@ -16,6 +17,7 @@ tools/stage.sh test-e2e bash -c 'cd client && npx playwright test' || failed=1
 
 wait $native || failed=1
 cat "$logs/native.log"
+tools/stage.sh test-host bash -c 'cd build && xvfb-run -a ctest --output-on-failure -L host' || failed=1
 if ((failed)); then
   echo "make test: FAILED"
   exit 1

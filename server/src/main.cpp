@@ -13,6 +13,7 @@
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
+#include "releases/release_files.hpp"
 #include "veridraft/version.hpp"
 
 namespace {
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> connect_origins{settings->public_url,
                                              veridraft::http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
+    router.add(veridraft::releases::kReleasesPrefix,
+               veridraft::releases::ReleaseFiles{settings->data_dir / "releases"});
     router.set_fallback(veridraft::http::StaticFiles{
         settings->client_dir, veridraft::http::content_security_policy(connect_origins)});
 

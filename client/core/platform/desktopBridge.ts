@@ -32,7 +32,16 @@ export interface DesktopCommands {
 
 export type DesktopCommand = keyof DesktopCommands;
 
+/** What the desktop program was started with (its settings), handed to the client at start. */
+export interface DesktopSettings {
+  backendUrl: string;
+  publishableKey: string;
+  /** Public web origin (AI proxy, version manifest, help pages). */
+  webOrigin: string;
+}
+
 export interface DesktopBridge {
+  readonly settings?: DesktopSettings;
   /** Runs a host command. Rejects with an Error whose message is the host's (user-facing) text. */
   invoke<C extends DesktopCommand>(
     command: C,

@@ -1,0 +1,68 @@
+// The desktop chrome beside the app shell: the update badge while downloading and the restart button
+// once an update is ready. Mounted once at start-up on the desktop platform.
+import { useEffect, type CSSProperties } from 'react';
+import { desktopUpdateFlow, useUpdateState } from './desktopUpdates';
+import { downloadBadgeText, restartButtonText } from './updateState';
+import type { UpdateFlow } from './updateFlow';
+
+const cornerStyle: CSSProperties = {
+  position: 'fixed',
+  right: 12,
+  bottom: 12,
+  zIndex: 1000,
+  font: '13px/1.4 system-ui, sans-serif',
+};
+
+const badgeStyle: CSSProperties = {
+  ...cornerStyle,
+  padding: '4px 10px',
+  borderRadius: 999,
+  background: '#e9f9f1',
+  color: '#086b4b',
+  border: '1px solid #0e9f6e',
+};
+
+const buttonStyle: CSSProperties = {
+  padding: '6px 12px',
+  borderRadius: 6,
+  border: 'none',
+  background: '#0e9f6e',
+  color: '#fff',
+  cursor: 'pointer',
+};
+
+/** "재시작하여 업데이트 · v<version>" with the release notes as tooltip; nothing until ready. The
+ * version-gate banner shows the same button. */
+export function RestartToUpdateButton({ flow = desktopUpdateFlow(), style }: { flow?: UpdateFlow | null; style?: CSSProperties }) {
+  const state = useUpdateState(flow);
+  if (state.status !== 'ready' || !flow) return null;
+  return (
+    <button type="button" style={style ?? buttonStyle} title={state.notes} onClick={() => void flow.restartToUpdate()}>
+      {restartButtonText(state.version)}
+    </button>
+  );
+}
+
+export function DesktopChrome({ flow = desktopUpdateFlow() }: { flow?: UpdateFlow | null }) {
+  const state = useUpdateState(flow);
+  useEffect(() => {
+    flow?.start();
+    return () => flow?.stop();
+  }, [flow]);
+
+  if (state.status === 'downloading') {
+    return (
+      <div role="status" style={badgeStyle}>
+        {downloadBadgeText(state.percent)}
+      </div>
+    );
+  }
+  if (state.status === 'ready') {
+    return (
+      <div style={cornerStyle}>
+        <RestartToUpdateButton flow={flow} />
+      </div>
+    );
+  }
+  return null;
+}
