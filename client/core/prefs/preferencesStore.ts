@@ -46,3 +46,19 @@ export function readJson<T>(key: string): T | null {
 export function writeJson(key: string, value: unknown): void {
   writeText(key, JSON.stringify(value));
 }
+
+/** Every stored key accepted by `match` (empty when the store cannot be read). */
+export function keysMatching(match: (key: string) => boolean): string[] {
+  try {
+    const store = storage();
+    if (!store) return [];
+    const keys: string[] = [];
+    for (let i = 0; i < store.length; i++) {
+      const key = store.key(i);
+      if (key !== null && match(key)) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
+  }
+}

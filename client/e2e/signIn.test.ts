@@ -1,0 +1,170 @@
+// Sign-in, sign-up, password reset and the profile against a real server. These need the server's
+// account endpoints and its announced publishable key; without them the tests are skipped.
+import { createClient } from '@supabase/supabase-js';
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+import { linkIn, mailsTo } from './mailOutbox';
+
+interface ClientConfig {
+  backendUrl?: string;
+  publishableKey?: string;
+}
+
+let config: ClientConfig = {};
+let counter = 0;
+const uniqueEmail = () => `user${Date.now()}-${counter++}@example.com`;
+const PASSWORD = 'correct-horse-1';
+
+test.beforeAll(async ({ server }) => {
+  try {
+    const health = await fetch(`${server.url}/auth/v1/health`);
+    const response = await fetch(`${server.url}/client-config.json`);
+    const served = response.headers.get('content-type')?.includes('json') ? ((await response.json()) as ClientConfig) : {};
+    config = health.ok ? served : {};
+  } catch {
+    config = {};
+  }
+});
+
+test.beforeEach(() => {
+  test.skip(!config.publishableKey, 'the server does not serve sign-in and its client configuration yet');
+});
+
+const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
+const submit = (page: Page) => page.locator('form button[type="submit"]');
+
+async function signUp(page: Page, url: string, email: string, name = '김현장') {
+  await page.goto(url);
+  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
+  await field(page, '이름').fill(name);
+  await field(page, '이메일').fill(email);
+  await field(page, '비밀번호').fill(PASSWORD);
+  await field(page, '비밀번호 확인').fill(PASSWORD);
+  await page.getByLabel('전체 동의').check();
+  await submit(page).click();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+}
+
+async function logIn(page: Page, email: string, password: string) {
+  await field(page, '이메일').fill(email);
+  await field(page, '비밀번호').fill(password);
+  await submit(page).click();
+}
+
+async function storedMetadata(page: Page): Promise<Record<string, unknown>> {
+  return page.evaluate(() => {
+    const key = Object.keys(localStorage).find((k) => k.startsWith('sb-') && k.includes('-auth-token'));
+    const session = key ? (JSON.parse(localStorage.getItem(key) ?? '{}') as { user?: { user_metadata?: Record<string, unknown> } }) : {};
+    return session.user?.user_metadata ?? {};
+  });
+}
+
+test('sign-up sends the consents with the account, and refuses without the required ones', async ({ page, server }) => {
+  const signUpRequests: string[] = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/auth/v1/signup')) signUpRequests.push(request.url());
+  });
+  await page.goto(server.url);
+  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
+  await field(page, '이메일').fill(uniqueEmail());
+  await field(page, '비밀번호').fill(PASSWORD);
+  await field(page, '비밀번호 확인').fill(PASSWORD);
+  await page.getByLabel('만 14세 이상이며 이용약관에 동의합니다').check();
+  await submit(page).click();
+  await expect(page.getByRole('alert')).toHaveText('필수 항목(이용약관·개인정보 수집·이용)에 동의해 주세요.');
+  expect(signUpRequests).toEqual([]);
+
+  await signUp(page, server.url, uniqueEmail());
+  expect(signUpRequests).toHaveLength(1);
+  expect(await storedMetadata(page)).toMatchObject({
+    name: '김현장',
+    agreed_terms: true,
+    agreed_privacy: true,
+    agreed_marketing: true,
+    policy_version: '2026-06-08',
+  });
+});
+
+test('log in, a wrong password message, and sign-out', async ({ page, server }) => {
+  const email = uniqueEmail();
+  await signUp(page, server.url, email);
+  await page.getByRole('button', { name: '로그아웃' }).click();
+  await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
+
+  await logIn(page, email, 'wrong-password');
+  await expect(page.getByRole('alert')).not.toBeEmpty();
+  await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
+
+  await logIn(page, email, PASSWORD);
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+  await page.reload();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+});
+
+test('an account without consents (first social sign-in) is asked for them before the shell', async ({ page, server }) => {
+  const email = uniqueEmail();
+  const node = createClient(server.url, config.publishableKey ?? '', { auth: { persistSession: false } });
+  const created = await node.auth.signUp({ email, password: PASSWORD, options: { data: { full_name: 'Social User' } } });
+  expect(created.error).toBeNull();
+
+  await page.goto(server.url);
+  await logIn(page, email, PASSWORD);
+  await expect(page.getByRole('heading', { name: '가입 전 동의가 필요합니다' })).toBeVisible();
+  await page.getByRole('button', { name: '동의하고 계속하기' }).click();
+  await expect(page.getByRole('alert')).toHaveText('필수 항목(이용약관·개인정보 수집·이용)에 동의해 주세요.');
+  await page.getByLabel('만 14세 이상이며 이용약관에 동의합니다').check();
+  await page.getByLabel('개인정보 수집·이용에 동의합니다').check();
+  await page.getByRole('button', { name: '동의하고 계속하기' }).click();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+  expect(await storedMetadata(page)).toMatchObject({ agreed_terms: true, agreed_privacy: true, agreed_marketing: false });
+});
+
+test('a password reset mail leads to update mode, and the new password works', async ({ page, server }) => {
+  const email = uniqueEmail();
+  await signUp(page, server.url, email);
+  await page.getByRole('button', { name: '로그아웃' }).click();
+  await page.getByRole('button', { name: '비밀번호를 잊으셨나요?' }).click();
+  await field(page, '이메일').fill(email);
+  await submit(page).click();
+  await expect(page.getByRole('heading', { name: '메일을 확인하세요' })).toBeVisible();
+  await expect(page.getByText(email, { exact: true })).toBeVisible();
+
+  await expect.poll(() => mailsTo(server.dataDir, email).map((m) => linkIn(m, (u) => /recover|verify|type=recovery/.test(u))).find(Boolean)).toBeTruthy();
+  const link = mailsTo(server.dataDir, email)
+    .map((m) => linkIn(m, (u) => /recover|verify|type=recovery/.test(u)))
+    .filter(Boolean)
+    .at(-1);
+  await page.goto(link ?? '');
+  await expect(page.getByRole('heading', { name: '새 비밀번호 설정' })).toBeVisible();
+  await expect(field(page, '이메일')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Google로 계속하기' })).toHaveCount(0);
+  await field(page, '비밀번호').fill('new-password-2');
+  await field(page, '비밀번호 확인').fill('new-password-2');
+  await submit(page).click();
+  await expect(page.getByRole('heading', { name: '비밀번호가 변경되었습니다' })).toBeVisible();
+  await page.getByRole('button', { name: '대시보드로 이동' }).click();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+
+  await page.getByRole('button', { name: '로그아웃' }).click();
+  await logIn(page, email, 'new-password-2');
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+});
+
+test('the profile saves the name and the e-mail notification switch', async ({ page, server }) => {
+  await signUp(page, server.url, uniqueEmail(), '처음 이름');
+  await page.getByRole('button', { name: '처음 이름' }).click();
+  await expect(page.getByRole('heading', { name: '프로필 · 설정' })).toBeVisible();
+  await field(page, '표시 이름').fill('  바뀐 이름  ');
+  await page.getByRole('button', { name: '저장' }).click();
+  await expect(page.getByRole('status').filter({ hasText: '저장됨' })).toBeVisible();
+  const notifications = page.getByRole('switch', { name: /이메일 알림/ });
+  await expect(notifications).toBeChecked();
+  await notifications.uncheck();
+  await expect(notifications).not.toBeChecked();
+  await expect.poll(async () => (await storedMetadata(page)).email_notifications).toBe(false);
+
+  await page.reload();
+  await expect(page.getByRole('button', { name: '바뀐 이름' })).toBeVisible();
+  await expect(field(page, '표시 이름')).toHaveValue('바뀐 이름');
+  await expect(page.getByRole('switch', { name: /이메일 알림/ })).not.toBeChecked();
+});
