@@ -2,7 +2,8 @@
 // desktop capability report, interface choice, mounting.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { initBackend, wasRecoveryVisit } from './backend/backendClient';
+import { oauthErrorText } from './backend/authService';
+import { initBackend, signInReturnError, wasRecoveryVisit } from './backend/backendClient';
 import { loadBackendSettings } from './backend/backendSettings';
 import { startDiagnostics } from './diagnostics/diagnostics';
 import { startErrorReporter } from './diagnostics/startErrorReporter';
@@ -31,10 +32,10 @@ async function start(): Promise<void> {
   );
 
   // Read before the backend client consumes a session carried in the address.
-  const hash = window.location.hash;
+  const { hash, search } = window.location;
   const address = readStartupAddress();
   const settings = await loadBackendSettings(window.location.origin);
-  const client = initBackend(settings, hash);
+  const client = initBackend(settings, hash, search);
   log.info('backend', client ? '백엔드 연결 설정됨' : '데모 모드 (백엔드 미설정)', { url: settings.url || null });
   if (client) {
     startErrorReporter(log, (batch) => client.functions.invoke('error-ingest', { body: batch }));
@@ -44,6 +45,7 @@ async function start(): Promise<void> {
     startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
   }
 
+  const returnedError = client ? signInReturnError() : null;
   const mobile = isNativeMobile() || address.mobileQuery;
   const rootElement = document.getElementById('root');
   if (!rootElement) throw new Error('#root not found');
@@ -56,6 +58,7 @@ async function start(): Promise<void> {
           diagOpen: address.diagOpen,
           mobile,
           recoveryVisit: wasRecoveryVisit(),
+          signInError: returnedError ? oauthErrorText(returnedError) : null,
         }}
       />
     </StrictMode>,

@@ -1,6 +1,5 @@
 // Sign-in, sign-up, password reset and the profile against a real server. These need the server's
 // account endpoints and its announced publishable key; without them the tests are skipped.
-import { createClient } from '@supabase/supabase-js';
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { linkIn, mailsTo } from './mailOutbox';
@@ -103,9 +102,13 @@ test('log in, a wrong password message, and sign-out', async ({ page, server }) 
 
 test('an account without consents (first social sign-in) is asked for them before the shell', async ({ page, server }) => {
   const email = uniqueEmail();
-  const node = createClient(server.url, config.publishableKey ?? '', { auth: { persistSession: false } });
-  const created = await node.auth.signUp({ email, password: PASSWORD, options: { data: { full_name: 'Social User' } } });
-  expect(created.error).toBeNull();
+  const key = config.publishableKey ?? '';
+  const created = await fetch(`${server.url}/auth/v1/signup`, {
+    method: 'POST',
+    headers: { apikey: key, Authorization: `Bearer ${key}`, 'content-type': 'application/json' },
+    body: JSON.stringify({ email, password: PASSWORD, data: { full_name: 'Social User' } }),
+  });
+  expect(created.ok).toBe(true);
 
   await page.goto(server.url);
   await logIn(page, email, PASSWORD);

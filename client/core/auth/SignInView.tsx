@@ -15,6 +15,7 @@ import './auth.css';
 export interface SignInViewProps {
   mode: AuthMode;
   backendConfigured: boolean;
+  initialError?: string | null;
   lang: Lang;
   theme: Theme;
   onModeChange(mode: AuthMode): void;
@@ -36,7 +37,7 @@ export function SignInView(props: SignInViewProps) {
   const [confirmation, setConfirmation] = useState('');
   const [consent, setConsent] = useState<ConsentChoice>(NO_CONSENT);
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(props.initialError ?? null);
   const [sent, setSent] = useState(false);
   const busyRef = useRef(false);
 

@@ -57,16 +57,40 @@ export async function authSignIn(email: string, password: string): Promise<UserR
   }
 }
 
+/** The message shown for an OAuth failure: a provider the server has not enabled gets its own text. */
+export function oauthErrorText(message: string): string {
+  return PROVIDER_NOT_READY.test(message) ? translate('ko', 'auth.socialNotReady') : message;
+}
+
+function messageOfBody(body: string): string {
+  try {
+    const parsed = JSON.parse(body) as Record<string, unknown>;
+    for (const field of ['msg', 'message', 'error_description', 'error']) {
+      const value = parsed[field];
+      if (typeof value === 'string' && value) return value;
+    }
+  } catch {
+    // Not JSON: the text itself.
+  }
+  return body.trim() || AUTH_FAILED;
+}
+
 export async function authSignInOAuth(provider: OAuthProvider): Promise<{ error: string | null }> {
   const client = backend();
   if (!client) return { error: NOT_CONFIGURED };
   try {
-    const { error } = await client.auth.signInWithOAuth({ provider, options: { redirectTo: ownOrigin() } });
-    if (!error) return { error: null };
-    const message = errorMessage(error, AUTH_FAILED);
-    return { error: PROVIDER_NOT_READY.test(message) ? translate('ko', 'auth.socialNotReady') : message };
+    const { data, error } = await client.auth.signInWithOAuth({
+      provider,
+      options: { redirectTo: ownOrigin(), skipBrowserRedirect: true },
+    });
+    if (error || !data.url) return { error: oauthErrorText(errorMessage(error, AUTH_FAILED)) };
+    // Ask first so a provider the server refuses gives a message here rather than an error page.
+    const probe = await fetch(data.url, { redirect: 'manual' }).catch(() => null);
+    if (probe && probe.status >= 400) return { error: oauthErrorText(messageOfBody(await probe.text())) };
+    window.location.assign(data.url);
+    return { error: null };
   } catch (error) {
-    return { error: errorMessage(error, AUTH_FAILED) };
+    return { error: oauthErrorText(errorMessage(error, AUTH_FAILED)) };
   }
 }
 

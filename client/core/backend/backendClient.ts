@@ -1,9 +1,11 @@
 // The one backend client of the process, created at start-up when the backend is configured.
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { storage } from '../prefs/preferencesStore';
 import { isBackendConfigured, type BackendSettings } from './backendSettings';
 
 let client: SupabaseClient | null = null;
 let recoveryVisit = false;
+let oauthReturnError: string | null = null;
 
 const RECOVERY_HASH = /(?:^|[#&?])type=recovery(?:&|$)/;
 
@@ -15,11 +17,19 @@ export function isRecoveryHash(hash: string): boolean {
  * Creates the client. The address is checked for a recovery visit first, because the client consumes
  * the session it finds in the address.
  */
-export function initBackend(settings: BackendSettings, hash: string): SupabaseClient | null {
+export function initBackend(settings: BackendSettings, hash: string, search = ''): SupabaseClient | null {
   recoveryVisit = isRecoveryHash(hash);
+  oauthReturnError = returnedError(hash, search);
   if (!isBackendConfigured(settings)) return null;
+  const sessionStore = storage();
   client = createClient(settings.url, settings.publishableKey, {
-    auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: true },
+    auth: {
+      persistSession: true,
+      autoRefreshToken: true,
+      detectSessionInUrl: true,
+      // The session lives in the preferences store, where the last sign-out fallback can remove it.
+      ...(sessionStore ? { storage: sessionStore } : {}),
+    },
   });
   return client;
 }
@@ -31,6 +41,20 @@ export function backend(): SupabaseClient | null {
 
 export function wasRecoveryVisit(): boolean {
   return recoveryVisit;
+}
+
+/** The error a sign-in redirect came back with ("error_description" in the query or fragment). */
+export function returnedError(hash: string, search: string): string | null {
+  for (const part of [search, hash]) {
+    const params = new URLSearchParams(part.replace(/^[#?]/, ''));
+    const description = params.get('error_description') ?? params.get('error');
+    if (description) return description;
+  }
+  return null;
+}
+
+export function signInReturnError(): string | null {
+  return oauthReturnError;
 }
 
 /** The server's message of a failed call, or `fallback`. */

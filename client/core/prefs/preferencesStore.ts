@@ -1,7 +1,8 @@
 // The per-origin key → string store for preferences. Reads tolerate a missing store or an
 // unparsable value (treated as empty); writes swallow storage errors (quota, private mode).
 
-function storage(): Storage | null {
+/** The underlying store, when the page has one (the backend client keeps its session here too). */
+export function storage(): Storage | null {
   try {
     return typeof localStorage === 'undefined' ? null : localStorage;
   } catch {

@@ -45,6 +45,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
     <SignInView
       mode={state.authMode}
       backendConfigured={backendConfigured}
+      initialError={info.signInError}
       lang={state.lang}
       theme={state.theme}
       onModeChange={actions.setAuthMode}

@@ -11,4 +11,6 @@ export interface StartupInfo {
   mobile: boolean;
   /** The address was a password-recovery link. */
   recoveryVisit: boolean;
+  /** The error a social sign-in redirect came back with, shown on the sign-in view. */
+  signInError: string | null;
 }
