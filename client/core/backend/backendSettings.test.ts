@@ -22,13 +22,19 @@ describe('backend settings', () => {
     ['a 404', new Response('nope', { status: 404 })],
     ['the index page served for unknown paths', new Response('<!doctype html>', { status: 200, headers: { 'content-type': 'text/html' } })],
   ])('falls back to the build settings on %s', async (_name, response) => {
-    expect(await loadBackendSettings(origin, () => Promise.resolve(response), built)).toEqual(built);
+    expect(await loadBackendSettings(origin, () => Promise.resolve(response), built, null)).toEqual(built);
+  });
+
+  it('takes the settings the desktop host hands over without asking the origin', async () => {
+    const refuse = () => Promise.reject(new Error('not asked'));
+    const host = { backendUrl: 'https://api.example', publishableKey: 'sb_host', webOrigin: 'https://www.example' };
+    expect(await loadBackendSettings('veridraft://app', refuse, none, host)).toEqual({ url: 'https://api.example', publishableKey: 'sb_host' });
   });
 
   it('falls back when the request fails and uses a served JSON config', async () => {
-    expect(await loadBackendSettings(origin, () => Promise.reject(new Error('offline')), none)).toEqual(none);
+    expect(await loadBackendSettings(origin, () => Promise.reject(new Error('offline')), none, null)).toEqual(none);
     const served = new Response(JSON.stringify({ backendUrl: origin, publishableKey: 'sb_x' }), { headers: { 'content-type': 'application/json' } });
-    expect(await loadBackendSettings(origin, () => Promise.resolve(served), none)).toEqual({ url: origin, publishableKey: 'sb_x' });
+    expect(await loadBackendSettings(origin, () => Promise.resolve(served), none, null)).toEqual({ url: origin, publishableKey: 'sb_x' });
   });
 
   it.each([

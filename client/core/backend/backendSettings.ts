@@ -31,12 +31,17 @@ export function resolveSettings(build: BackendSettings, served: unknown, origin:
   return build;
 }
 
-/** Asks the serving origin for its configuration; any failure keeps the build's settings. */
+/**
+ * The desktop program's own settings when it hands them over (it serves the client itself, so there is
+ * no configuration file to ask for); otherwise asks the serving origin. Any failure keeps the build's settings.
+ */
 export async function loadBackendSettings(
   origin: string,
   fetchFn: typeof fetch = fetch,
   build: BackendSettings = buildSettings(),
+  hostSettings: unknown = hostProvidedSettings(),
 ): Promise<BackendSettings> {
+  if (hostSettings) return resolveSettings(build, hostSettings, origin);
   let served: unknown = null;
   try {
     const response = await fetchFn(`${origin}${CLIENT_CONFIG_PATH}`, { cache: 'no-store', headers: { Accept: 'application/json' } });
@@ -48,7 +53,16 @@ export async function loadBackendSettings(
   return resolveSettings(build, served, origin);
 }
 
+/** Settings the desktop host passes on its bridge ({ backendUrl, publishableKey, webOrigin }). */
+function hostProvidedSettings(): unknown {
+  if (typeof window === 'undefined') return null;
+  const bridge = window.veridraftDesktop as { settings?: unknown } | undefined;
+  return bridge?.settings ?? null;
+}
+
 export function publicWebOrigin(): string {
+  const host = hostProvidedSettings() as { webOrigin?: unknown } | null;
+  if (typeof host?.webOrigin === 'string' && host.webOrigin.trim()) return host.webOrigin.trim().replace(/\/+$/, '');
   const configured = import.meta.env.VITE_PUBLIC_WEB_ORIGIN?.trim();
   if (configured) return configured.replace(/\/+$/, '');
   return typeof window === 'undefined' ? '' : window.location.origin;

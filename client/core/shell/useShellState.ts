@@ -64,7 +64,8 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
   const [initial] = useState(() => initialState(info));
   const [state, setState] = useState<ShellState>(initial.state);
   const deepLink = useRef<RouteRecord | null>(initial.deepLink);
-  const fromHistory = useRef(false);
+  // True while the next address change must replace the entry: back/forward, and the start address.
+  const fromHistory = useRef(true);
   const patch = useCallback((change: Partial<ShellState>) => setState((s) => ({ ...s, ...change })), []);
 
   // Remember navigation and appearance.
