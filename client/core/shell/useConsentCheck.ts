@@ -1,6 +1,6 @@
 // Whether the signed-in account still lacks the required consents (a first social sign-in).
 import { useEffect, useState } from 'react';
-import { authUserMetadata } from '../backend/authService';
+import { authCurrentUser, authUserMetadata } from '../backend/authService';
 import { metadataHasRequiredConsents } from '../auth/consent';
 
 export function useConsentCheck(userId: string | null, backendConfigured: boolean): [boolean, () => void] {
@@ -9,8 +9,9 @@ export function useConsentCheck(userId: string | null, backendConfigured: boolea
     setMissing(false);
     if (!userId || !backendConfigured) return;
     let wanted = true;
-    authUserMetadata().then((metadata) => {
-      if (wanted) setMissing(!metadataHasRequiredConsents(metadata));
+    // Only a live session is asked: an account still waiting for its e-mail confirmation has none.
+    Promise.all([authCurrentUser(), authUserMetadata()]).then(([current, metadata]) => {
+      if (wanted && current) setMissing(!metadataHasRequiredConsents(metadata));
     }, () => undefined);
     return () => {
       wanted = false;
