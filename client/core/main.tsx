@@ -2,7 +2,7 @@
 // desktop capability report, interface choice, mounting.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { oauthErrorText } from './backend/authService';
+import { completeOAuthReturn, oauthErrorText } from './backend/authService';
 import { initBackend, signInReturnError, wasRecoveryVisit } from './backend/backendClient';
 import { loadBackendSettings } from './backend/backendSettings';
 import { startDiagnostics } from './diagnostics/diagnostics';
@@ -20,6 +20,17 @@ function localStore(): Storage | null {
   } catch {
     return null;
   }
+}
+
+/** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
+async function finishSocialSignIn(configured: boolean): Promise<string | null> {
+  const url = new URL(window.location.href);
+  const code = url.searchParams.get('code');
+  if (!configured || !code) return null;
+  const error = await completeOAuthReturn(code);
+  url.searchParams.delete('code');
+  window.history.replaceState(window.history.state, '', `${url.pathname}${url.search}${url.hash}`);
+  return error;
 }
 
 async function start(): Promise<void> {
@@ -45,7 +56,8 @@ async function start(): Promise<void> {
     startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
   }
 
-  const returnedError = client ? signInReturnError() : null;
+  const returned = client ? signInReturnError() : null;
+  const returnedError = returned ? oauthErrorText(returned) : await finishSocialSignIn(client !== null);
   const mobile = isNativeMobile() || address.mobileQuery;
   const rootElement = document.getElementById('root');
   if (!rootElement) throw new Error('#root not found');
@@ -58,7 +70,7 @@ async function start(): Promise<void> {
           diagOpen: address.diagOpen,
           mobile,
           recoveryVisit: wasRecoveryVisit(),
-          signInError: returnedError ? oauthErrorText(returnedError) : null,
+          signInError: returnedError,
         }}
       />
     </StrictMode>,

@@ -4,12 +4,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '../../test/memoryStorage';
 import { consentRecord } from '../auth/consent';
 import {
+  authCurrentUser,
   authSignIn,
   authSignInOAuth,
   authSignOut,
   authSignUp,
   authUpdateMetadata,
   authUserMetadata,
+  completeOAuthReturn,
 } from './authService';
 import { initBackend } from './backendClient';
 
@@ -55,6 +57,11 @@ function fakeAuthServer() {
         return json(session(account));
       }
       case '/auth/v1/token': {
+        if (url.searchParams.get('grant_type') === 'pkce') {
+          const account = [...accounts.values()][0];
+          if (b.auth_code !== 'good-code' || !b.code_verifier || !account) return json({ code: 400, msg: 'invalid flow state' }, 400);
+          return json(session(account));
+        }
         const account = accounts.get(String(b.email));
         if (!account || account.password !== b.password) return json({ code: 400, error_code: 'invalid_credentials', msg: 'Invalid login credentials' }, 400);
         return json(session(account));
@@ -68,9 +75,9 @@ function fakeAuthServer() {
       case '/auth/v1/logout':
         return logoutFails ? json({ code: 500, msg: 'database unavailable' }, 500) : new Response(null, { status: 204 });
       case '/auth/v1/authorize':
-        return url.searchParams.get('provider') === 'kakao'
-          ? json({ code: 400, error_code: 'validation_failed', msg: 'Unsupported provider: provider is not enabled' }, 400)
-          : new Response(null, { status: 302, headers: { location: 'https://accounts.example/consent' } });
+        if (url.searchParams.get('provider') === 'kakao') return json({ code: 400, error_code: 'validation_failed', msg: 'Unsupported provider: provider is not enabled' }, 400);
+        if (!url.searchParams.get('code_challenge')) return json({ code: 400, msg: 'PKCE code_challenge and code_challenge_method required' }, 400);
+        return new Response(null, { status: 302, headers: { location: 'https://accounts.example/consent' } });
       case '/functions/v1/send-welcome-email':
         return json({ ok: true });
       default:
@@ -132,6 +139,15 @@ describe('account operations', () => {
     expect(assign).not.toHaveBeenCalled();
     expect(await authSignInOAuth('google')).toEqual({ error: null });
     expect(assign).toHaveBeenCalledWith(expect.stringContaining('/auth/v1/authorize?provider=google'));
+  });
+
+  it('finishes a social sign-in with the PKCE code, giving the main client the session', async () => {
+    server.accounts.set('s@example.com', { id: 'u9', email: 's@example.com', password: '', user_metadata: { full_name: 'Social Kim' } });
+    await authSignInOAuth('google');
+    expect(await completeOAuthReturn('bad-code')).toBe('invalid flow state');
+    await authSignInOAuth('google');
+    expect(await completeOAuthReturn('good-code')).toBeNull();
+    expect(await authCurrentUser()).toEqual({ id: 'u9', name: 'Social Kim', email: 's@example.com' });
   });
 
   it('signs out of the local session when the server sign-out fails', async () => {

@@ -5,7 +5,7 @@ import { translate } from '../i18n/i18n';
 import { keysMatching, removeKey } from '../prefs/preferencesStore';
 import type { ShellUser } from '../prefs/shellPrefs';
 import { toShellUser } from './authUser';
-import { backend, errorMessage } from './backendClient';
+import { backend, errorMessage, oauthClient } from './backendClient';
 
 export interface UserResult {
   user: ShellUser | null;
@@ -76,10 +76,10 @@ function messageOfBody(body: string): string {
 }
 
 export async function authSignInOAuth(provider: OAuthProvider): Promise<{ error: string | null }> {
-  const client = backend();
-  if (!client) return { error: NOT_CONFIGURED };
+  const social = oauthClient();
+  if (!social) return { error: NOT_CONFIGURED };
   try {
-    const { data, error } = await client.auth.signInWithOAuth({
+    const { data, error } = await social.signInWithOAuth({
       provider,
       options: { redirectTo: ownOrigin(), skipBrowserRedirect: true },
     });
@@ -91,6 +91,21 @@ export async function authSignInOAuth(provider: OAuthProvider): Promise<{ error:
     return { error: null };
   } catch (error) {
     return { error: oauthErrorText(errorMessage(error, AUTH_FAILED)) };
+  }
+}
+
+/**
+ * Finishes a social sign-in that came back with a code: exchanges it for the session (stored where the
+ * main client finds it). Answers the error text, or null.
+ */
+export async function completeOAuthReturn(code: string): Promise<string | null> {
+  const social = oauthClient();
+  if (!social) return NOT_CONFIGURED;
+  try {
+    const { error } = await social.exchangeCodeForSession(code);
+    return error ? oauthErrorText(errorMessage(error, AUTH_FAILED)) : null;
+  } catch (error) {
+    return oauthErrorText(errorMessage(error, AUTH_FAILED));
   }
 }
 

@@ -2,8 +2,11 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { storage } from '../prefs/preferencesStore';
 import { isBackendConfigured, type BackendSettings } from './backendSettings';
+import { authStorageKey, createOAuthClient, type SocialAuthClient } from './oauthClient';
 
 let client: SupabaseClient | null = null;
+let settingsInUse: BackendSettings | null = null;
+let socialClient: SocialAuthClient | null = null;
 let recoveryVisit = false;
 let oauthReturnError: string | null = null;
 
@@ -22,8 +25,11 @@ export function initBackend(settings: BackendSettings, hash: string, search = ''
   oauthReturnError = returnedError(hash, search);
   if (!isBackendConfigured(settings)) return null;
   const sessionStore = storage();
+  settingsInUse = settings;
+  socialClient = null;
   client = createClient(settings.url, settings.publishableKey, {
     auth: {
+      storageKey: authStorageKey(settings.url),
       persistSession: true,
       autoRefreshToken: true,
       detectSessionInUrl: true,
@@ -32,6 +38,13 @@ export function initBackend(settings: BackendSettings, hash: string, search = ''
     },
   });
   return client;
+}
+
+/** The auth client of social sign-in (PKCE), created when first needed; null in demo mode. */
+export function oauthClient(): SocialAuthClient | null {
+  if (!settingsInUse || !client) return null;
+  socialClient ??= createOAuthClient(settingsInUse, storage());
+  return socialClient;
 }
 
 /** The backend client, or null in demo mode. */
