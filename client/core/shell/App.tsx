@@ -1,4 +1,5 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
+import { useSyncExternalStore } from 'react';
 import { ConsentGate } from '../auth/ConsentGate';
 import { SignInView } from '../auth/SignInView';
 import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
@@ -10,6 +11,7 @@ import { Dashboard } from './Dashboard';
 import { HelpMenu } from './HelpMenu';
 import { LinkPagePlaceholder } from './LinkPagePlaceholder';
 import { ProjectPlaceholder } from './ProjectPlaceholder';
+import { shellStatus } from './shellStatus';
 import { StatusBox } from './StatusBox';
 import { TopBar } from './TopBar';
 import type { StartupInfo } from './startupInfo';
@@ -40,6 +42,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const projects = useProjects(state.user, backendConfigured);
   const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
   const user = state.user;
+  const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
 
   const signIn = (
     <SignInView
@@ -115,7 +118,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       <main className="vd-main" data-route={state.route}>
         {main}
       </main>
-      <StatusBox error={projects.error} busy={null} onRetry={projects.reload} onDismiss={projects.clearError} />
+      <StatusBox error={projects.error} busy={busy} onRetry={projects.reload} onDismiss={projects.clearError} />
       {backendConfigured && <HelpMenu projectId={state.route === 'project' ? state.curId : null} />}
     </>
   );
