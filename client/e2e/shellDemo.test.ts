@@ -1,6 +1,11 @@
-// The shell in demo mode: a server that does not announce a publishable key, and a build without one.
+// The shell in demo mode: the build has no publishable key and the serving origin announces an empty
+// one, as a deployment without a backend does.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+
+test.beforeEach(async ({ page, server }) => {
+  await page.route('**/client-config.json', (route) => route.fulfill({ json: { backendUrl: server.url, publishableKey: '' } }));
+});
 
 async function demoLogin(page: Page, url: string) {
   await page.goto(url);

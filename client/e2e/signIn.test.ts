@@ -1,5 +1,5 @@
-// Sign-in, sign-up, password reset and the profile against a real server. These need the server's
-// account endpoints and its announced publishable key; without them the tests are skipped.
+// Sign-in, sign-up, password reset, the profile, feedback and error reports against a real server,
+// which announces its address and publishable key to the client.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { linkIn, mailsTo } from './mailOutbox';
@@ -15,18 +15,9 @@ const uniqueEmail = () => `user${Date.now()}-${counter++}@example.com`;
 const PASSWORD = 'correct-horse-1';
 
 test.beforeAll(async ({ server }) => {
-  try {
-    const health = await fetch(`${server.url}/auth/v1/health`);
-    const response = await fetch(`${server.url}/client-config.json`);
-    const served = response.headers.get('content-type')?.includes('json') ? ((await response.json()) as ClientConfig) : {};
-    config = health.ok ? served : {};
-  } catch {
-    config = {};
-  }
-});
-
-test.beforeEach(() => {
-  test.skip(!config.publishableKey, 'the server does not serve sign-in and its client configuration yet');
+  const response = await fetch(`${server.url}/client-config.json`);
+  config = (await response.json()) as ClientConfig;
+  expect(config.publishableKey).toBeTruthy();
 });
 
 const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
@@ -170,4 +161,45 @@ test('the profile saves the name and the e-mail notification switch', async ({ p
   await expect(page.getByRole('button', { name: '바뀐 이름' })).toBeVisible();
   await expect(field(page, '표시 이름')).toHaveValue('바뀐 이름');
   await expect(page.getByRole('switch', { name: /이메일 알림/ })).not.toBeChecked();
+});
+
+test('the help menu sends feedback, refusing an empty subject', async ({ page, server }) => {
+  await signUp(page, server.url, uniqueEmail());
+  await page.getByRole('button', { name: '도움말·의견' }).click();
+  await page.getByRole('menuitem', { name: '의견 보내기' }).click();
+  const dialog = page.getByRole('dialog', { name: '의견·기능 요청 보내기' });
+  await expect(dialog.getByRole('combobox')).toHaveValue('feature');
+  await dialog.getByRole('button', { name: '보내기' }).click();
+  await expect(dialog.getByRole('alert')).toHaveText('제목을 입력해 주세요.');
+  await dialog.getByPlaceholder('한 줄 요약').fill('  도면 비교 기능  ');
+  await dialog.getByLabel('내용').fill('버전 비교를 더 빠르게');
+  await dialog.getByRole('button', { name: '보내기' }).click();
+  await expect(page.getByRole('dialog', { name: '감사합니다!' })).toContainText('의견이 전달되었습니다. 검토 후 반영하겠습니다.');
+  await page.getByRole('dialog', { name: '감사합니다!' }).getByRole('button', { name: '닫기' }).click();
+
+  await page.getByRole('button', { name: '도움말·의견' }).click();
+  await expect(page.getByRole('menu')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('menu')).toHaveCount(0);
+});
+
+test('errors on a link page are reported to error-ingest without the link token', async ({ page, server }) => {
+  const sent: string[] = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/functions/v1/error-ingest')) sent.push(request.postData() ?? '');
+  });
+  const answered = page.waitForResponse((response) => response.url().endsWith('/functions/v1/error-ingest'));
+  await page.goto(`${server.url}/share/SECRET-LINK-TOKEN?token=SECRET-QUERY`);
+  await page.evaluate(() => {
+    console.error('share viewer failed');
+    console.error('share viewer failed');
+  });
+  expect((await answered).ok()).toBe(true);
+  expect(sent).toHaveLength(1);
+  const batch = JSON.parse(sent[0] ?? '{}') as { events: { message: string; url: string; route: string }[]; session_id: string };
+  expect(batch.events).toEqual([
+    expect.objectContaining({ message: 'share viewer failed', route: '/share/[redacted]?token=', level: 'error' }),
+  ]);
+  expect(sent[0]).not.toContain('SECRET');
+  expect(batch.session_id).toMatch(/^[0-9a-f-]{36}$/);
 });
