@@ -203,3 +203,32 @@ test('errors on a link page are reported to error-ingest without the link token'
   expect(sent[0]).not.toContain('SECRET');
   expect(batch.session_id).toMatch(/^[0-9a-f-]{36}$/);
 });
+
+test('the dashboard lists the user’s projects, and a project link opened signed out continues there after log-in', async ({ page, server }) => {
+  const email = uniqueEmail();
+  await signUp(page, server.url, email);
+  const token = await page.evaluate(() => {
+    const key = Object.keys(localStorage).find((k) => k.startsWith('sb-') && k.includes('-auth-token'));
+    return (JSON.parse(localStorage.getItem(key ?? '') ?? '{}') as { access_token?: string }).access_token ?? '';
+  });
+  const key = config.publishableKey ?? '';
+  const created = await fetch(`${server.url}/rest/v1/projects`, {
+    method: 'POST',
+    headers: { apikey: key, Authorization: `Bearer ${token}`, 'content-type': 'application/json', Prefer: 'return=representation' },
+    body: JSON.stringify({ name: '청주 물류센터', code: 'CJ-01', site: '충북 청주시' }),
+  });
+  expect(created.status).toBe(201);
+  const [project] = (await created.json()) as { id: string }[];
+
+  await page.reload();
+  const card = page.getByRole('list', { name: '내 프로젝트' }).getByRole('button', { name: /청주 물류센터/ });
+  await expect(card).toContainText('CJ-01 · 충북 청주시');
+  await expect(card).toContainText('소유자');
+
+  await page.getByRole('button', { name: '로그아웃' }).click();
+  await page.goto(`${server.url}/projects/${project?.id}`);
+  await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
+  await logIn(page, email, PASSWORD);
+  await expect(page.getByRole('heading', { name: '청주 물류센터' })).toBeVisible();
+  await expect(page).toHaveURL(`${server.url}/projects/${project?.id}`);
+});
