@@ -7,8 +7,8 @@ export type FeedbackType = 'feature' | 'bug' | 'other';
 
 export const MAX_TITLE = 200;
 export const MAX_BODY = 8000;
-/** The editor marks its drawing surface with this attribute so a bug report can capture it. */
-export const DRAWING_SURFACE_SELECTOR = 'canvas[data-drawing-surface]';
+/** The editor's drawing surface, captured with a bug report. */
+export const DRAWING_SURFACE_SELECTOR = 'canvas.vd-canvas, canvas[data-drawing-surface]';
 
 function captureDrawingSurface(): string | null {
   const canvas = document.querySelector<HTMLCanvasElement>(DRAWING_SURFACE_SELECTOR);
