@@ -1,23 +1,84 @@
-// Start-up of the web client.
+// Start-up of the web client, in order: preferences migration, diagnostics, backend and error reporter,
+// desktop capability report, interface choice, mounting.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './shell/App';
-import { EditorView } from '../editor/EditorView';
+import { completeOAuthReturn, oauthErrorText } from './backend/authService';
+import { initBackend, signInReturnError, wasRecoveryVisit } from './backend/backendClient';
+import { loadBackendSettings } from './backend/backendSettings';
 import { startDiagnostics } from './diagnostics/diagnostics';
+import { startErrorReporter } from './diagnostics/startErrorReporter';
 import { loadEngine } from './engine/browser';
+import { migrateLegacyKeys } from './prefs/legacyMigration';
+import { startCapabilityReport } from './platform/capabilityReport';
+import { detectPlatform, isNativeMobile } from './platform/platformKind';
+import { readStartupAddress } from './routes/startupAddress';
+import { App } from './shell/App';
+import { DesktopChrome } from './desktop/DesktopChrome';
 
-const log = startDiagnostics();
+function localStore(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
 
-loadEngine().then(
-  (engine) => log.info('engine', `엔진 ${engine.version()} 로드됨`, { version: engine.version() }),
-  (error: unknown) => log.error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
-);
+/** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
+async function finishSocialSignIn(configured: boolean): Promise<string | null> {
+  const url = new URL(window.location.href);
+  const code = url.searchParams.get('code');
+  if (!configured || !code) return null;
+  const error = await completeOAuthReturn(code);
+  url.searchParams.delete('code');
+  window.history.replaceState(window.history.state, '', `${url.pathname}${url.search}${url.hash}`);
+  return error;
+}
 
-const rootElement = document.getElementById('root');
-if (!rootElement) throw new Error('#root not found');
-createRoot(rootElement).render(
-  <StrictMode>
-    {/* The standalone editor until the shell routes to it. */}
-    {window.location.pathname === '/editor' ? <EditorView /> : <App />}
-  </StrictMode>,
-);
+async function start(): Promise<void> {
+  migrateLegacyKeys(localStore());
+  const log = startDiagnostics();
+
+  loadEngine().then(
+    (engine) => log.info('engine', `엔진 ${engine.version()} 로드됨`, { version: engine.version() }),
+    (error: unknown) => log.error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
+  );
+
+  // Read before the backend client consumes a session carried in the address.
+  const { hash, search } = window.location;
+  const address = readStartupAddress();
+  const settings = await loadBackendSettings(window.location.origin);
+  const client = initBackend(settings, hash, search);
+  log.info('backend', client ? '백엔드 연결 설정됨' : '데모 모드 (백엔드 미설정)', { url: settings.url || null });
+  if (client) {
+    startErrorReporter(log, (batch) => client.functions.invoke('error-ingest', { body: batch }));
+  }
+
+  const desktop = detectPlatform() === 'desktop';
+  if (desktop) {
+    startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
+  }
+
+  const returned = client ? signInReturnError() : null;
+  const returnedError = returned ? oauthErrorText(returned) : await finishSocialSignIn(client !== null);
+  const mobile = isNativeMobile() || address.mobileQuery;
+  const rootElement = document.getElementById('root');
+  if (!rootElement) throw new Error('#root not found');
+  createRoot(rootElement).render(
+    <StrictMode>
+      <App
+        info={{
+          backendConfigured: client !== null,
+          linkPage: address.linkPage,
+          diagOpen: address.diagOpen,
+          mobile,
+          recoveryVisit: wasRecoveryVisit(),
+          signInError: returnedError,
+        }}
+      />
+      {/* Update badge and restart button beside the shell. */}
+      {desktop && <DesktopChrome />}
+    </StrictMode>,
+  );
+}
+
+void start();

@@ -1,4 +1,5 @@
-// veridraft-server: serves the web client and (as it grows) the backend protocol the client speaks.
+// veridraft-server: the backend the client speaks to (auth, REST, procedures, functions) and the
+// web client itself.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <spdlog/spdlog.h>
@@ -7,13 +8,28 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
+#include "api/service_context.hpp"
+#include "app/client_config.hpp"
+#include "app/keys.hpp"
 #include "app/settings.hpp"
+#include "auth/auth_routes.hpp"
+#include "db/database.hpp"
+#include "db/migrations.hpp"
+#include "domain/feedback/submit_voc.hpp"
+#include "domain/markups/markup_procedures.hpp"
+#include "domain/projects/project_procedures.hpp"
+#include "domain/sheets/calibration_procedure.hpp"
+#include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
+#include "http/cors.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "releases/release_files.hpp"
+#include "rest/rest_routes.hpp"
+#include "schema/catalog.hpp"
 #include "veridraft/version.hpp"
 
 namespace {
@@ -26,11 +42,26 @@ std::filesystem::path default_client_dir(const char* argv0) {
   return exe.parent_path().parent_path() / "client";
 }
 
+std::string printable_address(const boost::asio::ip::tcp::endpoint& endpoint) {
+  const auto address = endpoint.address();
+  return "http://" + (address.is_v6() ? "[" + address.to_string() + "]" : address.to_string()) + ":" +
+         std::to_string(endpoint.port());
+}
+
+std::vector<veridraft::auth::OAuthProvider> oauth_providers(const veridraft::app::Settings& settings) {
+  const auto provider = [](std::string name, const veridraft::app::Settings::OAuth& oauth) {
+    return veridraft::auth::OAuthProvider{std::move(name), oauth.client_id,     oauth.client_secret,
+                                          oauth.authorize_url, oauth.token_url, oauth.userinfo_url};
+  };
+  return {provider("google", settings.google), provider("kakao", settings.kakao)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace veridraft;
   int exit_code = 0;
-  auto settings = veridraft::app::parse_settings(argc, argv, exit_code);
+  auto settings = app::parse_settings(argc, argv, exit_code);
   if (!settings) return exit_code;
 
   std::error_code error;
@@ -45,23 +76,40 @@ int main(int argc, char** argv) {
   }
 
   try {
-    boost::asio::io_context io;
-    veridraft::http::Router router;
-    veridraft::http::Server server{io, router, {.max_body_bytes = settings->max_body_bytes}};
+    const api::Keys keys = app::load_or_create_keys(
+        settings->data_dir, {settings->publishable_key, settings->secret_key, settings->jwt_secret});
+    db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name};
+    db::migrate(database);
+    const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password, settings->mail_from,
+                               settings->data_dir / "outbox"}};
+
+    boost::asio::io_context io{static_cast<int>(settings->threads)};
+    http::Router router;
+    http::Server server{io, router, {.max_body_bytes = settings->max_body_bytes}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
-
-    const std::string address = "http://" + (endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                                         : endpoint.address().to_string()) +
-                                ":" + std::to_string(endpoint.port());
+    const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
+    while (settings->public_url.ends_with('/')) settings->public_url.pop_back();
 
-    std::vector<std::string> connect_origins{settings->public_url,
-                                             veridraft::http::websocket_origin(settings->public_url)};
+    api::ServiceContext context{database, keys, settings->public_url, settings->allowed_origins, mailer, {}};
+    rpc::Registry procedures;
+    domain::register_markup_procedures(procedures);
+    domain::register_calibration_procedure(procedures);
+    domain::register_project_procedures(procedures);
+    domain::register_feedback_procedures(procedures);
+
+    std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
+    for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
+    router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings)), cors_origins));
+    router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
+    router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));
+
+    std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
-    router.add(veridraft::releases::kReleasesPrefix,
-               veridraft::releases::ReleaseFiles{settings->data_dir / "releases"});
-    router.set_fallback(veridraft::http::StaticFiles{
-        settings->client_dir, veridraft::http::content_security_policy(connect_origins)});
+    router.add(releases::kReleasesPrefix, releases::ReleaseFiles{settings->data_dir / "releases"});
+    router.set_fallback(
+        http::StaticFiles{settings->client_dir, http::content_security_policy(connect_origins)});
 
     boost::asio::signal_set signals{io, SIGINT, SIGTERM};
     signals.async_wait([&](const boost::system::error_code&, int) {
@@ -70,11 +118,16 @@ int main(int argc, char** argv) {
       io.stop();
     });
 
-    spdlog::info("[app] veridraft-server {} data={}", veridraft::engine_version(), settings->data_dir.string());
-    // Scripts and tests wait for this line.
-    std::printf("Veridraft is running at %s\n", address.c_str());
+    spdlog::info("[app] veridraft-server {} data={} database={} threads={}", engine_version(),
+                 settings->data_dir.string(), settings->database.starts_with("sqlite:") ? "sqlite" : "postgres",
+                 settings->threads);
+    // Scripts and tests wait for the first line.
+    std::printf("Veridraft is running at %s\nPublishable key: %s\n", address.c_str(), keys.publishable.c_str());
     std::fflush(stdout);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < settings->threads; ++i) workers.emplace_back([&io] { io.run(); });
     io.run();
+    for (auto& worker : workers) worker.join();
   } catch (const std::exception& failure) {
     std::cerr << "veridraft-server: " << failure.what() << "\n";
     return 1;

@@ -1,7 +1,8 @@
 // The per-origin key → string store for preferences. Reads tolerate a missing store or an
 // unparsable value (treated as empty); writes swallow storage errors (quota, private mode).
 
-function storage(): Storage | null {
+/** The underlying store, when the page has one (the backend client keeps its session here too). */
+export function storage(): Storage | null {
   try {
     return typeof localStorage === 'undefined' ? null : localStorage;
   } catch {
@@ -45,4 +46,20 @@ export function readJson<T>(key: string): T | null {
 
 export function writeJson(key: string, value: unknown): void {
   writeText(key, JSON.stringify(value));
+}
+
+/** Every stored key accepted by `match` (empty when the store cannot be read). */
+export function keysMatching(match: (key: string) => boolean): string[] {
+  try {
+    const store = storage();
+    if (!store) return [];
+    const keys: string[] = [];
+    for (let i = 0; i < store.length; i++) {
+      const key = store.key(i);
+      if (key !== null && match(key)) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
+  }
 }

@@ -1,9 +1,121 @@
-// The app shell. It grows into the routed views; for now it shows the product name.
-export function App() {
+// The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
+import { useSyncExternalStore } from 'react';
+import { ConsentGate } from '../auth/ConsentGate';
+import { EditorView } from '../../editor/EditorView';
+import { SignInView } from '../auth/SignInView';
+import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
+import { LangProvider, useT } from '../i18n/i18n';
+import { ProfileView } from '../profile/ProfileView';
+import { ConfirmDialog } from '../ui/ConfirmDialog';
+import { ToastLayer } from '../ui/ToastLayer';
+import { Dashboard } from './Dashboard';
+import { HelpMenu } from './HelpMenu';
+import { LinkPagePlaceholder } from './LinkPagePlaceholder';
+import { ProjectPlaceholder } from './ProjectPlaceholder';
+import { shellStatus } from './shellStatus';
+import { StatusBox } from './StatusBox';
+import { TopBar } from './TopBar';
+import type { StartupInfo } from './startupInfo';
+import { useConsentCheck } from './useConsentCheck';
+import { useOnline } from './useOnline';
+import { useProjects } from './useProjects';
+import { useShellState, type ShellActions, type ShellState } from './useShellState';
+import './shell.css';
+
+export function App({ info }: { info: StartupInfo }) {
+  const [state, actions] = useShellState(info);
   return (
-    <main>
-      <h1>베리드래프트</h1>
-      <p>한국형 건설 도면 마크업·협업 플랫폼</p>
-    </main>
+    <LangProvider lang={state.lang}>
+      <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
+        {info.linkPage ? <LinkPagePlaceholder page={info.linkPage} /> : <ShellViews info={info} state={state} actions={actions} />}
+        <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
+        <ToastLayer />
+        <ConfirmDialog />
+      </div>
+    </LangProvider>
+  );
+}
+
+function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellState; actions: ShellActions }) {
+  const t = useT();
+  const online = useOnline();
+  const { backendConfigured } = info;
+  const projects = useProjects(state.user, backendConfigured);
+  const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
+  const user = state.user;
+  const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
+
+  const signIn = (
+    <SignInView
+      mode={state.authMode}
+      backendConfigured={backendConfigured}
+      initialError={info.signInError}
+      lang={state.lang}
+      theme={state.theme}
+      onModeChange={actions.setAuthMode}
+      onLangChange={actions.setLang}
+      onThemeChange={actions.setTheme}
+      onSignedIn={actions.signedIn}
+      onFinishUpdate={() => {
+        actions.setAuthMode('login');
+        actions.navigate('dashboard');
+      }}
+    />
+  );
+
+  if (state.route === 'auth') return signIn;
+  // Without an open sheet this is the standalone editor ("PDF 열기" / "PDF 추가").
+  if (state.route === 'editor') return <EditorView />;
+  // Every other route needs an account.
+  if (!user) return signIn;
+  if (consentMissing) return <ConsentGate onDone={consentGiven} onSignOut={() => void actions.signOut()} />;
+
+  let main;
+  switch (state.route) {
+    case 'dashboard':
+      main = <Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
+      break;
+    case 'project':
+      main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;
+      break;
+    case 'profile':
+      main = (
+        <ProfileView
+          user={user}
+          backendConfigured={backendConfigured}
+          lang={state.lang}
+          theme={state.theme}
+          onLangChange={actions.setLang}
+          onThemeChange={actions.setTheme}
+          onUserChange={actions.updateUser}
+        />
+      );
+      break;
+    default:
+      main = <p className="vd-muted">{t('shell.comingSoon')}</p>;
+  }
+
+  return (
+    <>
+      <TopBar
+        user={user}
+        lang={state.lang}
+        theme={state.theme}
+        onNavigate={(route) => actions.navigate(route)}
+        onLangChange={actions.setLang}
+        onThemeChange={actions.setTheme}
+        onSignOut={() => void actions.signOut()}
+      />
+      {!online && (
+        <div className="vd-offline-banner" role="status">
+          {t('shell.offlinePinnedOnly')}
+        </div>
+      )}
+      <main className="vd-main" data-route={state.route}>
+        {main}
+      </main>
+      <StatusBox error={projects.error} busy={busy} onRetry={projects.reload} onDismiss={projects.clearError} />
+      {backendConfigured && <HelpMenu projectId={state.route === 'project' ? state.curId : null} />}
+    </>
   );
 }

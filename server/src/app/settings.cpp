@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -40,6 +41,37 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--max-body-bytes", settings.max_body_bytes, "Largest request body accepted")
       ->envname("VERIDRAFT_MAX_BODY_BYTES");
 
+  cli.add_option("--database", settings.database, "sqlite:PATH or postgres://user:password@host:port/db")
+      ->envname("VERIDRAFT_DATABASE");
+  cli.add_option("--threads", settings.threads, "Request threads")->envname("VERIDRAFT_THREADS");
+  cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
+      ->envname("VERIDRAFT_PUBLISHABLE_KEY");
+  cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")
+      ->envname("VERIDRAFT_SECRET_KEY");
+  cli.add_option("--jwt-secret", settings.jwt_secret, "Access token signing secret (default: generated)")
+      ->envname("VERIDRAFT_JWT_SECRET");
+  cli.add_option("--smtp-url", settings.smtp_url, "SMTP server, smtp://host:port (default: data/outbox)")
+      ->envname("VERIDRAFT_SMTP_URL");
+  cli.add_option("--smtp-user", settings.smtp_user, "SMTP user")->envname("VERIDRAFT_SMTP_USER");
+  cli.add_option("--smtp-password", settings.smtp_password, "SMTP password")->envname("VERIDRAFT_SMTP_PASSWORD");
+  cli.add_option("--mail-from", settings.mail_from, "Sender of outgoing mail")->envname("VERIDRAFT_MAIL_FROM");
+  const auto add_oauth = [&](const std::string& name, Settings::OAuth& oauth) {
+    std::string upper = name;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string env = "VERIDRAFT_" + upper + "_";
+    cli.add_option("--" + name + "-client-id", oauth.client_id, name + " OAuth client id (enables the provider)")
+        ->envname(env + "CLIENT_ID");
+    cli.add_option("--" + name + "-client-secret", oauth.client_secret, name + " OAuth client secret")
+        ->envname(env + "CLIENT_SECRET");
+    cli.add_option("--" + name + "-authorize-url", oauth.authorize_url, name + " authorization endpoint")
+        ->envname(env + "AUTHORIZE_URL");
+    cli.add_option("--" + name + "-token-url", oauth.token_url, name + " token endpoint")->envname(env + "TOKEN_URL");
+    cli.add_option("--" + name + "-userinfo-url", oauth.userinfo_url, name + " user info endpoint")
+        ->envname(env + "USERINFO_URL");
+  };
+  add_oauth("google", settings.google);
+  add_oauth("kakao", settings.kakao);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -57,6 +89,8 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   settings.listen_port = address->second;
   settings.data_dir = data_dir;
   settings.client_dir = client_dir;
+  if (settings.database.empty()) settings.database = "sqlite:" + (settings.data_dir / "veridraft.db").string();
+  if (settings.threads == 0) settings.threads = 1;
   exit_code = 0;
   return settings;
 }

@@ -3,6 +3,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -44,6 +45,12 @@ asio::awaitable<void> run_session(tcp::socket socket, const Router& router, Serv
       break;
     }
     Request request = parser.release();
+    request.erase(kPeerHeader);
+    {
+      beast::error_code peer_error;
+      const auto peer = stream.socket().remote_endpoint(peer_error);
+      request.set(kPeerHeader, peer_error ? std::string{"unknown"} : peer.address().to_string());
+    }
 
     if (boost::beast::websocket::is_upgrade(request)) {
       if (const auto* upgrade = router.upgrade_for(target_path(request.target()))) {
@@ -72,13 +79,16 @@ asio::awaitable<void> run_session(tcp::socket socket, const Router& router, Serv
 
 asio::awaitable<void> accept_loop(tcp::acceptor& acceptor, const Router& router, ServerOptions options) {
   for (;;) {
-    auto [error, socket] = co_await acceptor.async_accept(use_tuple);
+    // Each connection gets its own strand: handlers run on several threads.
+    auto [error, accepted] = co_await acceptor.async_accept(asio::make_strand(acceptor.get_executor()), use_tuple);
     if (error == asio::error::operation_aborted || !acceptor.is_open()) co_return;
     if (error) {
       spdlog::warn("[http] accept failed: {}", error.message());
       continue;
     }
-    asio::co_spawn(acceptor.get_executor(), run_session(std::move(socket), router, options), asio::detached);
+    tcp::socket socket{std::move(accepted)};
+    const auto executor = socket.get_executor();
+    asio::co_spawn(executor, run_session(std::move(socket), router, options), asio::detached);
   }
 }
 

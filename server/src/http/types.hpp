@@ -11,6 +11,10 @@ using Status = beast_http::status;
 using Field = beast_http::field;
 using Verb = beast_http::verb;
 
+// Set by the server on every request to the client's IP address (any incoming copy is removed
+// first), for rate limits.
+inline constexpr const char* kPeerHeader = "X-Veridraft-Peer";
+
 // A response of any body type (string, file, …), type-erased for writing, with its status kept
 // for the request log.
 class Response {

@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import { isRecoveryHash } from './backendClient';
+import { loadBackendSettings, resolveSettings, type BackendSettings } from './backendSettings';
+
+const origin = 'https://app.example';
+const none: BackendSettings = { url: '', publishableKey: '' };
+const built: BackendSettings = { url: 'https://api.example', publishableKey: 'sb_publishable_build' };
+
+describe('backend settings', () => {
+  it.each<[string, BackendSettings, unknown, BackendSettings]>([
+    ['no build key and nothing served is demo mode', none, null, none],
+    ['the served address and key win', built, { backendUrl: 'https://served.example', publishableKey: 'sb_served' }, { url: 'https://served.example', publishableKey: 'sb_served' }],
+    ['a served key without an address means the serving origin', none, { publishableKey: 'sb_served' }, { url: origin, publishableKey: 'sb_served' }],
+    ['a served empty key keeps the build settings', built, { backendUrl: 'x', publishableKey: '' }, built],
+    ['a malformed answer keeps the build settings', built, ['not', 'an', 'object'], built],
+    ['a build key without an address means the serving origin', { url: '', publishableKey: 'k' }, null, { url: origin, publishableKey: 'k' }],
+  ])('%s', (_name, build, served, expected) => {
+    expect(resolveSettings(build, served, origin)).toEqual(expected);
+  });
+
+  it.each([
+    ['a 404', new Response('nope', { status: 404 })],
+    ['the index page served for unknown paths', new Response('<!doctype html>', { status: 200, headers: { 'content-type': 'text/html' } })],
+  ])('falls back to the build settings on %s', async (_name, response) => {
+    expect(await loadBackendSettings(origin, () => Promise.resolve(response), built, null)).toEqual(built);
+  });
+
+  it('takes the settings the desktop host hands over without asking the origin', async () => {
+    const refuse = () => Promise.reject(new Error('not asked'));
+    const host = { backendUrl: 'https://api.example', publishableKey: 'sb_host', webOrigin: 'https://www.example' };
+    expect(await loadBackendSettings('veridraft://app', refuse, none, host)).toEqual({ url: 'https://api.example', publishableKey: 'sb_host' });
+  });
+
+  it('falls back when the request fails and uses a served JSON config', async () => {
+    expect(await loadBackendSettings(origin, () => Promise.reject(new Error('offline')), none, null)).toEqual(none);
+    const served = new Response(JSON.stringify({ backendUrl: origin, publishableKey: 'sb_x' }), { headers: { 'content-type': 'application/json' } });
+    expect(await loadBackendSettings(origin, () => Promise.resolve(served), none, null)).toEqual({ url: origin, publishableKey: 'sb_x' });
+  });
+
+  it.each([
+    ['#access_token=a&type=recovery', true],
+    ['#type=recovery&access_token=a', true],
+    ['#access_token=a&type=signup', false],
+    ['#type=recoveryx', false],
+    ['', false],
+  ])('recovery hash %s → %s', (hash, expected) => {
+    expect(isRecoveryHash(hash)).toBe(expected);
+  });
+});

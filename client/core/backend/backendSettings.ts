@@ -1,0 +1,69 @@
+// Where the backend is: the build's settings, overridden by what the serving origin says about itself.
+// Without a publishable key there is no backend and the client runs in demo mode.
+export interface BackendSettings {
+  url: string;
+  publishableKey: string;
+}
+
+export const CLIENT_CONFIG_PATH = '/client-config.json';
+
+export function buildSettings(env: ImportMetaEnv = import.meta.env): BackendSettings {
+  return { url: env.VITE_BACKEND_URL?.trim() ?? '', publishableKey: env.VITE_PUBLISHABLE_KEY?.trim() ?? '' };
+}
+
+export function isBackendConfigured(settings: BackendSettings): boolean {
+  return settings.publishableKey !== '';
+}
+
+/**
+ * The served configuration when it is well-formed and carries a key, else the build's. A missing
+ * address means the serving origin itself.
+ */
+export function resolveSettings(build: BackendSettings, served: unknown, origin: string): BackendSettings {
+  if (served !== null && typeof served === 'object') {
+    const { backendUrl, publishableKey } = served as Record<string, unknown>;
+    if (typeof publishableKey === 'string' && publishableKey.trim() !== '') {
+      const url = typeof backendUrl === 'string' && backendUrl.trim() !== '' ? backendUrl.trim() : origin;
+      return { url, publishableKey: publishableKey.trim() };
+    }
+  }
+  if (build.publishableKey && !build.url) return { ...build, url: origin };
+  return build;
+}
+
+/**
+ * The desktop program's own settings when it hands them over (it serves the client itself, so there is
+ * no configuration file to ask for); otherwise asks the serving origin. Any failure keeps the build's settings.
+ */
+export async function loadBackendSettings(
+  origin: string,
+  fetchFn: typeof fetch = fetch,
+  build: BackendSettings = buildSettings(),
+  hostSettings: unknown = hostProvidedSettings(),
+): Promise<BackendSettings> {
+  if (hostSettings) return resolveSettings(build, hostSettings, origin);
+  let served: unknown = null;
+  try {
+    const response = await fetchFn(`${origin}${CLIENT_CONFIG_PATH}`, { cache: 'no-store', headers: { Accept: 'application/json' } });
+    // A server without this file answers with the client's index page: only JSON counts.
+    if (response.ok && (response.headers.get('content-type') ?? '').includes('json')) served = await response.json();
+  } catch {
+    served = null;
+  }
+  return resolveSettings(build, served, origin);
+}
+
+/** Settings the desktop host passes on its bridge ({ backendUrl, publishableKey, webOrigin }). */
+function hostProvidedSettings(): unknown {
+  if (typeof window === 'undefined') return null;
+  const bridge = window.veridraftDesktop as { settings?: unknown } | undefined;
+  return bridge?.settings ?? null;
+}
+
+export function publicWebOrigin(): string {
+  const host = hostProvidedSettings() as { webOrigin?: unknown } | null;
+  if (typeof host?.webOrigin === 'string' && host.webOrigin.trim()) return host.webOrigin.trim().replace(/\/+$/, '');
+  const configured = import.meta.env.VITE_PUBLIC_WEB_ORIGIN?.trim();
+  if (configured) return configured.replace(/\/+$/, '');
+  return typeof window === 'undefined' ? '' : window.location.origin;
+}

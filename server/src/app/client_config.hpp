@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "http/router.hpp"
+
+namespace veridraft::app {
+
+// GET /client-config.json → {"backendUrl", "publishableKey"}, never cached: how the served
+// client finds this server.
+http::Router::Handler client_config_route(std::string backend_url, std::string publishable_key);
+
+}  // namespace veridraft::app

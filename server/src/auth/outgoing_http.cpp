@@ -1,0 +1,60 @@
+#include "auth/outgoing_http.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "api/query_string.hpp"
+
+namespace veridraft::auth {
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+OutgoingResponse perform(CURL* curl, curl_slist* headers) {
+  OutgoingResponse response;
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) throw std::runtime_error(std::string{"provider unreachable: "} + curl_easy_strerror(code));
+  return response;
+}
+
+}  // namespace
+
+OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += api::url_encode(name) + "=" + api::url_encode(value);
+  }
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+  return perform(curl, headers);
+}
+
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& bearer) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  headers = curl_slist_append(headers, ("Authorization: Bearer " + bearer).c_str());
+  return perform(curl, headers);
+}
+
+}  // namespace veridraft::auth

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veridraft::auth {
+
+struct OutgoingResponse {
+  long status = 0;
+  std::string body;
+};
+
+// Blocking HTTPS calls to providers (libcurl, 15 s time-out). Throw std::runtime_error when the
+// provider cannot be reached. Thread-safe.
+OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields);
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& bearer);
+
+}  // namespace veridraft::auth

@@ -1,0 +1,219 @@
+#include "db/migrations.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+#include <vector>
+
+namespace veridraft::db {
+namespace {
+
+struct Migration {
+  int version;
+  const char* name;
+  const char* sql;  // {json} {bool} {real} {int} are replaced per dialect
+};
+
+// Append only: a migration once released is never edited.
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> list{
+      {1, "auth", R"sql(
+CREATE TABLE auth_users (
+  id text PRIMARY KEY,
+  email text NOT NULL UNIQUE,
+  password_hash text,
+  user_metadata {json} NOT NULL DEFAULT '{}',
+  created_at text NOT NULL,
+  updated_at text NOT NULL,
+  last_sign_in_at text,
+  welcome_sent_at text
+);
+CREATE TABLE auth_sessions (
+  id text PRIMARY KEY,
+  user_id text NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+  created_at text NOT NULL,
+  revoked_at text
+);
+CREATE INDEX auth_sessions_user ON auth_sessions(user_id);
+CREATE TABLE auth_refresh_tokens (
+  digest text PRIMARY KEY,
+  session_id text NOT NULL REFERENCES auth_sessions(id) ON DELETE CASCADE,
+  spent {bool} NOT NULL DEFAULT false,
+  created_at text NOT NULL
+);
+CREATE INDEX auth_refresh_tokens_session ON auth_refresh_tokens(session_id);
+CREATE TABLE auth_one_time_tokens (
+  digest text PRIMARY KEY,
+  user_id text REFERENCES auth_users(id) ON DELETE CASCADE,
+  kind text NOT NULL,
+  redirect_to text,
+  payload {json},
+  expires_at text NOT NULL,
+  used_at text
+);
+CREATE TABLE profiles (
+  id text PRIMARY KEY REFERENCES auth_users(id) ON DELETE CASCADE,
+  name text,
+  email text,
+  created_at text NOT NULL,
+  updated_at text NOT NULL
+);
+)sql"},
+      {2, "projects", R"sql(
+CREATE TABLE projects (
+  id text PRIMARY KEY,
+  name text NOT NULL,
+  site text,
+  client text,
+  code text,
+  color text,
+  favorite {bool} NOT NULL DEFAULT false,
+  folder_id text,
+  org_id text,
+  lat {real},
+  lng {real},
+  owner_id text NOT NULL,
+  created_at text NOT NULL,
+  updated_at text NOT NULL
+);
+CREATE TABLE project_members (
+  id text PRIMARY KEY,
+  project_id text NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  user_id text NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+  role text NOT NULL CHECK (role IN ('owner', 'editor', 'reviewer', 'viewer')),
+  status text NOT NULL DEFAULT 'active',
+  invited_by text,
+  created_at text NOT NULL,
+  CONSTRAINT uq_project_members_user UNIQUE (project_id, user_id)
+);
+CREATE INDEX project_members_user ON project_members(user_id, project_id);
+CREATE TABLE invitations (
+  id text PRIMARY KEY,
+  project_id text NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  email text NOT NULL,
+  role text NOT NULL CHECK (role IN ('owner', 'editor', 'reviewer', 'viewer')),
+  token text NOT NULL,
+  status text NOT NULL DEFAULT 'pending',
+  invited_by text,
+  created_at text NOT NULL,
+  expires_at text,
+  CONSTRAINT uq_invitations_token UNIQUE (token)
+);
+CREATE INDEX invitations_project ON invitations(project_id);
+CREATE TABLE sheets (
+  id text PRIMARY KEY,
+  project_id text NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  name text NOT NULL DEFAULT '',
+  code text,
+  set_name text,
+  scale text,
+  page_count {int} NOT NULL DEFAULT 1,
+  sheet_no text,
+  version_no {int} NOT NULL DEFAULT 1,
+  is_current {bool} NOT NULL DEFAULT true,
+  version_set_id text,
+  superseded_by text,
+  revision text,
+  calibration {json} NOT NULL DEFAULT '{}',
+  discipline text,
+  floor text,
+  zone text,
+  review_status_counts {json} NOT NULL DEFAULT '{}',
+  thumbnail_path text,
+  locked_at text,
+  locked_by text,
+  storage_path text,
+  scan_status text,
+  file_type text,
+  markup_count {int} NOT NULL DEFAULT 0,
+  created_at text NOT NULL,
+  updated_at text NOT NULL,
+  CONSTRAINT uq_sheets_chain_version UNIQUE (project_id, sheet_no, version_no)
+);
+CREATE INDEX sheets_project ON sheets(project_id);
+CREATE TABLE markups (
+  id text PRIMARY KEY,
+  sheet_id text NOT NULL REFERENCES sheets(id) ON DELETE CASCADE,
+  project_id text NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  ann_id text NOT NULL,
+  kind text,
+  payload {json} NOT NULL DEFAULT '{}',
+  page_index {int} NOT NULL DEFAULT 0,
+  layer text,
+  review_status text NOT NULL DEFAULT 'none',
+  author text,
+  visibility text NOT NULL DEFAULT 'private',
+  published_by text,
+  published_at text,
+  created_at text NOT NULL,
+  updated_at text NOT NULL,
+  deleted_at text,
+  deleted_by text,
+  foreign_edit_at text,
+  CONSTRAINT uq_markups_sheet_ann UNIQUE (sheet_id, ann_id)
+);
+CREATE INDEX markups_sheet_live ON markups(sheet_id, deleted_at);
+CREATE INDEX markups_project ON markups(project_id);
+)sql"},
+      {3, "feedback", R"sql(
+CREATE TABLE voc_submissions (
+  id text PRIMARY KEY,
+  user_id text NOT NULL,
+  type text NOT NULL,
+  title text NOT NULL,
+  body text NOT NULL DEFAULT '',
+  project_id text,
+  created_at text NOT NULL
+);
+CREATE TABLE error_events (
+  id text PRIMARY KEY,
+  user_id text,
+  session_id text,
+  bundle_hash text,
+  event {json} NOT NULL,
+  created_at text NOT NULL
+);
+)sql"},
+  };
+  return list;
+}
+
+std::string for_dialect(std::string sql, Dialect dialect) {
+  const bool pg = dialect == Dialect::postgres;
+  const std::pair<const char*, const char*> replacements[] = {
+      {"{json}", pg ? "jsonb" : "text"},
+      {"{bool}", pg ? "boolean" : "integer"},
+      {"{real}", pg ? "double precision" : "real"},
+      {"{int}", pg ? "bigint" : "integer"},
+  };
+  for (const auto& [from, to] : replacements) {
+    for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at)) {
+      sql.replace(at, std::string_view{from}.size(), to);
+    }
+  }
+  return sql;
+}
+
+}  // namespace
+
+void migrate(Database& database) {
+  database.transaction([&](Connection& connection) {
+    connection.exec_script(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version integer PRIMARY KEY, name text NOT NULL, "
+        "applied_at text NOT NULL)");
+  });
+  for (const auto& migration : migrations()) {
+    database.transaction([&](Connection& connection) {
+      if (connection.dialect() == Dialect::postgres) connection.exec("SELECT pg_advisory_xact_lock(7261001)");
+      const auto done = connection.exec("SELECT 1 FROM schema_migrations WHERE version = $1",
+                                        {Param::of(migration.version)});
+      if (!done.empty()) return;
+      spdlog::info("[db] migration {} {}", migration.version, migration.name);
+      connection.exec_script(for_dialect(migration.sql, connection.dialect()));
+      connection.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES ($1, $2, $3)",
+                      {Param::of(migration.version), Param::of(migration.name), Param::of("now")});
+    });
+  }
+}
+
+}  // namespace veridraft::db

@@ -1,0 +1,50 @@
+#include "domain/projects/membership.hpp"
+
+#include <boost/json.hpp>
+
+#include "clock/iso_time.hpp"
+#include "crypto/tokens.hpp"
+
+namespace veridraft::domain {
+using db::Param;
+
+void add_owner_members(db::Connection& connection, const std::vector<std::string>& project_ids) {
+  for (const auto& project : project_ids) {
+    connection.exec(
+        "INSERT INTO project_members (id, project_id, user_id, role, status, invited_by, created_at) "
+        "SELECT $1, id, owner_id, 'owner', 'active', owner_id, $3 FROM projects WHERE id = $2 "
+        "ON CONFLICT (project_id, user_id) DO NOTHING",
+        {Param::of(crypto::random_uuid()), Param::of(project), Param::of(clock::now_iso())});
+  }
+}
+
+void fill_invitation(boost::json::object& row) {
+  row["token"] = crypto::random_token(24);
+  row["status"] = "pending";
+  row["expires_at"] = clock::iso(std::chrono::system_clock::now() + std::chrono::hours(24 * kInvitationDays));
+  if (const auto* email = row.if_contains("email"); email && email->is_string()) {
+    std::string lower{email->as_string()};
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lower.erase(0, lower.find_first_not_of(' '));
+    lower.erase(lower.find_last_not_of(' ') + 1);
+    row["email"] = lower;
+  }
+}
+
+std::string role_in_project(db::Connection& connection, const api::Caller& caller, const std::string& project_id) {
+  if (caller.role == api::Role::service) return "owner";
+  if (!caller.signed_in()) return {};
+  const auto member = connection.exec(
+      "SELECT role FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
+      {Param::of(project_id), Param::of(caller.user_id)});
+  if (!member.empty()) return member.rows[0][0].value_or("");
+  const auto owner = connection.exec("SELECT 1 FROM projects WHERE id = $1 AND owner_id = $2",
+                                     {Param::of(project_id), Param::of(caller.user_id)});
+  return owner.empty() ? std::string{} : std::string{"owner"};
+}
+
+bool role_allows_markup_edit(std::string_view role) {
+  return role == "owner" || role == "editor" || role == "reviewer";
+}
+
+}  // namespace veridraft::domain

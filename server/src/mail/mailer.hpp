@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace veridraft::mail {
+
+struct MailSettings {
+  std::string smtp_url;       // smtp://host:port or smtps://…; empty = write to the outbox
+  std::string smtp_user;
+  std::string smtp_password;
+  std::string from = "Veridraft <no-reply@veridraft.local>";
+  std::filesystem::path outbox;  // data/outbox
+};
+
+struct Mail {
+  std::string to;
+  std::string subject;
+  std::string text;
+};
+
+// Sends mail through SMTP when configured, else writes an .eml file into the outbox. Throws
+// std::runtime_error when sending fails. Thread-safe.
+class Mailer {
+ public:
+  explicit Mailer(MailSettings settings) : settings_(std::move(settings)) {}
+  void send(const Mail& mail) const;
+
+ private:
+  MailSettings settings_;
+};
+
+// The message in RFC 5322 form (UTF-8 text body, encoded subject).
+std::string render_message(const Mail& mail, const std::string& from);
+
+}  // namespace veridraft::mail
