@@ -1,5 +1,7 @@
 #include "rest/sql_parts.hpp"
 
+#include <boost/json.hpp>
+
 #include "api/api_error.hpp"
 #include "rest/values.hpp"
 
@@ -78,8 +80,10 @@ std::string condition_sql(const schema::Table& table, const Filter& filter, db::
       throw api::ApiError(http::Status::not_found, "42883", "operator does not exist: " + column.name + " @> unknown");
     }
     std::string operand = filter.value;
-    // "{a,b}" (an array literal) means a JSON array of those texts.
-    if (operand.size() >= 2 && operand.front() == '{' && operand.find(':') == std::string::npos) {
+    // "{a,b}" (an array literal, not JSON) means a JSON array of those texts.
+    boost::system::error_code not_json;
+    boost::json::parse(operand, not_json);
+    if (not_json && operand.size() >= 2 && operand.front() == '{' && operand.back() == '}') {
       std::string array = "[";
       const auto items = split_list(std::string_view{operand}.substr(1, operand.size() - 2));
       for (std::size_t i = 0; i < items.size(); ++i) {
