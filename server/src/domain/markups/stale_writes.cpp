@@ -44,13 +44,17 @@ void mark_foreign_change(db::Connection& connection, const std::vector<std::stri
 }
 
 void clear_foreign_change(db::Connection& connection, const api::Caller& caller, const std::vector<std::string>& ids) {
-  if (!caller.signed_in()) return;
+  if (!caller.signed_in() || ids.empty()) return;
+  std::string sql =
+      "UPDATE markups SET foreign_edit_at = NULL, author_version_at = NULL "
+      "WHERE author = $1 AND foreign_edit_at IS NOT NULL AND id IN (";
+  db::Params params{Param::of(caller.user_id)};
   for (const auto& id : ids) {
-    connection.exec(
-        "UPDATE markups SET foreign_edit_at = NULL, author_version_at = NULL "
-        "WHERE id = $1 AND author = $2 AND foreign_edit_at IS NOT NULL",
-        {Param::of(id), Param::of(caller.user_id)});
+    if (params.size() > 1) sql += ",";
+    params.push_back(Param::of(id));
+    sql += "$" + std::to_string(params.size());
   }
+  connection.exec(sql + ")", params);
 }
 
 namespace {
