@@ -171,6 +171,24 @@ describe('writing', () => {
   });
 });
 
+describe('cross-origin requests', () => {
+  it('answers preflights for the client origins only', async () => {
+    const preflight = (origin: string) =>
+      fetch(`${backend.url}/rest/v1/projects`, {
+        method: 'OPTIONS',
+        headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'apikey, prefer' },
+      });
+    const own = await preflight(backend.url);
+    expect(own.status).toBe(204);
+    expect(own.headers.get('access-control-allow-origin')).toBe(backend.url);
+    expect(own.headers.get('access-control-allow-headers')).toBe('apikey, prefer');
+    const foreign = await preflight('https://evil.example');
+    expect(foreign.headers.get('access-control-allow-origin')).toBeNull();
+    const read = await backend.rest('/rest/v1/projects', { headers: { Origin: backend.url } });
+    expect(read.headers.get('access-control-expose-headers')).toContain('Content-Range');
+  });
+});
+
 describe('access rules', () => {
   let owner: TestUser, editor: TestUser, reviewer: TestUser, viewer: TestUser, stranger: TestUser;
   let project: string;
