@@ -235,6 +235,19 @@ describe('access rules', () => {
     expect(seenByEditor.data).toEqual([{ email: invitee, token: null }]);
   });
 
+  it('transfers ownership to an active member, the former owner staying as editor', async () => {
+    const [first, second] = await Promise.all([backend.user(), backend.user()]);
+    const own = await projectWith(first, [[second, 'viewer']]);
+    expect((await second.client.rpc('transfer_project_ownership', { p_project: own, p_new_owner: second.id })).error?.code).toBe('42501');
+    expect((await first.client.rpc('transfer_project_ownership', { p_project: own, p_new_owner: second.id })).error).toBeNull();
+    const { data } = await second.client.from('project_members').select('user_id, role').eq('project_id', own).order('role');
+    expect(data).toEqual([
+      { user_id: first.id, role: 'editor' },
+      { user_id: second.id, role: 'owner' },
+    ]);
+    expect((await second.client.from('projects').select('owner_id').eq('id', own).single()).data).toEqual({ owner_id: second.id });
+  });
+
   it('lets co-members see each other through member identities only', async () => {
     const { data } = await viewer.client.rpc('project_member_identities');
     const ids = (data as Array<{ user_id: string; name: string }>).map((row) => row.user_id);
