@@ -59,10 +59,10 @@ struct RunningServer {
   }
 };
 
-std::filesystem::path server_binary(const char* argv0) {
-  auto exe = std::filesystem::read_symlink("/proc/self/exe");
+// build/bench/bench_server_api → build/server/veridraft-server
+std::filesystem::path server_binary() {
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   return exe.parent_path().parent_path() / "server" / "veridraft-server";
-  (void)argv0;
 }
 
 // Starts the server and waits for its address line.
@@ -287,10 +287,9 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  (void)argc;
+int main() {
   try {
-    const auto binary = server_binary(argv[0]);
+    const auto binary = server_binary();
     run("SQLite", binary, "");
     if (const char* postgres = std::getenv("VERIDRAFT_BENCH_POSTGRES"); postgres && *postgres) {
       run("PostgreSQL", binary, postgres);

@@ -516,10 +516,8 @@ class RestService {
       if (ids.empty()) return;
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
-      const auto sheets = affected_sheets(connection, table, ids);
       SqlParams delete_params;
       connection.exec("DELETE FROM " + table.name + " WHERE " + id_list_sql(ids, delete_params), delete_params.params());
-      (void)sheets;
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single, &before);
       }

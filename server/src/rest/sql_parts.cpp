@@ -2,6 +2,9 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 #include "api/api_error.hpp"
 #include "rest/values.hpp"
 
@@ -195,6 +198,13 @@ std::vector<SelectItem> parse_select(const schema::Table& table, std::string_vie
     if (const auto colon = item.find(':'); colon != std::string::npos && item.find("::") == std::string::npos) {
       output = item.substr(0, colon);
       source = item.substr(colon + 1);
+    }
+    // The alias is the only client text that becomes an identifier: letters, digits, _ only.
+    const bool plain_alias = !output.empty() && std::all_of(output.begin(), output.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_';
+    });
+    if (!plain_alias) {
+      throw api::ApiError(http::Status::bad_request, "PGRST100", "failed to parse select parameter (" + item + ")");
     }
     items.push_back({output, &checked_column(table, source)});
   }

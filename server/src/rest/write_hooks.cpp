@@ -25,10 +25,4 @@ void after_write(db::Connection& connection, const api::Caller& caller, const sc
   }
 }
 
-std::vector<std::string> affected_sheets(db::Connection& connection, const schema::Table& table,
-                                         const std::vector<std::string>& ids) {
-  if (table.name == "markups") return domain::sheets_of_markups(connection, ids);
-  return {};
-}
-
 }  // namespace veridraft::rest

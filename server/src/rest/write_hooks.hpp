@@ -18,8 +18,5 @@ void before_insert(db::Connection& connection, const api::Caller& caller, const 
 // After rows were inserted or updated (ids of the rows written).
 void after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                  const std::vector<std::string>& ids, bool inserted);
-// Before rows are deleted (ids of the rows about to go), for the counts that depend on them.
-std::vector<std::string> affected_sheets(db::Connection& connection, const schema::Table& table,
-                                         const std::vector<std::string>& ids);
 
 }  // namespace veridraft::rest

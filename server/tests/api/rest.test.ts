@@ -147,6 +147,8 @@ describe('writing', () => {
     const cases: Array<[string, RequestInit & { token?: string }, number, string]> = [
       ['/rest/v1/no_such_table', {}, 404, 'PGRST205'],
       ['/rest/v1/sheets?select=nope', {}, 400, '42703'],
+      ['/rest/v1/sheets?select=a"b:id', {}, 400, 'PGRST100'],
+      ['/rest/v1/sheets?select=x" from sheets;--:id', {}, 400, 'PGRST100'],
       ['/rest/v1/sheets?id=eq.not-a-uuid', {}, 400, '22P02'],
       ['/rest/v1/sheets?page_count=eq.1;drop', {}, 400, '22P02'],
       ['/rest/v1/sheets?name=zz.x', {}, 400, 'PGRST100'],
