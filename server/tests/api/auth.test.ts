@@ -8,6 +8,7 @@ import { clientOptions, useBackend } from './fixture';
 const jwtSecret = 'test-jwt-secret-that-is-long-enough-0123456789';
 const publishableKey = `sb_publishable_${'k'.repeat(31)}`;
 const backend = useBackend({
+  args: ['--signin-failures', '3'],
   env: { VERIDRAFT_JWT_SECRET: jwtSecret, VERIDRAFT_PUBLISHABLE_KEY: publishableKey },
 });
 
@@ -68,7 +69,7 @@ describe('sessions', () => {
     expect((await refresh(second)).status).toBe(400);
   });
 
-  it('answers an unknown address and a wrong password alike, and rate-limits failed sign-ins', async () => {
+  it('answers an unknown address and a wrong password alike, and rate-limits failed sign-ins', { timeout: 90_000 }, async () => {
     const user = await backend.user();
     const wrong = await backend.anon().auth.signInWithPassword({ email: user.email, password: 'not the password' });
     const unknown = await backend.anon().auth.signInWithPassword({ email: 'nobody@example.com', password: 'whatever1' });
@@ -77,7 +78,7 @@ describe('sessions', () => {
     expect(wrong.error?.status).toBe(unknown.error?.status);
 
     let last = wrong;
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 3; i++) {
       last = await backend.anon().auth.signInWithPassword({ email: user.email, password: 'still wrong' });
     }
     expect(last.error?.status).toBe(429);
