@@ -13,6 +13,11 @@ native=$!
 
 failed=0
 tools/stage.sh test-unit bash -c 'cd client && npx vitest run' || failed=1
+# The server's API suites, once per database.
+tools/stage.sh test-server-sqlite bash -c \
+  'cd client && VERIDRAFT_TEST_DATABASE=sqlite npx vitest run -c vitest.server.config.ts' || failed=1
+tools/stage.sh test-server-postgres bash -c \
+  'cd client && VERIDRAFT_TEST_DATABASE=postgres npx vitest run -c vitest.server.config.ts' || failed=1
 tools/stage.sh test-e2e bash -c 'cd client && npx playwright test' || failed=1
 
 wait $native || failed=1

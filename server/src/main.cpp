@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
-    router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings)), cors_origins));
+    router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
+                                               cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
     router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
     router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));

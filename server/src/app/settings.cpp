@@ -44,6 +44,8 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--database", settings.database, "sqlite:PATH or postgres://user:password@host:port/db")
       ->envname("VERIDRAFT_DATABASE");
   cli.add_option("--threads", settings.threads, "Request threads")->envname("VERIDRAFT_THREADS");
+  cli.add_option("--signin-failures", settings.signin_failures, "Failed sign-ins allowed per account in 15 minutes")
+      ->envname("VERIDRAFT_SIGNIN_FAILURES");
   cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
       ->envname("VERIDRAFT_PUBLISHABLE_KEY");
   cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")
@@ -91,6 +93,7 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   settings.client_dir = client_dir;
   if (settings.database.empty()) settings.database = "sqlite:" + (settings.data_dir / "veridraft.db").string();
   if (settings.threads == 0) settings.threads = 1;
+  if (settings.signin_failures == 0) settings.signin_failures = 1;
   exit_code = 0;
   return settings;
 }

@@ -19,6 +19,7 @@ struct Settings {
   std::size_t max_body_bytes = 64 * 1024 * 1024;
   std::string database;                       // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
   unsigned threads = 4;                       // I/O threads (handlers run on them)
+  unsigned signin_failures = 10;              // failed sign-ins per account per 15 minutes
   // Keys; empty = generated into the data folder on first start.
   std::string publishable_key;
   std::string secret_key;

@@ -27,8 +27,7 @@ namespace {
 
 constexpr std::size_t kMinPasswordLength = 8;
 constexpr int kRecoveryLinkSeconds = 3600;
-// Failed sign-ins allowed per account and per client address in the window.
-constexpr std::size_t kFailuresPerAccount = 10;
+// Failed sign-ins allowed per client address in the window (per account: a setting).
 constexpr std::size_t kFailuresPerAddress = 100;
 constexpr std::chrono::seconds kFailureWindow{15 * 60};
 
@@ -55,10 +54,10 @@ void check_password(const std::string& password) {
 
 class AuthService {
  public:
-  AuthService(const api::ServiceContext& context, std::vector<OAuthProvider> providers)
+  AuthService(const api::ServiceContext& context, std::vector<OAuthProvider> providers, std::size_t signin_failures)
       : context_(context),
         oauth_(context, std::move(providers)),
-        per_account_(kFailuresPerAccount, kFailureWindow),
+        per_account_(signin_failures, kFailureWindow),
         per_address_(kFailuresPerAddress, kFailureWindow) {}
 
   http::Response handle(http::Request&& request) {
@@ -326,8 +325,9 @@ class AuthService {
 
 }  // namespace
 
-http::Router::Handler auth_routes(const api::ServiceContext& context, std::vector<OAuthProvider> providers) {
-  auto service = std::make_shared<AuthService>(context, std::move(providers));
+http::Router::Handler auth_routes(const api::ServiceContext& context, std::vector<OAuthProvider> providers,
+                                  std::size_t signin_failures) {
+  auto service = std::make_shared<AuthService>(context, std::move(providers), signin_failures);
   return [service](http::Request&& request) { return service->handle(std::move(request)); };
 }
 

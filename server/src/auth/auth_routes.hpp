@@ -17,6 +17,8 @@ struct OAuthProvider {
 
 // The handler for /auth/v1/*: signup, token (password, refresh_token, pkce), user, logout,
 // recover, verify, authorize, callback, settings, health.
-http::Router::Handler auth_routes(const api::ServiceContext& context, std::vector<OAuthProvider> providers);
+// signin_failures: failed password sign-ins allowed per account in 15 minutes.
+http::Router::Handler auth_routes(const api::ServiceContext& context, std::vector<OAuthProvider> providers,
+                                  std::size_t signin_failures);
 
 }  // namespace veridraft::auth

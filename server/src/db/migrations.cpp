@@ -150,6 +150,7 @@ CREATE TABLE markups (
   deleted_at text,
   deleted_by text,
   foreign_edit_at text,
+  author_version_at text,
   CONSTRAINT uq_markups_sheet_ann UNIQUE (sheet_id, ann_id)
 );
 CREATE INDEX markups_sheet_live ON markups(sheet_id, deleted_at);

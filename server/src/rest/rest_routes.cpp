@@ -41,7 +41,8 @@ struct Prefer {
 
 Prefer parse_prefer(const http::Request& request) {
   Prefer prefer;
-  for (auto field = request.find("Prefer"); field != request.end() && field->name_string() == "Prefer"; ++field) {
+  const auto [first, last] = request.equal_range("Prefer");
+  for (auto field = first; field != last; ++field) {
     for (const auto& raw : split_list(field->value())) {
       std::string item = raw;
       item.erase(0, item.find_first_not_of(' '));
@@ -352,6 +353,13 @@ class RestService {
                         const api::QueryParams& query) {
     const Prefer prefer = parse_prefer(request);
     auto rows = body_rows(request, table, query);
+    // Rows that record their creator cannot be written anonymously.
+    const bool needs_user = std::any_of(table.columns.begin(), table.columns.end(),
+                                        [](const schema::Column& column) { return column.fill == Fill::caller; });
+    if (needs_user && caller.role == api::Role::anon) {
+      throw ApiError(Status::unauthorized, "42501", "new row violates row-level security policy for table \"" +
+                                                        table.name + "\"");
+    }
     const bool upsert = !prefer.resolution.empty();
     const bool ignore = prefer.resolution == "ignore-duplicates";
     const auto conflict = upsert ? conflict_columns(table, query) : std::vector<std::string>{};
@@ -437,7 +445,7 @@ class RestService {
       }
       const std::string rule = upsert ? "(" + table.rules.insert + ") OR (" + table.rules.update + ")" : table.rules.insert;
       check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
-      after_write(connection, table, ids, true);
+      after_write(connection, caller, table, ids, true);
       if (prefer.return_mode == "representation") {
         body = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {
@@ -479,7 +487,7 @@ class RestService {
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
       check_rows(connection, caller, table, ids, table.rules.update);
-      after_write(connection, table, ids, false);
+      after_write(connection, caller, table, ids, false);
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {
@@ -508,10 +516,8 @@ class RestService {
       if (ids.empty()) return;
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
-      const auto sheets = affected_sheets(connection, table, ids);
       SqlParams delete_params;
       connection.exec("DELETE FROM " + table.name + " WHERE " + id_list_sql(ids, delete_params), delete_params.params());
-      (void)sheets;
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single, &before);
       }

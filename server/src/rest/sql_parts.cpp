@@ -1,5 +1,10 @@
 #include "rest/sql_parts.hpp"
 
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
 #include "api/api_error.hpp"
 #include "rest/values.hpp"
 
@@ -78,8 +83,10 @@ std::string condition_sql(const schema::Table& table, const Filter& filter, db::
       throw api::ApiError(http::Status::not_found, "42883", "operator does not exist: " + column.name + " @> unknown");
     }
     std::string operand = filter.value;
-    // "{a,b}" (an array literal) means a JSON array of those texts.
-    if (operand.size() >= 2 && operand.front() == '{' && operand.find(':') == std::string::npos) {
+    // "{a,b}" (an array literal, not JSON) means a JSON array of those texts.
+    boost::system::error_code not_json;
+    boost::json::parse(operand, not_json);
+    if (not_json && operand.size() >= 2 && operand.front() == '{' && operand.back() == '}') {
       std::string array = "[";
       const auto items = split_list(std::string_view{operand}.substr(1, operand.size() - 2));
       for (std::size_t i = 0; i < items.size(); ++i) {
@@ -191,6 +198,13 @@ std::vector<SelectItem> parse_select(const schema::Table& table, std::string_vie
     if (const auto colon = item.find(':'); colon != std::string::npos && item.find("::") == std::string::npos) {
       output = item.substr(0, colon);
       source = item.substr(colon + 1);
+    }
+    // The alias is the only client text that becomes an identifier: letters, digits, _ only.
+    const bool plain_alias = !output.empty() && std::all_of(output.begin(), output.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_';
+    });
+    if (!plain_alias) {
+      throw api::ApiError(http::Status::bad_request, "PGRST100", "failed to parse select parameter (" + item + ")");
     }
     items.push_back({output, &checked_column(table, source)});
   }

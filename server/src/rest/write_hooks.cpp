@@ -15,19 +15,14 @@ void before_insert(db::Connection& connection, const api::Caller& caller, const 
   }
 }
 
-void after_write(db::Connection& connection, const schema::Table& table, const std::vector<std::string>& ids,
-                 bool inserted) {
+void after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
+                 const std::vector<std::string>& ids, bool inserted) {
   if (table.name == "projects" && inserted) {
     domain::add_owner_members(connection, ids);
   } else if (table.name == "markups") {
+    domain::clear_foreign_change(connection, caller, ids);
     domain::recount_sheets(connection, domain::sheets_of_markups(connection, ids));
   }
-}
-
-std::vector<std::string> affected_sheets(db::Connection& connection, const schema::Table& table,
-                                         const std::vector<std::string>& ids) {
-  if (table.name == "markups") return domain::sheets_of_markups(connection, ids);
-  return {};
 }
 
 }  // namespace veridraft::rest

@@ -16,10 +16,7 @@ namespace veridraft::rest {
 void before_insert(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                    std::vector<boost::json::object>& rows);
 // After rows were inserted or updated (ids of the rows written).
-void after_write(db::Connection& connection, const schema::Table& table, const std::vector<std::string>& ids,
-                 bool inserted);
-// Before rows are deleted (ids of the rows about to go), for the counts that depend on them.
-std::vector<std::string> affected_sheets(db::Connection& connection, const schema::Table& table,
-                                         const std::vector<std::string>& ids);
+void after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
+                 const std::vector<std::string>& ids, bool inserted);
 
 }  // namespace veridraft::rest

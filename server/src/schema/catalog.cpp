@@ -101,7 +101,7 @@ std::vector<Table> build() {
        col("published_by", T::uuid, Fill::server), col("published_at", T::timestamp, Fill::server),
        col("created_at", T::timestamp, Fill::created_now), col("updated_at", T::timestamp, Fill::now),
        col("deleted_at", T::timestamp), col("deleted_by", T::uuid, Fill::server),
-       col("foreign_edit_at", T::timestamp, Fill::server)},
+       col("foreign_edit_at", T::timestamp, Fill::server), col("author_version_at", T::text, Fill::server)},
       {{"uq_markups_sheet_ann", {"sheet_id", "ann_id"}}},
       {.select = member_of("markups.project_id") +
                  " AND (markups.visibility = 'published' OR markups.author IS NULL OR markups.author = :uid OR " +

@@ -8,6 +8,7 @@
 #include "crypto/tokens.hpp"
 #include "domain/markups/markup_access.hpp"
 #include "domain/markups/sheet_counts.hpp"
+#include "domain/markups/stale_writes.hpp"
 #include "domain/projects/membership.hpp"
 
 namespace veridraft::domain {
@@ -55,7 +56,8 @@ json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
   const std::string now = clock::now_iso();
   std::int64_t count = update_markups(call, own, "deleted_at = $1, deleted_by = $2, updated_at = $1",
                                       {Param::of(now), Param::of(call.caller.user_id)});
-  count += update_markups(call, foreign, "deleted_at = $1, deleted_by = $2, updated_at = $1, foreign_edit_at = $1",
+  mark_foreign_change(call.connection, foreign);
+  count += update_markups(call, foreign, "deleted_at = $1, deleted_by = $2, updated_at = $1",
                           {Param::of(now), Param::of(call.caller.user_id)});
   return count;
 }
@@ -114,8 +116,8 @@ json::value set_review(Call& call) {
   }
   const std::string now = clock::now_iso();
   std::int64_t count = update_markups(call, own, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
-  count += update_markups(call, foreign, "review_status = $1, updated_at = $2, foreign_edit_at = $2",
-                          {Param::of(status), Param::of(now)});
+  mark_foreign_change(call.connection, foreign);
+  count += update_markups(call, foreign, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
   return count;
 }
 
@@ -130,9 +132,9 @@ json::value owner_edit(Call& call) {
   db::Params params{Param::of(json::serialize(clean_payload(call.json("p_payload")))), Param::optional(call.optional_text("p_kind")),
                     Param::of(call.is_null("p_page_index") ? 0 : call.integer("p_page_index")),
                     Param::of(call.optional_text("p_layer").value_or("기본")), Param::of(now)};
+  if (foreign) mark_foreign_change(call.connection, {rows[0].id});
   return update_markups(call, {rows[0].id},
-                        std::string{"payload = $1, kind = COALESCE($2, kind), page_index = $3, layer = $4, updated_at = $5"} +
-                            (foreign ? ", foreign_edit_at = $5" : ""),
+                        "payload = $1, kind = COALESCE($2, kind), page_index = $3, layer = $4, updated_at = $5",
                         std::move(params));
 }
 

@@ -2,6 +2,9 @@
 
 #include <boost/json.hpp>
 
+#include "clock/iso_time.hpp"
+#include "domain/projects/membership.hpp"
+
 namespace veridraft::domain {
 namespace json = boost::json;
 
@@ -24,10 +27,37 @@ json::value member_identities(rpc::Call& call) {
   return rows;
 }
 
+// The new owner must be an active member; the former owner stays on as an editor.
+json::value transfer_ownership(rpc::Call& call) {
+  call.require_signed_in();
+  const std::string project = call.text("p_project");
+  const std::string next = call.text("p_new_owner");
+  if (role_in_project(call.connection, call.caller, project) != "owner") {
+    rpc::Call::forbid("프로젝트 소유자만 소유권을 넘길 수 있습니다.");
+  }
+  if (next == call.caller.user_id) rpc::Call::refuse("이미 이 프로젝트의 소유자입니다.");
+  const auto member = call.connection.exec(
+      "SELECT 1 FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
+      {db::Param::of(project), db::Param::of(next)});
+  if (member.empty()) rpc::Call::refuse("활성 멤버에게만 소유권을 넘길 수 있습니다.");
+  const std::string now = clock::now_iso();
+  call.connection.exec("UPDATE project_members SET role = 'editor' WHERE project_id = $1 AND role = 'owner'",
+                       {db::Param::of(project)});
+  call.connection.exec("UPDATE project_members SET role = 'owner' WHERE project_id = $1 AND user_id = $2",
+                       {db::Param::of(project), db::Param::of(next)});
+  call.connection.exec("UPDATE projects SET owner_id = $2, updated_at = $3 WHERE id = $1",
+                       {db::Param::of(project), db::Param::of(next), db::Param::of(now)});
+  call.changes.push_back({"projects", api::RowChange::Kind::update, {project}});
+  return nullptr;
+}
+
 }  // namespace
 
 void register_project_procedures(rpc::Registry& registry) {
   registry.add({"project_member_identities", {}, member_identities});
+  registry.add({"transfer_project_ownership",
+                {{"p_project", rpc::ArgType::uuid}, {"p_new_owner", rpc::ArgType::uuid}},
+                transfer_ownership});
 }
 
 }  // namespace veridraft::domain

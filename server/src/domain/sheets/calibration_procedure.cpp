@@ -55,9 +55,23 @@ json::value set_calibration(Call& call) {
   return calibration;
 }
 
+// Locking blocks version replacement and edits; only the project owner may (un)lock.
+json::value lock_sheet(Call& call) {
+  call.require_signed_in();
+  const auto facts = sheet_facts(call, call.text("p_sheet"), true);
+  if (facts.role != "owner") Call::forbid("도면 잠금은 프로젝트 소유자만 변경할 수 있습니다.");
+  const bool lock = call.boolean("p_locked");
+  call.connection.exec("UPDATE sheets SET locked_at = $2, locked_by = $3 WHERE id = $1",
+                       {db::Param::of(facts.id), lock ? db::Param::of(clock::now_iso()) : db::Param::null(),
+                        lock ? db::Param::of(call.caller.user_id) : db::Param::null()});
+  call.changes.push_back({"sheets", api::RowChange::Kind::update, {facts.id}});
+  return nullptr;
+}
+
 }  // namespace
 
 void register_calibration_procedure(rpc::Registry& registry) {
+  registry.add({"lock_sheet", {{"p_sheet", ArgType::uuid}, {"p_locked", ArgType::boolean}}, lock_sheet});
   registry.add({"set_sheet_calibration",
                 {{"p_sheet", ArgType::uuid}, {"p_page", ArgType::integer}, {"p_cal", ArgType::json}},
                 set_calibration});

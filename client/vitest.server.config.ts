@@ -1,0 +1,29 @@
+// The server's API suites (server/tests/api), driven through supabase-js from Node. Run once
+// on SQLite and once on PostgreSQL: VERIDRAFT_TEST_DATABASE=sqlite|postgres.
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vitest/config';
+
+const clientDir = fileURLToPath(new URL('.', import.meta.url));
+const modules = `${clientDir}node_modules`;
+
+export default defineConfig({
+  root: fileURLToPath(new URL('../server/tests/api', import.meta.url)),
+  resolve: {
+    // The suites live outside client/, so bare imports are pointed at its node_modules.
+    alias: [
+      { find: /^@supabase\/supabase-js$/, replacement: `${modules}/@supabase/supabase-js` },
+      { find: /^vitest$/, replacement: `${modules}/vitest` },
+      { find: /^vitest\/node$/, replacement: `${modules}/vitest/node` },
+    ],
+  },
+  server: { fs: { allow: [fileURLToPath(new URL('..', import.meta.url))] } },
+  test: {
+    include: ['**/*.test.ts'],
+    environment: 'node',
+    globalSetup: ['./global-setup.ts'],
+    testTimeout: 60_000,
+    hookTimeout: 90_000,
+    fileParallelism: true,
+    maxWorkers: 2,
+  },
+});

@@ -1,0 +1,109 @@
+// One veridraft-server per test file, on SQLite or on the PostgreSQL cluster of this run
+// (VERIDRAFT_TEST_DATABASE=postgres), with helpers to make signed-in supabase-js clients.
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { randomUUID } from 'node:crypto';
+import { afterAll, beforeAll, inject } from 'vitest';
+import { startServer, type RunningServer } from '../../../client/test/harness/server';
+
+export interface Backend {
+  url: string;
+  publishableKey: string;
+  secretKey: string;
+  server: RunningServer;
+  anon(): SupabaseClient;
+  /** A new account, signed in. */
+  user(name?: string): Promise<TestUser>;
+  /** A client acting with the operator key (no access rules). */
+  operator(): SupabaseClient;
+  rest(path: string, init?: RequestInit & { token?: string }): Promise<Response>;
+}
+
+export interface TestUser {
+  id: string;
+  email: string;
+  password: string;
+  token: string;
+  client: SupabaseClient;
+}
+
+// Node 20 has no WebSocket; these suites never open realtime, so the client gets a transport
+// that refuses to connect.
+class NoWebSocket {
+  constructor() {
+    throw new Error('realtime is not used by the API suites');
+  }
+}
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
+
+export const clientOptions = {
+  auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+  realtime: { transport: NoWebSocket as unknown as Transport },
+};
+
+export function useBackend(options: { args?: string[]; env?: Record<string, string> } = {}): Backend {
+  const backend = {} as Backend;
+  beforeAll(async () => {
+    const args = [...(options.args ?? [])];
+    if (process.env.VERIDRAFT_TEST_DATABASE === 'postgres') args.push('--database', inject('postgresUrl'));
+    const server = await startServer({ args, env: options.env });
+    const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
+    Object.assign(backend, {
+      url: server.url,
+      server,
+      publishableKey: options.env?.VERIDRAFT_PUBLISHABLE_KEY ?? keys.publishable_key,
+      secretKey: options.env?.VERIDRAFT_SECRET_KEY ?? keys.secret_key,
+    });
+    backend.anon = () => createClient(backend.url, backend.publishableKey, clientOptions);
+    backend.operator = () =>
+      createClient(backend.url, backend.publishableKey, {
+        ...clientOptions,
+        global: { headers: { Authorization: `Bearer ${backend.secretKey}` } },
+      });
+    backend.user = async (name = 'Tester') => {
+      const email = `u${randomUUID().slice(0, 12)}@example.com`;
+      const password = 'correct horse 1';
+      const client = backend.anon();
+      const { data, error } = await client.auth.signUp({ email, password, options: { data: { name } } });
+      if (error || !data.session || !data.user) throw new Error(`sign-up failed: ${error?.message}`);
+      return { id: data.user.id, email, password, token: data.session.access_token, client };
+    };
+    backend.rest = (path, init = {}) => {
+      const headers = new Headers(init.headers);
+      headers.set('apikey', backend.publishableKey);
+      if (init.token) headers.set('Authorization', `Bearer ${init.token}`);
+      return fetch(`${backend.url}${path}`, { ...init, headers });
+    };
+  }, 60_000);
+  afterAll(async () => {
+    await backend.server?.stop();
+  });
+  return backend;
+}
+
+/** A project owned by the user, with members added by the owner in the given roles. */
+export async function projectWith(
+  owner: TestUser,
+  members: Array<[TestUser, 'editor' | 'reviewer' | 'viewer']> = [],
+): Promise<string> {
+  const { data, error } = await owner.client.from('projects').insert({ name: 'Site A' }).select('id').single();
+  if (error || !data) throw new Error(`project: ${error?.message}`);
+  for (const [member, role] of members) {
+    const added = await owner.client
+      .from('project_members')
+      .insert({ project_id: data.id, user_id: member.id, role, status: 'active' });
+    if (added.error) throw new Error(`member: ${added.error.message}`);
+  }
+  return data.id as string;
+}
+
+export async function sheetIn(owner: TestUser, projectId: string, fields: Record<string, unknown> = {}): Promise<string> {
+  const { data, error } = await owner.client
+    .from('sheets')
+    .insert({ project_id: projectId, name: 'A-101', sheet_no: `A-${randomUUID().slice(0, 8)}`, version_no: 1, ...fields })
+    .select('id')
+    .single();
+  if (error || !data) throw new Error(`sheet: ${error?.message}`);
+  return data.id as string;
+}
