@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
+    // The desktop program serves the client from its own scheme; no web page can claim that origin.
+    cors_origins.emplace_back("veridraft://app");
     router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
                                                cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
