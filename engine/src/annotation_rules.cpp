@@ -161,6 +161,10 @@ bool utf16_less(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string_view annotation_file_id(std::string_view file_id) noexcept {
+  return file_id.empty() ? kFirstFileId : file_id;
+}
+
 std::string annotation_layer(std::string_view layer) {
   const auto trimmed = trim_space(layer);
   return std::string{trimmed.empty() ? kBaseLayer : trimmed};

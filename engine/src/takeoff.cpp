@@ -99,7 +99,7 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
   TakeoffRow row;
   row.id = annotation.id;
   row.index = index;
-  row.file_id = annotation.file_id.empty() ? "f0" : annotation.file_id;
+  row.file_id = std::string{annotation_file_id(annotation.file_id)};
   row.page_index = annotation.page_index;
   const AnnotationFacts facts = classification_facts(annotation);
   row.kind = display_kind_of(facts);

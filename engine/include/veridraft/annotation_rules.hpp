@@ -25,6 +25,10 @@ struct AnnotationFacts {
 };
 
 inline constexpr std::string_view kBaseLayer = "기본";
+inline constexpr std::string_view kFirstFileId = "f0";
+
+// The opened file an annotation belongs to: its file id, or the first file "f0" when absent.
+std::string_view annotation_file_id(std::string_view file_id) noexcept;
 
 // The layer an annotation belongs to: its trimmed layer, or the base layer when absent or blank.
 std::string annotation_layer(std::string_view layer);
