@@ -9,8 +9,31 @@
 namespace veridraft {
 namespace {
 
+// Tables keyed by an enum hold one row per value in the enum's order, so a value indexes its row.
+template <typename Row, std::size_t N>
+constexpr bool in_enum_order(const std::array<Row, N>& rows) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<std::size_t>(rows[i].key) != i) return false;
+  }
+  return true;
+}
+
+template <typename Row, std::size_t N, typename Key>
+const Row& row_of(const std::array<Row, N>& rows, Key key) noexcept {
+  return rows[static_cast<std::size_t>(key)];
+}
+
+// The row with this name; the fallback's row for an unknown name.
+template <typename Row, std::size_t N, typename Key>
+const Row& row_named(const std::array<Row, N>& rows, std::string_view name, Key fallback) noexcept {
+  for (const auto& row : rows) {
+    if (row.name == name) return row;
+  }
+  return row_of(rows, fallback);
+}
+
 struct KindRow {
-  DisplayKind kind;
+  DisplayKind key;
   std::string_view name;
   std::string_view label;
   std::string_view subject;
@@ -33,27 +56,10 @@ constexpr std::array<KindRow, 15> kKinds{{
     {DisplayKind::polyline, "polyline", "폴리라인", "측정"},
     {DisplayKind::other, "other", "기타", "주석"},
 }};
-
-template <typename Row, std::size_t N>
-constexpr bool in_enum_order(const std::array<Row, N>& rows) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (static_cast<std::size_t>(rows[i].kind) != i) return false;
-  }
-  return true;
-}
 static_assert(in_enum_order(kKinds), "kKinds is indexed by DisplayKind");
 
-const KindRow& kind_row(DisplayKind kind) noexcept { return kKinds[static_cast<std::size_t>(kind)]; }
-
-const KindRow& kind_row(std::string_view name) noexcept {
-  for (const auto& row : kKinds) {
-    if (row.name == name) return row;
-  }
-  return kind_row(DisplayKind::other);
-}
-
 struct SourceRow {
-  SourceClass kind;
+  SourceClass key;
   std::string_view name;
   std::string_view label;
   std::string_view color;
@@ -65,15 +71,6 @@ constexpr std::array<SourceRow, 3> kSources{{
     {SourceClass::collab, "collab", "협업", "#22C55E"},
 }};
 static_assert(in_enum_order(kSources), "kSources is indexed by SourceClass");
-
-const SourceRow& source_row(SourceClass source) noexcept { return kSources[static_cast<std::size_t>(source)]; }
-
-const SourceRow& source_row(std::string_view name) noexcept {
-  for (const auto& row : kSources) {
-    if (row.name == name) return row;
-  }
-  return source_row(SourceClass::user);
-}
 
 constexpr std::array<ReviewStatusInfo, 7> kReviewStatuses{{
     {"none", "—", "", 0.0, ""},
@@ -187,18 +184,22 @@ DisplayKind display_kind_of(const AnnotationFacts& facts) noexcept {
   if (type == "line") return DisplayKind::length;
   for (DisplayKind same : {DisplayKind::cloud, DisplayKind::callout, DisplayKind::arrow, DisplayKind::highlight,
                            DisplayKind::oval, DisplayKind::polyline}) {
-    if (type == kind_row(same).name) return same;
+    if (type == row_of(kKinds, same).name) return same;
   }
   return DisplayKind::other;
 }
 
-std::string_view display_kind_name(DisplayKind kind) noexcept { return kind_row(kind).name; }
-std::string_view display_kind_label(DisplayKind kind) noexcept { return kind_row(kind).label; }
-std::string_view default_subject(DisplayKind kind) noexcept { return kind_row(kind).subject; }
+std::string_view display_kind_name(DisplayKind kind) noexcept { return row_of(kKinds, kind).name; }
+std::string_view display_kind_label(DisplayKind kind) noexcept { return row_of(kKinds, kind).label; }
+std::string_view default_subject(DisplayKind kind) noexcept { return row_of(kKinds, kind).subject; }
 
 std::string_view display_kind(const AnnotationFacts& facts) noexcept { return display_kind_name(display_kind_of(facts)); }
-std::string_view display_kind_label(std::string_view kind) noexcept { return kind_row(kind).label; }
-std::string_view default_subject(std::string_view kind) noexcept { return kind_row(kind).subject; }
+std::string_view display_kind_label(std::string_view kind) noexcept {
+  return row_named(kKinds, kind, DisplayKind::other).label;
+}
+std::string_view default_subject(std::string_view kind) noexcept {
+  return row_named(kKinds, kind, DisplayKind::other).subject;
+}
 
 std::string annotation_subject(std::string_view subject, DisplayKind kind) {
   const auto trimmed = trim_space(subject);
@@ -215,13 +216,17 @@ SourceClass source_class_of(const AnnotationFacts& facts) noexcept {
   return SourceClass::user;
 }
 
-std::string_view source_class_name(SourceClass source) noexcept { return source_row(source).name; }
-std::string_view source_class_label(SourceClass source) noexcept { return source_row(source).label; }
-std::string_view source_class_color(SourceClass source) noexcept { return source_row(source).color; }
+std::string_view source_class_name(SourceClass source) noexcept { return row_of(kSources, source).name; }
+std::string_view source_class_label(SourceClass source) noexcept { return row_of(kSources, source).label; }
+std::string_view source_class_color(SourceClass source) noexcept { return row_of(kSources, source).color; }
 
 std::string_view source_class(const AnnotationFacts& facts) noexcept { return source_class_name(source_class_of(facts)); }
-std::string_view source_class_label(std::string_view name) noexcept { return source_row(name).label; }
-std::string_view source_class_color(std::string_view name) noexcept { return source_row(name).color; }
+std::string_view source_class_label(std::string_view name) noexcept {
+  return row_named(kSources, name, SourceClass::user).label;
+}
+std::string_view source_class_color(std::string_view name) noexcept {
+  return row_named(kSources, name, SourceClass::user).color;
+}
 
 std::string_view lifecycle_status_label(std::string_view status) noexcept {
   if (status == "active") return "활성";
