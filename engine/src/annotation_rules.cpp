@@ -4,47 +4,73 @@
 #include <cmath>
 #include <numeric>
 
+#include "veridraft/text_trim.hpp"
+
 namespace veridraft {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Tables keyed by an enum hold one row per value in the enum's order, so a value indexes its row.
+template <typename Row, std::size_t N>
+constexpr bool in_enum_order(const std::array<Row, N>& rows) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<std::size_t>(rows[i].key) != i) return false;
+  }
+  return true;
+}
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
+template <typename Row, std::size_t N, typename Key>
+const Row& row_of(const std::array<Row, N>& rows, Key key) noexcept {
+  return rows[static_cast<std::size_t>(key)];
+}
+
+// The row with this name; the fallback's row for an unknown name.
+template <typename Row, std::size_t N, typename Key>
+const Row& row_named(const std::array<Row, N>& rows, std::string_view name, Key fallback) noexcept {
+  for (const auto& row : rows) {
+    if (row.name == name) return row;
+  }
+  return row_of(rows, fallback);
 }
 
 struct KindRow {
-  std::string_view kind;
+  DisplayKind key;
+  std::string_view name;
   std::string_view label;
   std::string_view subject;
 };
 
 constexpr std::array<KindRow, 15> kKinds{{
-    {"rect", "사각형", "주석"},
-    {"area", "측정-면적", "측정"},
-    {"length", "측정-길이", "측정"},
-    {"count", "카운트", "카운트"},
-    {"dimension", "치수", "측정"},
-    {"text", "텍스트", "주석"},
-    {"ai", "AI제안", "AI"},
-    {"symbol", "심볼", "심볼"},
-    {"cloud", "구름형", "주석"},
-    {"callout", "말풍선", "주석"},
-    {"arrow", "화살표", "주석"},
-    {"highlight", "형광펜", "주석"},
-    {"oval", "타원", "주석"},
-    {"polyline", "폴리라인", "측정"},
-    {"other", "기타", "주석"},
+    {DisplayKind::rect, "rect", "사각형", "주석"},
+    {DisplayKind::area, "area", "측정-면적", "측정"},
+    {DisplayKind::length, "length", "측정-길이", "측정"},
+    {DisplayKind::count, "count", "카운트", "카운트"},
+    {DisplayKind::dimension, "dimension", "치수", "측정"},
+    {DisplayKind::text, "text", "텍스트", "주석"},
+    {DisplayKind::ai, "ai", "AI제안", "AI"},
+    {DisplayKind::symbol, "symbol", "심볼", "심볼"},
+    {DisplayKind::cloud, "cloud", "구름형", "주석"},
+    {DisplayKind::callout, "callout", "말풍선", "주석"},
+    {DisplayKind::arrow, "arrow", "화살표", "주석"},
+    {DisplayKind::highlight, "highlight", "형광펜", "주석"},
+    {DisplayKind::oval, "oval", "타원", "주석"},
+    {DisplayKind::polyline, "polyline", "폴리라인", "측정"},
+    {DisplayKind::other, "other", "기타", "주석"},
 }};
+static_assert(in_enum_order(kKinds), "kKinds is indexed by DisplayKind");
 
-const KindRow& kind_row(std::string_view kind) {
-  for (const auto& row : kKinds) {
-    if (row.kind == kind) return row;
-  }
-  return kKinds.back();
-}
+struct SourceRow {
+  SourceClass key;
+  std::string_view name;
+  std::string_view label;
+  std::string_view color;
+};
+
+constexpr std::array<SourceRow, 3> kSources{{
+    {SourceClass::user, "user", "사용자", "#3B82F6"},
+    {SourceClass::ai, "ai", "AI", "#8B5CF6"},
+    {SourceClass::collab, "collab", "협업", "#22C55E"},
+}};
+static_assert(in_enum_order(kSources), "kSources is indexed by SourceClass");
 
 constexpr std::array<ReviewStatusInfo, 7> kReviewStatuses{{
     {"none", "—", "", 0.0, ""},
@@ -132,61 +158,77 @@ bool utf16_less(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string_view annotation_file_id(std::string_view file_id) noexcept {
+  return file_id.empty() ? kFirstFileId : file_id;
+}
+
 std::string annotation_layer(std::string_view layer) {
-  const auto trimmed = trim(layer);
+  const auto trimmed = trim_space(layer);
   return std::string{trimmed.empty() ? kBaseLayer : trimmed};
 }
 
-std::string display_kind(const AnnotationFacts& facts) {
-  if (facts.payload_has_symbol) return "symbol";
-  const auto& type = facts.type;
-  const auto& mtype = facts.measurement_type;
+DisplayKind display_kind_of(const AnnotationFacts& facts) noexcept {
+  if (facts.payload_has_symbol) return DisplayKind::symbol;
+  const std::string_view type = facts.type;
+  const std::string_view measured = facts.measurement_type;
   const bool line = facts.geometry_type == "line";
-  if (type == "rect") return "rect";
+  if (type == "rect") return DisplayKind::rect;
   if (type == "measurement") {
-    if (mtype == "count" || (facts.geometry_type == "point" && mtype != "length")) return "count";
-    if (mtype == "length" || line) return "length";
-    return "area";
+    if (measured == "count" || (facts.geometry_type == "point" && measured != "length")) return DisplayKind::count;
+    if (measured == "length" || line) return DisplayKind::length;
+    return DisplayKind::area;
   }
-  if (type == "dimension") return (mtype == "length" || line) ? "length" : "dimension";
-  if (type == "text") return "text";
-  if (type == "ai-suggestion") return "ai";
-  if (type == "line") return "length";
-  for (std::string_view same : {"cloud", "callout", "arrow", "highlight", "oval", "polyline"}) {
-    if (type == same) return type;
+  if (type == "dimension") return measured == "length" || line ? DisplayKind::length : DisplayKind::dimension;
+  if (type == "text") return DisplayKind::text;
+  if (type == "ai-suggestion") return DisplayKind::ai;
+  if (type == "line") return DisplayKind::length;
+  for (DisplayKind same : {DisplayKind::cloud, DisplayKind::callout, DisplayKind::arrow, DisplayKind::highlight,
+                           DisplayKind::oval, DisplayKind::polyline}) {
+    if (type == row_of(kKinds, same).name) return same;
   }
-  return "other";
+  return DisplayKind::other;
 }
 
-std::string_view display_kind_label(std::string_view kind) { return kind_row(kind).label; }
+std::string_view display_kind_name(DisplayKind kind) noexcept { return row_of(kKinds, kind).name; }
+std::string_view display_kind_label(DisplayKind kind) noexcept { return row_of(kKinds, kind).label; }
+std::string_view default_subject(DisplayKind kind) noexcept { return row_of(kKinds, kind).subject; }
 
-std::string_view default_subject(std::string_view kind) { return kind_row(kind).subject; }
+std::string_view display_kind(const AnnotationFacts& facts) noexcept { return display_kind_name(display_kind_of(facts)); }
+std::string_view display_kind_label(std::string_view kind) noexcept {
+  return row_named(kKinds, kind, DisplayKind::other).label;
+}
+std::string_view default_subject(std::string_view kind) noexcept {
+  return row_named(kKinds, kind, DisplayKind::other).subject;
+}
+
+std::string annotation_subject(std::string_view subject, DisplayKind kind) {
+  const auto trimmed = trim_space(subject);
+  return std::string{trimmed.empty() ? default_subject(kind) : trimmed};
+}
 
 std::string annotation_subject(const AnnotationFacts& facts) {
-  const auto trimmed = trim(facts.subject);
-  if (!trimmed.empty()) return std::string{trimmed};
-  return std::string{default_subject(display_kind(facts))};
+  return annotation_subject(facts.subject, display_kind_of(facts));
 }
 
-std::string_view source_class(const AnnotationFacts& facts) {
-  if (facts.payload_has_author_id && facts.source != "ai") return "collab";
-  if (facts.source == "ai" || facts.type == "ai-suggestion") return "ai";
-  return "user";
+SourceClass source_class_of(const AnnotationFacts& facts) noexcept {
+  if (facts.payload_has_author_id && facts.source != "ai") return SourceClass::collab;
+  if (facts.source == "ai" || facts.type == "ai-suggestion") return SourceClass::ai;
+  return SourceClass::user;
 }
 
-std::string_view source_class_label(std::string_view cls) {
-  if (cls == "collab") return "협업";
-  if (cls == "ai") return "AI";
-  return "사용자";
+std::string_view source_class_name(SourceClass source) noexcept { return row_of(kSources, source).name; }
+std::string_view source_class_label(SourceClass source) noexcept { return row_of(kSources, source).label; }
+std::string_view source_class_color(SourceClass source) noexcept { return row_of(kSources, source).color; }
+
+std::string_view source_class(const AnnotationFacts& facts) noexcept { return source_class_name(source_class_of(facts)); }
+std::string_view source_class_label(std::string_view name) noexcept {
+  return row_named(kSources, name, SourceClass::user).label;
+}
+std::string_view source_class_color(std::string_view name) noexcept {
+  return row_named(kSources, name, SourceClass::user).color;
 }
 
-std::string_view source_class_color(std::string_view cls) {
-  if (cls == "collab") return "#22C55E";
-  if (cls == "ai") return "#8B5CF6";
-  return "#3B82F6";
-}
-
-std::string_view lifecycle_status_label(std::string_view status) {
+std::string_view lifecycle_status_label(std::string_view status) noexcept {
   if (status == "active") return "활성";
   if (status == "pending") return "검토중";
   if (status == "accepted") return "승인";
@@ -197,7 +239,7 @@ std::string_view lifecycle_status_label(std::string_view status) {
 
 const std::array<ReviewStatusInfo, 7>& review_statuses() { return kReviewStatuses; }
 
-const ReviewStatusInfo& review_status_info(std::string_view value) {
+const ReviewStatusInfo& review_status_info(std::string_view value) noexcept {
   for (const auto& row : kReviewStatuses) {
     if (row.value == value) return row;
   }
@@ -210,7 +252,7 @@ bool review_status_visible(std::string_view value) {
 }
 
 std::optional<double> parse_timestamp_ms(std::string_view text) {
-  text = trim(text);
+  text = trim_space(text);
   const auto year = digits(text, 0, 4);
   if (!year || text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const auto month = digits(text, 5, 2);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "veridraft/annotation_rules.hpp"
 #include "veridraft/number_format.hpp"
 
 namespace veridraft {
@@ -133,7 +134,7 @@ std::string sheet_scale_summary(std::span<const Calibration> page_calibrations) 
 }
 
 std::string page_key(std::string_view file_id, int page_index) {
-  return std::string{file_id.empty() ? std::string_view{"f0"} : file_id} + ":" + std::to_string(page_index);
+  return std::string{annotation_file_id(file_id)} + ":" + std::to_string(page_index);
 }
 
 std::optional<Calibration> calibration_for(const CalibrationMap& calibrations, std::string_view file_id,
@@ -144,7 +145,7 @@ std::optional<Calibration> calibration_for(const CalibrationMap& calibrations, s
     return found->second;
   };
   if (auto own = usable(page_key(file_id, page_index))) return own;
-  if (file_id.empty() || file_id == "f0") return usable("page-" + std::to_string(page_index));
+  if (annotation_file_id(file_id) == kFirstFileId) return usable("page-" + std::to_string(page_index));
   return std::nullopt;
 }
 

@@ -2,51 +2,11 @@
 
 #include <cmath>
 #include <map>
-#include <utility>
+
+#include "veridraft/text_trim.hpp"
 
 namespace veridraft {
 namespace {
-
-struct KindInfo {
-  RowKind kind;
-  std::string_view name;
-  std::string_view label;
-  std::string_view subject;
-};
-
-constexpr KindInfo kKinds[] = {
-    {RowKind::rect, "rect", "사각형", "주석"},           {RowKind::area, "area", "측정-면적", "측정"},
-    {RowKind::length, "length", "측정-길이", "측정"},    {RowKind::count, "count", "카운트", "카운트"},
-    {RowKind::dimension, "dimension", "치수", "측정"},   {RowKind::text, "text", "텍스트", "주석"},
-    {RowKind::ai, "ai", "AI제안", "AI"},                 {RowKind::symbol, "symbol", "심볼", "심볼"},
-    {RowKind::cloud, "cloud", "구름형", "주석"},         {RowKind::callout, "callout", "말풍선", "주석"},
-    {RowKind::arrow, "arrow", "화살표", "주석"},         {RowKind::highlight, "highlight", "형광펜", "주석"},
-    {RowKind::oval, "oval", "타원", "주석"},             {RowKind::polyline, "polyline", "폴리라인", "측정"},
-    {RowKind::other, "other", "기타", "주석"},
-};
-
-const KindInfo& info(RowKind kind) noexcept {
-  for (const KindInfo& entry : kKinds) {
-    if (entry.kind == kind) return entry;
-  }
-  return kKinds[std::size(kKinds) - 1];
-}
-
-constexpr std::pair<std::string_view, std::string_view> kStatusLabels[] = {
-    {"active", "활성"}, {"pending", "검토중"}, {"accepted", "승인"}, {"edited", "수정됨"}, {"rejected", "반려"},
-};
-
-constexpr std::pair<std::string_view, std::string_view> kReviewLabels[] = {
-    {"none", "—"},      {"inReview", "검토중"},  {"approved", "승인"},         {"rejected", "반려"},
-    {"completed", "완료"}, {"cancelled", "취소"}, {"reviseNeeded", "수정필요"},
-};
-
-std::string_view trim(std::string_view text) noexcept {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool is_number(const std::optional<double>& value) noexcept { return value && std::isfinite(*value); }
 
@@ -54,19 +14,16 @@ std::string_view stored_type(const TakeoffAnnotation& annotation) noexcept {
   return annotation.measurement ? std::string_view{annotation.measurement->type} : std::string_view{};
 }
 
-SourceClass source_of(const TakeoffAnnotation& annotation) noexcept {
-  if (annotation.payload_has_author_id && annotation.source != "ai") return SourceClass::collab;
-  if (annotation.source == "ai" || annotation.type == "ai-suggestion") return SourceClass::ai;
-  return SourceClass::user;
-}
-
-std::string_view source_colour(SourceClass source) noexcept {
-  switch (source) {
-    case SourceClass::ai: return "#8B5CF6";
-    case SourceClass::collab: return "#22C55E";
-    case SourceClass::user: break;
-  }
-  return "#3B82F6";
+// The facts the shared classification rules read; layer and subject are passed to them directly.
+AnnotationFacts classification_facts(const TakeoffAnnotation& annotation) {
+  AnnotationFacts facts;
+  facts.type = annotation.type;
+  facts.source = annotation.source;
+  facts.geometry_type = annotation.geometry_type;
+  facts.measurement_type = stored_type(annotation);
+  facts.payload_has_symbol = annotation.payload_has_symbol;
+  facts.payload_has_author_id = annotation.payload_has_author_id;
+  return facts;
 }
 
 struct Quantity {
@@ -126,10 +83,6 @@ void add_to(TakeoffSubtotal& subtotal, const TakeoffRow& row, QuantityBasis basi
 
 }  // namespace
 
-std::string_view row_kind_name(RowKind kind) noexcept { return info(kind).name; }
-std::string_view row_kind_label(RowKind kind) noexcept { return info(kind).label; }
-std::string_view default_subject(RowKind kind) noexcept { return info(kind).subject; }
-
 std::string_view measure_kind_name(MeasureKind kind) noexcept {
   switch (kind) {
     case MeasureKind::area: return "area";
@@ -140,73 +93,18 @@ std::string_view measure_kind_name(MeasureKind kind) noexcept {
   return "none";
 }
 
-std::string_view source_class_name(SourceClass source) noexcept {
-  switch (source) {
-    case SourceClass::ai: return "ai";
-    case SourceClass::collab: return "collab";
-    case SourceClass::user: break;
-  }
-  return "user";
-}
-
-std::string_view source_class_label(SourceClass source) noexcept {
-  switch (source) {
-    case SourceClass::ai: return "AI";
-    case SourceClass::collab: return "협업";
-    case SourceClass::user: break;
-  }
-  return "사용자";
-}
-
-std::string_view status_label(std::string_view status) noexcept {
-  for (const auto& [value, label] : kStatusLabels) {
-    if (value == status) return label;
-  }
-  return status;
-}
-
-std::string_view review_status_label(std::string_view review) noexcept {
-  for (const auto& [value, label] : kReviewLabels) {
-    if (value == review) return label;
-  }
-  return "—";
-}
-
-RowKind row_kind_of(const TakeoffAnnotation& annotation) noexcept {
-  if (annotation.payload_has_symbol) return RowKind::symbol;
-  const std::string_view type = annotation.type;
-  const std::string_view measured = stored_type(annotation);
-  const std::string_view geometry = annotation.geometry_type;
-  if (type == "rect") return RowKind::rect;
-  if (type == "measurement") {
-    if (measured == "count" || (geometry == "point" && measured != "length")) return RowKind::count;
-    if (measured == "length" || geometry == "line") return RowKind::length;
-    return RowKind::area;
-  }
-  if (type == "dimension") {
-    return measured == "length" || geometry == "line" ? RowKind::length : RowKind::dimension;
-  }
-  if (type == "text") return RowKind::text;
-  if (type == "ai-suggestion") return RowKind::ai;
-  if (type == "line") return RowKind::length;
-  for (RowKind same : {RowKind::cloud, RowKind::callout, RowKind::arrow, RowKind::highlight, RowKind::oval,
-                       RowKind::polyline}) {
-    if (type == row_kind_name(same)) return same;
-  }
-  return RowKind::other;
-}
-
 TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const CalibrationMap& calibrations,
                       AreaUnit area_unit) {
   const bool pyeong = area_unit == AreaUnit::pyeong;
   TakeoffRow row;
   row.id = annotation.id;
   row.index = index;
-  row.file_id = annotation.file_id.empty() ? "f0" : annotation.file_id;
+  row.file_id = std::string{annotation_file_id(annotation.file_id)};
   row.page_index = annotation.page_index;
-  row.kind = row_kind_of(annotation);
-  row.kind_label = std::string{row_kind_label(row.kind)};
-  row.label = trim(annotation.label).empty() ? row.kind_label : annotation.label;
+  const AnnotationFacts facts = classification_facts(annotation);
+  row.kind = display_kind_of(facts);
+  row.kind_label = std::string{display_kind_label(row.kind)};
+  row.label = is_blank(annotation.label) ? row.kind_label : annotation.label;
 
   const Quantity quantity = measured_quantity(annotation, row.kind, calibrations);
   row.base_value = quantity.base;
@@ -222,29 +120,27 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
     case MeasureKind::none: break;
   }
 
-  row.source = source_of(annotation);
+  row.source = source_class_of(facts);
   row.source_label = std::string{source_class_label(row.source)};
   row.status = annotation.status.empty() ? "active" : annotation.status;
-  row.status_label = std::string{status_label(row.status)};
+  row.status_label = std::string{lifecycle_status_label(row.status)};
   row.review_status = annotation.review_status.empty() ? "none" : annotation.review_status;
-  row.review_status_label = std::string{review_status_label(row.review_status)};
+  row.review_status_label = std::string{review_status_info(row.review_status).label};
   if (!annotation.stroke_color.empty()) {
     row.color = annotation.stroke_color;
   } else if (!annotation.fill_color.empty()) {
     row.color = annotation.fill_color;
   } else {
-    row.color = std::string{source_colour(row.source)};
+    row.color = std::string{source_class_color(row.source)};
   }
-  const std::string_view subject = trim(annotation.subject);
-  row.subject = std::string{subject.empty() ? default_subject(row.kind) : subject};
+  row.subject = annotation_subject(annotation.subject, row.kind);
 
   if (is_number(annotation.unit_price)) row.unit_price = annotation.unit_price;
   if (row.base_value && row.unit_price && *row.unit_price >= 0) {
     const double amount = *row.base_value * *row.unit_price;
     if (std::isfinite(amount)) row.amount = amount;
   }
-  const std::string_view layer = trim(annotation.layer);
-  row.layer = std::string{layer.empty() ? std::string_view{"기본"} : layer};
+  row.layer = annotation_layer(annotation.layer);
 
   if (row.kind == RowKind::area) {
     const StoredMeasurement none;

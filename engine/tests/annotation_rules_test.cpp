@@ -85,6 +85,23 @@ TEST(AnnotationClassification, SourceClassPrefersCollabUnlessAi) {
   EXPECT_EQ(source_class_color("user"), "#3B82F6");
 }
 
+TEST(AnnotationClassification, NamesReadTheSameRowsAsKindsAndUnknownNamesFallBack) {
+  for (int i = 0; i <= static_cast<int>(DisplayKind::other); ++i) {
+    const auto kind = static_cast<DisplayKind>(i);
+    SCOPED_TRACE(std::string{display_kind_name(kind)});
+    EXPECT_EQ(display_kind_label(display_kind_name(kind)), display_kind_label(kind));
+    EXPECT_EQ(default_subject(display_kind_name(kind)), default_subject(kind));
+  }
+  for (const auto source : {SourceClass::user, SourceClass::ai, SourceClass::collab}) {
+    EXPECT_EQ(source_class_label(source_class_name(source)), source_class_label(source));
+    EXPECT_EQ(source_class_color(source_class_name(source)), source_class_color(source));
+  }
+  EXPECT_EQ(display_kind_label("bogus"), "기타");
+  EXPECT_EQ(default_subject(""), "주석");
+  EXPECT_EQ(source_class_label("bogus"), "사용자");
+  EXPECT_EQ(lifecycle_status_label("archived"), "archived");
+}
+
 TEST(ReviewStatuses, TableOrderLabelsAndVisibility) {
   const auto& rows = review_statuses();
   ASSERT_EQ(rows.size(), 7u);

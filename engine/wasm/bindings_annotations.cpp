@@ -44,14 +44,14 @@ val text(std::string_view s) { return val(std::string{s}); }
 
 val classify_annotation(const val& input) {
   const auto facts = facts_from(input);
-  const auto kind = veridraft::display_kind(facts);
-  const auto source = veridraft::source_class(facts);
+  const auto kind = veridraft::display_kind_of(facts);
+  const auto source = veridraft::source_class_of(facts);
   val out = val::object();
   out.set("layer", veridraft::annotation_layer(facts.layer));
-  out.set("displayKind", kind);
+  out.set("displayKind", text(veridraft::display_kind_name(kind)));
   out.set("displayKindLabel", text(veridraft::display_kind_label(kind)));
-  out.set("subject", veridraft::annotation_subject(facts));
-  out.set("sourceClass", text(source));
+  out.set("subject", veridraft::annotation_subject(facts.subject, kind));
+  out.set("sourceClass", text(veridraft::source_class_name(source)));
   out.set("sourceLabel", text(veridraft::source_class_label(source)));
   out.set("sourceColor", text(veridraft::source_class_color(source)));
   return out;

@@ -96,7 +96,7 @@ void write_row(RowWriter& out, const TakeoffRow& row) {
   out.field("index", static_cast<double>(row.index));
   out.field("fileId", row.file_id);
   out.field("pageIndex", static_cast<double>(row.page_index));
-  out.field("kind", row_kind_name(row.kind));
+  out.field("kind", display_kind_name(row.kind));
   out.field("kindLabel", row.kind_label);
   out.field("label", row.label);
   out.field("measureValue", row.measure_value);

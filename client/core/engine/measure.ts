@@ -1,5 +1,6 @@
 // Calibration, measurement, take-off and automatic fill as typed functions over the engine. Records
 // cross the boundary as JSON text; page bitmaps are written once into the engine's heap.
+import type { DisplayKind, SourceClass } from './annotations';
 
 export interface PagePoint {
   x: number;
@@ -71,11 +72,9 @@ export interface TakeoffAnnotationInput {
   payload?: Readonly<Record<string, unknown>> | null;
 }
 
-export type RowKind =
-  | 'rect' | 'area' | 'length' | 'count' | 'dimension' | 'text' | 'ai' | 'symbol'
-  | 'cloud' | 'callout' | 'arrow' | 'highlight' | 'oval' | 'polyline' | 'other';
+/** A row's kind is the annotation's display kind. */
+export type RowKind = DisplayKind;
 export type MeasureKind = 'area' | 'length' | 'count' | 'none';
-export type SourceClass = 'user' | 'ai' | 'collab';
 
 export interface TakeoffRow {
   id: string;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "veridraft/annotation_rules.hpp"
 #include "veridraft/calibration.hpp"
 #include "veridraft/measurement.hpp"
 #include "veridraft/page_point.hpp"
@@ -53,24 +54,11 @@ struct TakeoffAnnotation {
   std::optional<StoredMeasurement> measurement;
 };
 
-enum class RowKind {
-  rect, area, length, count, dimension, text, ai, symbol,
-  cloud, callout, arrow, highlight, oval, polyline, other,
-};
+// A row's kind is the annotation's display kind; its labels and default subject come from there.
+using RowKind = DisplayKind;
 enum class MeasureKind { area, length, count, none };
-enum class SourceClass { user, ai, collab };
 
-std::string_view row_kind_name(RowKind kind) noexcept;      // "rect", "area", …
-std::string_view row_kind_label(RowKind kind) noexcept;     // "사각형", "측정-면적", …
-std::string_view default_subject(RowKind kind) noexcept;    // "주석", "측정", …
-std::string_view measure_kind_name(MeasureKind kind) noexcept;
-std::string_view source_class_name(SourceClass source) noexcept;
-std::string_view source_class_label(SourceClass source) noexcept;
-std::string_view status_label(std::string_view status) noexcept;         // unknown → the text itself
-std::string_view review_status_label(std::string_view review) noexcept;  // none/unknown → "—"
-
-// The display kind of an annotation (also used by lists and legends).
-RowKind row_kind_of(const TakeoffAnnotation& annotation) noexcept;
+std::string_view measure_kind_name(MeasureKind kind) noexcept;  // "area", "length", "count", "none"
 
 struct TakeoffRow {
   std::string id;
