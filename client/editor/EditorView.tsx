@@ -16,6 +16,8 @@ import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
 import type { ViewInfo } from './canvas/canvasController';
 import type { CanvasTool, ToolHost } from './canvas/tool';
 import { fontFamily } from './canvas/drawAnnotations';
+import { engineContentSnapper } from './canvas/contentSnapper';
+import { readContentSnap, writeContentSnap } from './platform/contentSnapPref';
 import { ToolRail } from './chrome/ToolRail';
 import {
   copyRecords,
@@ -26,7 +28,12 @@ import {
   restack,
   setCalloutBox,
   setCalloutTip,
+  setReviewStatus,
 } from './editing/markupEdits';
+import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
+import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
+import { screenToPage } from './canvas/viewport';
+import type { ReviewStatus } from './annotations/annotation';
 import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, mayChange, type EditSession } from './editing/ownership';
 import { shortcutFor } from './kernels/shortcuts';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
@@ -118,6 +125,11 @@ export function EditorView({
   latestSelection.current = selection;
   const clipboard = useRef<Annotation[]>([]);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
+  const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
+  const [contentSnap, setContentSnap] = useState(readContentSnap);
+  const contentSnapOn = useRef(contentSnap);
+  contentSnapOn.current = contentSnap;
+  const contentSnapper = useMemo(() => (engine ? engineContentSnapper(engine) : null), [engine]);
 
   useEffect(() => {
     let live = true;
@@ -309,7 +321,7 @@ export function EditorView({
       onUpdateCalloutTip: (id, tip) => report(setCalloutTip(store, id, tip, latest.current.session).message),
       onUpdateCalloutBox: (id, tl, br) => report(setCalloutBox(store, id, tl, br, latest.current.session).message),
       getStylePreset: () => null,
-      contentSnapEnabled: () => false,
+      contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
     }),
     [store, select, addFromTool],
@@ -338,8 +350,7 @@ export function EditorView({
 
   const commands = useMemo(
     () => ({
-      delete: () => {
-        const ids = [...latestSelection.current];
+      delete: (ids: string[] = [...latestSelection.current]) => {
         if (ids.length === 0) return false;
         const result = deleteSelection(store, ids, latest.current.session);
         report(result.message);
@@ -395,12 +406,16 @@ export function EditorView({
 
   const escape = useCallback(() => {
     controls.current?.resetTool();
+    if (menu) {
+      setMenu(null);
+      return;
+    }
     if (textRequest) {
       setTextRequest(null);
       return;
     }
     setSelection(new Set());
-  }, [textRequest]);
+  }, [textRequest, menu]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -473,6 +488,73 @@ export function EditorView({
 
   const canvasTool = tool ?? tools.get(toolName);
 
+  const onContextMenu = useCallback(
+    (e: React.MouseEvent<HTMLDivElement>) => {
+      const rect = controls.current?.canvasRect();
+      if (!rect || !(e.target instanceof HTMLCanvasElement)) return;
+      e.preventDefault();
+      const vp = controls.current!.viewport();
+      const pagePoint = screenToPage(vp, { x: e.clientX - rect.left, y: e.clientY - rect.top });
+      const looks = new Map(reviewStatuses.map((row) => [row.value, row]));
+      const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, looks);
+      const toolItem = (label: string, name: ToolName): MenuEntry => ({ kind: 'item', label, run: () => activateTool(name) });
+      const at = { x: e.clientX, y: e.clientY };
+      if (hit) {
+        const targets = latestSelection.current.has(hit) ? [...latestSelection.current] : [hit];
+        if (!latestSelection.current.has(hit)) setSelection(new Set([hit]));
+        const single = targets.length === 1 ? store.getById(targets[0]!) : undefined;
+        const entries: MenuEntry[] = [];
+        if (single && (single.type === 'text' || single.type === 'callout')) {
+          entries.push({ kind: 'item', label: '내용 수정', run: () => commands.editText(single.id, at) });
+        }
+        const reviewLabel = (value: ReviewStatus) => reviewStatuses.find((r) => r.value === value)?.label ?? value;
+        entries.push(
+          {
+            kind: 'item',
+            label: targets.length > 1 ? `삭제 (${targets.length})` : '삭제',
+            shortcut: 'Del',
+            danger: true,
+            run: () => void commands.delete(targets),
+          },
+          { kind: 'item', label: '복제', run: () => report(duplicateAndSelect(targets)) },
+          {
+            kind: 'item',
+            label: '복사',
+            shortcut: '⌘C',
+            run: () => {
+              clipboard.current = copyRecords(store, targets);
+              setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+            },
+          },
+          { kind: 'separator' },
+          { kind: 'item', label: '맨 앞으로', shortcut: ']', run: () => report(restack(store, latest.current.pageAnnotations, targets, 'front', latest.current.session).message) },
+          { kind: 'item', label: '맨 뒤로', shortcut: '[', run: () => report(restack(store, latest.current.pageAnnotations, targets, 'back', latest.current.session).message) },
+          { kind: 'separator' },
+          ...REVIEW_MENU.map(
+            (value): MenuEntry => ({ kind: 'item', label: `검토 → ${reviewLabel(value)}`, run: () => setReviewStatus(store, targets, value) }),
+          ),
+          { kind: 'separator' },
+          toolItem('사각형 마크업', 'markup-rect'),
+          toolItem('텍스트 마크업', 'markup-text'),
+        );
+        setMenu({ at, entries });
+      } else {
+        const entries: MenuEntry[] = [{ kind: 'item', label: '전체 선택', shortcut: '⌘A', disabled: latest.current.pageAnnotations.length === 0, run: selectAll }];
+        if (latestSelection.current.size > 0) entries.push({ kind: 'item', label: '선택 해제', shortcut: 'Esc', run: () => setSelection(new Set()) });
+        if (clipboard.current.length > 0) entries.push({ kind: 'item', label: '붙여넣기', shortcut: '⌘V', run: () => void commands.paste() });
+        entries.push({ kind: 'separator' }, toolItem('선택', 'select'), toolItem('사각형 마크업', 'markup-rect'), toolItem('텍스트 마크업', 'markup-text'));
+        setMenu({ at, entries });
+      }
+    },
+    [activateTool, commands, reviewStatuses, selectAll, store],
+  );
+
+  function duplicateAndSelect(ids: string[]): string | null {
+    const result = duplicate(store, ids);
+    if (result.ids.length > 0) setSelection(new Set(result.ids));
+    return result.message;
+  }
+
   const showSheets = files.files.length > 1 || pageCount > 1;
   const canOpen = allowOpen && !readOnly;
 
@@ -512,7 +594,7 @@ export function EditorView({
             }}
           />
         )}
-        <div className="vd-canvas-region" onDoubleClick={onDoubleClick}>
+        <div className="vd-canvas-region" onDoubleClick={onDoubleClick} onContextMenu={onContextMenu}>
           <DrawingCanvas
             doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
             pageIndex={page}
@@ -524,6 +606,7 @@ export function EditorView({
             toolHost={toolHost}
             selection={selection}
             panTool={canvasTool.name === 'pan'}
+            contentSnapper={contentSnapper}
           />
           {state.kind === 'ready' && active && (
             <>
@@ -533,6 +616,11 @@ export function EditorView({
                 pageCount={pageCount}
                 onPage={setPageIndex}
                 onFit={() => controls.current?.zoomReset()}
+                contentSnap={contentSnap}
+                onContentSnap={(on) => {
+                  setContentSnap(on);
+                  writeContentSnap(on);
+                }}
               />
               <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
             </>
@@ -558,10 +646,13 @@ export function EditorView({
       </main>
 
       {textRequest && <InlineTextEditor request={textRequest} />}
+      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
       <StatusLine status={status} markupCount={annotations.length} platformLabel={platform.label} />
     </div>
   );
 }
+
+const REVIEW_MENU: readonly ReviewStatus[] = ['approved', 'rejected', 'completed', 'none'];
 
 let measureSurface: CanvasRenderingContext2D | null = null;
 

@@ -2,8 +2,9 @@
 // plain values. Nothing outside core/engine touches the raw module.
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
+import { wrapSnap, type SnapEngine } from './snap';
 
-export interface Engine extends AnnotationEngine {
+export interface Engine extends AnnotationEngine, SnapEngine {
   /** The engine's release version, "major.minor.patch". */
   version(): string;
 }
@@ -12,6 +13,7 @@ function wrap(raw: RawEngineModule): Engine {
   return {
     version: () => raw.version(),
     ...wrapAnnotations(raw),
+    ...wrapSnap(raw),
   };
 }
 

@@ -1,7 +1,8 @@
 // The shape of the emscripten module of the engine. Only files in core/engine see it.
 import type { RawAnnotationModule } from './annotations';
+import type { RawSnapModule } from './snap';
 
-export interface RawEngineModule extends RawAnnotationModule {
+export interface RawEngineModule extends RawAnnotationModule, RawSnapModule {
   version(): string;
 }
 

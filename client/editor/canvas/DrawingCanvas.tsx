@@ -4,6 +4,7 @@ import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
 import type { DrawingDocument } from '../documents/drawingDocument';
 import { CanvasController, type ViewInfo } from './canvasController';
+import type { ContentSnapper } from './contentSnapper';
 import { readTheme, watchTheme } from './theme';
 import type { CanvasTool, ToolHost } from './tool';
 
@@ -28,9 +29,10 @@ interface Props {
   toolHost: ToolHost;
   selection: ReadonlySet<string>;
   panTool: boolean;
+  contentSnapper: ContentSnapper | null;
 }
 
-export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost, selection, panTool }: Props) {
+export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost, selection, panTool, contentSnapper }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
   const onViewChangeRef = useRef(onViewChange);
@@ -55,6 +57,7 @@ export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onV
   useEffect(() => controllerRef.current?.setToolHost(toolHost), [toolHost]);
   useEffect(() => controllerRef.current?.setSelection(selection), [selection]);
   useEffect(() => controllerRef.current?.setPanTool(panTool), [panTool]);
+  useEffect(() => controllerRef.current?.setContentSnapper(contentSnapper), [contentSnapper]);
 
   useImperativeHandle(controls, () => ({
     zoomIn: (step) => controllerRef.current?.zoomIn(step),

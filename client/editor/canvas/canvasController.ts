@@ -3,7 +3,7 @@
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
-import type { ContentCandidate } from '../kernels/snap';
+import type { ContentSnapper } from './contentSnapper';
 import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
@@ -58,9 +58,8 @@ export class CanvasController {
   private annotations: readonly Annotation[] = [];
   private selected: ReadonlySet<string> = new Set();
   private readonly symbols = new SymbolImages(() => this.requestRedraw());
-  /** Finds the drawing's ink near a screen point; set when the engine's content snap is loaded. */
-  private contentSnapper: ((screen: ScreenPoint, context: { vp: Viewport; pixels: ImageData; scale: number }) => ContentCandidate | null) | null =
-    null;
+  /** Finds the drawing's ink near a screen point; set when the engine is loaded. */
+  private contentSnapper: ContentSnapper | null = null;
   private reviewRows = new Map<string, ReviewStatusRow>();
   private theme: CanvasTheme = DEFAULT_THEME;
   private redrawRequested = true;
@@ -144,7 +143,7 @@ export class CanvasController {
     this.requestRedraw();
   }
 
-  setContentSnapper(snapper: typeof this.contentSnapper): void {
+  setContentSnapper(snapper: ContentSnapper | null): void {
     this.contentSnapper = snapper;
   }
 
@@ -463,7 +462,7 @@ export class CanvasController {
       findContentSnap: (screen) => {
         const pixels = this.getPageImageData();
         if (!this.contentSnapper || !pixels || this.altHeld || !host?.contentSnapEnabled()) return null;
-        return this.contentSnapper(screen, { vp: this.vp, pixels, scale: this.pageRenderScale });
+        return this.contentSnapper(screen, { vp: this.vp, pixels, scale: this.pageRenderScale, threshold: 128 });
       },
       getPageImageData: () => this.getPageImageData(),
       pageRenderScale: this.pageRenderScale,

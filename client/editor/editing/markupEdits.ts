@@ -1,6 +1,6 @@
 // Editing commands over the store: delete, duplicate, copy and paste, stacking order, callout tip
 // and box, style. Each returns what the status line should say; nothing here talks to a server.
-import { BASE_LAYER, type Annotation, type AnnotationStyle, type Op, type Point } from '../annotations/annotation';
+import { BASE_LAYER, type Annotation, type AnnotationStyle, type Op, type Point, type ReviewStatus } from '../annotations/annotation';
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { createAnnotation } from '../annotations/newAnnotation';
 import { renumberZOrder } from '../kernels/zOrder';
@@ -158,4 +158,13 @@ export function editText(store: AnnotationStore, id: string, text: string): Edit
   if (!found || trimmed === '' || trimmed === (found.label ?? '')) return { message: null, ids: [] };
   store.apply({ op: 'update', id, changes: { label: trimmed } });
   return { message: '텍스트를 수정했습니다', ids: [id] };
+}
+
+export function setReviewStatus(store: AnnotationStore, ids: readonly string[], status: ReviewStatus): EditResult {
+  const changed = ids.filter((id) => {
+    const found = store.getById(id);
+    return found !== undefined && (found.reviewStatus ?? 'none') !== status;
+  });
+  if (changed.length > 0) store.applyBatch(changed.map((id): Op => ({ op: 'update', id, changes: { reviewStatus: status } })));
+  return { message: null, ids: changed };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseContentSnap, constrain45, constrainSquare, snap, type ContentCandidate } from './snap';
+import { constrain45, constrainSquare, snap, type ContentCandidate } from './snap';
 import { box, markup } from './testAnnotations';
 
 const identity = (p: { x: number; y: number }) => p;
@@ -42,22 +42,5 @@ describe('snap', () => {
     [{ x: 0, y: 5 }, { x: 5, y: 5 }],
   ])('constrainSquare %o', (to, expected) => {
     expect(constrainSquare({ x: 0, y: 0 }, to)).toEqual(expected);
-  });
-});
-
-describe('chooseContentSnap', () => {
-  const c = (kind: ContentCandidate['kind'], distance: number): ContentCandidate => ({ point: { x: distance, y: 0 }, kind, distance });
-  it.each([
-    ['intersection 6 px beats edge 1 px', [c('edge', 1), c('intersection', 6)], 'intersection'],
-    ['edge 4 px beats intersection 10 px', [c('edge', 4), c('intersection', 10)], 'edge'],
-    ['nearest per priority is kept', [c('corner', 7), c('endpoint', 3)], 'endpoint'],
-    ['corner beats a slightly nearer edge', [c('corner', 5), c('edge', 2)], 'corner'],
-    ['walks down two levels', [c('intersection', 12), c('corner', 6), c('edge', 0)], 'edge'],
-  ] as const)('%s', (_name, candidates, kind) => {
-    expect(chooseContentSnap(candidates)?.kind).toBe(kind);
-  });
-
-  it('returns nothing without candidates', () => {
-    expect(chooseContentSnap([])).toBeNull();
   });
 });

@@ -74,29 +74,3 @@ export function constrainSquare(from: Point, to: Point): Point {
   const side = Math.max(Math.abs(dx), Math.abs(dy));
   return { x: from.x + (dx < 0 ? -side : side), y: from.y + (dy < 0 ? -side : side) };
 }
-
-const PRIORITY: Record<ContentSnapKind, number> = { intersection: 3, corner: 2, endpoint: 2, edge: 1 };
-/**
- * A lower-priority candidate wins only when the chosen one is more than this much farther away:
- * an intersection 6 px off still beats an edge 1 px off, one 10 px off loses to an edge 4 px off.
- */
-export const PRIORITY_SLACK_PX = 5;
-
-/**
- * Choice among the nearest candidate of each kind: the highest priority, then a lower one only if
- * the chosen one is more than the slack farther away than it.
- */
-export function chooseContentSnap(candidates: readonly ContentCandidate[]): ContentCandidate | null {
-  const byPriority = new Map<number, ContentCandidate>();
-  for (const c of candidates) {
-    const pr = PRIORITY[c.kind];
-    const kept = byPriority.get(pr);
-    if (!kept || c.distance < kept.distance) byPriority.set(pr, c);
-  }
-  const ranked = [...byPriority.entries()].sort((a, b) => b[0] - a[0]).map(([, c]) => c);
-  let chosen = ranked[0] ?? null;
-  for (const lower of ranked.slice(1)) {
-    if (chosen && chosen.distance > lower.distance + PRIORITY_SLACK_PX) chosen = lower;
-  }
-  return chosen;
-}
