@@ -38,7 +38,7 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
         title={contentSnap ? '도면 스냅: 켜짐 (Alt: 일시 해제)' : '도면 스냅: 꺼짐'}
         onClick={() => onContentSnap(!contentSnap)}
       >
-        🧲
+        ∩
       </button>
       <button type="button" className="vd-button" onClick={onFit}>
         뷰 초기화
