@@ -29,8 +29,10 @@ import {
   setCalloutBox,
   setCalloutTip,
   setReviewStatus,
+  setStyle,
 } from './editing/markupEdits';
 import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
+import { PropertiesPanel } from './chrome/PropertiesPanel';
 import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
 import { screenToPage } from './canvas/viewport';
 import type { ReviewStatus } from './annotations/annotation';
@@ -261,8 +263,10 @@ export function EditorView({
   }, [annotations, store]);
 
   // Tools and commands reach the view through the latest values, without re-creating the host.
-  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session });
-  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session };
+  const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks };
+  const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
 
   const select = useCallback((ids: readonly string[], additive: boolean) => {
     setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids)));
@@ -295,7 +299,7 @@ export function EditorView({
       getSelectedIds: () => latestSelection.current,
       getAnnotations: () => latest.current.annotations,
       getSelectableAnnotations: () => latest.current.pageAnnotations,
-      getReviewLooks: () => new Map(),
+      getReviewLooks: () => latest.current.reviewLooks,
       onTextInput: (client, at, fontSize) =>
         setTextRequest({
           client,
@@ -495,8 +499,7 @@ export function EditorView({
       e.preventDefault();
       const vp = controls.current!.viewport();
       const pagePoint = screenToPage(vp, { x: e.clientX - rect.left, y: e.clientY - rect.top });
-      const looks = new Map(reviewStatuses.map((row) => [row.value, row]));
-      const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, looks);
+      const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, latest.current.reviewLooks);
       const toolItem = (label: string, name: ToolName): MenuEntry => ({ kind: 'item', label, run: () => activateTool(name) });
       const at = { x: e.clientX, y: e.clientY };
       if (hit) {
@@ -626,6 +629,12 @@ export function EditorView({
             </>
           )}
           {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
+          {selectedMarkups.length > 0 && (
+            <PropertiesPanel
+              selected={selectedMarkups}
+              onStyle={(style) => report(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session).message)}
+            />
+          )}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
