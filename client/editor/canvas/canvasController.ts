@@ -294,7 +294,10 @@ export class CanvasController {
     this.reportView();
     if (!this.redrawRequested) return;
     this.redrawRequested = false;
+    const started = performance.now();
     this.draw(ratio);
+    // Read by the frame-time benchmark and support tooling.
+    this.canvas.dataset.drawMs = (performance.now() - started).toFixed(2);
   };
 
   private reportView(): void {
@@ -335,7 +338,7 @@ export class CanvasController {
     ctx.strokeStyle = this.theme.paperEdge;
     ctx.lineWidth = 1;
     ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
-    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols });
+    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols, view });
     drawSelectionFrames(ctx, this.annotations, this.selected, this.vp, this.theme);
     this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
   }

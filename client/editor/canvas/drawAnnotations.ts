@@ -22,6 +22,41 @@ export interface DrawOptions {
   symbols?: SymbolImages | null;
   /** The colour of an annotation's layer when layer colours apply. */
   layerColour?: (a: Annotation) => string | null;
+  /** The visible area in screen pixels; markups wholly outside it are skipped. */
+  view?: { width: number; height: number };
+}
+
+/** Screen pixels beyond a markup's points that its drawing may reach (labels, heads, pins, badges). */
+const DRAW_REACH = 40;
+
+// Wrapping measures text, which dominates a frame full of callouts; lines are kept per label,
+// font and width.
+const wrapCache = new Map<string, string[]>();
+const WRAP_CACHE_LIMIT = 5000;
+
+function wrappedLines(ctx: CanvasRenderingContext2D, label: string, limit: number): string[] {
+  const key = `${ctx.font}|${Math.round(limit * 4)}|${label}`;
+  let lines = wrapCache.get(key);
+  if (!lines) {
+    lines = wrapText(label, limit, (s) => ctx.measureText(s).width);
+    if (wrapCache.size >= WRAP_CACHE_LIMIT) wrapCache.clear();
+    wrapCache.set(key, lines);
+  }
+  return lines;
+}
+
+function offView(points: readonly Point[], view: { width: number; height: number }, extraRight: number): boolean {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const p of points) {
+    if (p.x < minX) minX = p.x;
+    if (p.x > maxX) maxX = p.x;
+    if (p.y < minY) minY = p.y;
+    if (p.y > maxY) maxY = p.y;
+  }
+  return maxX + extraRight < 0 || minX - DRAW_REACH > view.width || maxY + DRAW_REACH < 0 || minY - DRAW_REACH > view.height;
 }
 
 const REVIEW_GLYPHS: Record<string, string> = {
@@ -49,6 +84,8 @@ export function drawAnnotations(
   for (const a of annotations) {
     if (a.status === 'rejected' || a.geometry.points.length === 0) continue;
     const points = a.geometry.points.map((p) => pageToScreen(vp, p));
+    // Single-line labels and material names run right of their point; give them room.
+    if (options.view && offView(points, options.view, a.label || a.type === 'material-pin' ? 400 : DRAW_REACH)) continue;
     ctx.save();
     if (isPlacedSymbol(a)) drawSymbol(ctx, a, points, theme, options.symbols ?? null);
     else {
@@ -181,7 +218,7 @@ function drawCallout(ctx: CanvasRenderingContext2D, a: Annotation, points: Point
   const size = a.style.fontSize ?? 14;
   const lineHeight = size * 1.25;
   ctx.font = `${size}px ${fontFamily(a.style.fontFamily)}`;
-  const lines = wrapText(a.label ?? '', Math.max(8, box.width - 12), (s) => ctx.measureText(s).width);
+  const lines = wrappedLines(ctx, a.label ?? '', Math.max(8, box.width - 12));
   const height = a.style.autoFit === false ? box.height : Math.max(box.height, 10 + lines.length * lineHeight);
   const drawn = { ...box, height };
   const start = calloutLeaderStart(tip, drawn);

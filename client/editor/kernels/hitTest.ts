@@ -33,12 +33,28 @@ export function hitTest(
   const inside: string[] = [];
   for (let i = candidates.length - 1; i >= 0; i--) {
     const candidate = candidates[i]!;
-    if (candidate.status === 'rejected') continue;
+    if (candidate.status === 'rejected' || !near(candidate.geometry.points, p, a + 8)) continue;
     const hit = classify(candidate, p, a, reviews);
     if (hit === 'outline') outline.push(candidate.id);
     else if (hit === 'inside') inside.push(candidate.id);
   }
   return [...outline, ...inside];
+}
+
+/** Whether `p` lies within `reach` of the points' bounding box: every hit does. */
+function near(points: readonly Point[], p: Point, reach: number): boolean {
+  if (points.length === 0) return false;
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const q of points) {
+    if (q.x < minX) minX = q.x;
+    if (q.x > maxX) maxX = q.x;
+    if (q.y < minY) minY = q.y;
+    if (q.y > maxY) maxY = q.y;
+  }
+  return p.x >= minX - reach && p.x <= maxX + reach && p.y >= minY - reach && p.y <= maxY + reach;
 }
 
 function classify(an: Annotation, p: Point, a: number, reviews: ReadonlyMap<string, ReviewLook>): Hit {
