@@ -116,3 +116,64 @@ test('draws every kind, moves, undoes, copies and deletes on the sample PDF', as
   await page.keyboard.press('Control+z');
   await expect.poll(async () => (await markups(page)).length).toBe(9);
 });
+
+test('context menu, properties panel and callout handles', async ({ page, server }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(`${server.url}/editor`);
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'PDF 열기' }).first().click();
+  await (await chooser).setFiles(`${samples}floor-plan.png`);
+  const canvas = page.getByTestId('drawing-canvas');
+  await expect(canvas).toHaveAttribute('data-rendered-page', '0', FIRST_LOAD);
+  await page.getByRole('button', { name: '도면 스냅: 켜짐 (Alt: 일시 해제)' }).click();
+  const box = (await canvas.boundingBox())!;
+  const at = (x: number, y: number) => ({ x: box.x + box.width / 2 + x, y: box.y + box.height / 2 + y });
+
+  await page.keyboard.press('r');
+  await page.mouse.move(at(-200, -100).x, at(-200, -100).y);
+  await page.mouse.down();
+  await page.mouse.move(at(-100, -40).x, at(-100, -40).y, { steps: 4 });
+  await page.mouse.up();
+  await page.keyboard.press('q');
+  await page.mouse.click(at(50, 80).x, at(50, 80).y);
+  await page.getByTestId('inline-text-editor').fill('확인');
+  await page.keyboard.press('Enter');
+  await expect.poll(async () => (await markups(page)).length).toBe(2);
+  await page.keyboard.press('v');
+
+  // Right-click the rectangle's edge: the menu acts on it and closes before running.
+  await page.mouse.click(at(-200, -70).x, at(-200, -70).y, { button: 'right' });
+  const menu = page.getByRole('menu');
+  await expect(menu.getByRole('menuitem', { name: '삭제' })).toBeVisible();
+  await expect(menu.getByRole('menuitem', { name: '내용 수정' })).toHaveCount(0);
+  await menu.getByRole('menuitem', { name: '복제' }).click();
+  await expect(menu).toHaveCount(0);
+  await expect(page.getByTestId('status-text')).toHaveText('1개 마크업을 복제했습니다');
+  await expect.poll(async () => (await markups(page)).length).toBe(3);
+
+  // The copy is selected: the properties panel sets its stroke width.
+  const panel = page.getByRole('complementary', { name: '선택된 마크업 속성' });
+  await panel.getByLabel(/선두께/).fill('4');
+  await expect(panel).toContainText('선두께 4.0pt');
+  const widths = async () => (await markups(page)).map((m) => (m as unknown as { style: { strokeWidth?: number } }).style.strokeWidth).sort();
+  await expect.poll(widths).toEqual([1.5, 1.5, 4]);
+
+  // Empty canvas: select all, Escape closes the menu first and then clears the selection.
+  await page.mouse.click(at(300, -200).x, at(300, -200).y, { button: 'right' });
+  await expect(menu.getByRole('menuitem', { name: '선택 해제' })).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(menu).toHaveCount(0);
+  await expect(panel).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(panel).toHaveCount(0);
+
+  // Select the callout by its box, then drag its tip.
+  const callout = (await markups(page)).find((m) => m.type === 'callout')!;
+  await page.mouse.click(at(50 + 24 + 40, 80 - 56 + 10).x, at(50 + 24 + 40, 80 - 56 + 10).y);
+  await expect.poll(() => page.evaluate(() => window.veridraftEditor!.selection())).toEqual([callout.id]);
+  await page.mouse.move(at(50, 80).x, at(50, 80).y);
+  await page.mouse.down();
+  await page.mouse.move(at(0, 150).x, at(0, 150).y, { steps: 4 });
+  await page.mouse.up();
+  await expect.poll(async () => (await markups(page)).find((m) => m.id === callout.id)!.geometry.points[0]!.y).toBeGreaterThan(callout.geometry.points[0]!.y);
+});
