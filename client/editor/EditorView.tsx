@@ -32,10 +32,11 @@ import {
   setStyle,
 } from './editing/markupEdits';
 import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
+import { emptyCanvasMenu, markupMenu } from './chrome/canvasMenus';
 import { PropertiesPanel } from './chrome/PropertiesPanel';
+import { ShortcutList } from './chrome/ShortcutList';
 import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
 import { screenToPage } from './canvas/viewport';
-import type { ReviewStatus } from './annotations/annotation';
 import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, mayChange, type EditSession } from './editing/ownership';
 import { shortcutFor } from './kernels/shortcuts';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
@@ -127,6 +128,7 @@ export function EditorView({
   latestSelection.current = selection;
   const clipboard = useRef<Annotation[]>([]);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
+  const [showShortcuts, setShowShortcuts] = useState(false);
   const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
   const [contentSnap, setContentSnap] = useState(readContentSnap);
   const contentSnapOn = useRef(contentSnap);
@@ -500,54 +502,39 @@ export function EditorView({
       const vp = controls.current!.viewport();
       const pagePoint = screenToPage(vp, { x: e.clientX - rect.left, y: e.clientY - rect.top });
       const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, latest.current.reviewLooks);
-      const toolItem = (label: string, name: ToolName): MenuEntry => ({ kind: 'item', label, run: () => activateTool(name) });
       const at = { x: e.clientX, y: e.clientY };
-      if (hit) {
-        const targets = latestSelection.current.has(hit) ? [...latestSelection.current] : [hit];
-        if (!latestSelection.current.has(hit)) setSelection(new Set([hit]));
-        const single = targets.length === 1 ? store.getById(targets[0]!) : undefined;
-        const entries: MenuEntry[] = [];
-        if (single && (single.type === 'text' || single.type === 'callout')) {
-          entries.push({ kind: 'item', label: '내용 수정', run: () => commands.editText(single.id, at) });
-        }
-        const reviewLabel = (value: ReviewStatus) => reviewStatuses.find((r) => r.value === value)?.label ?? value;
-        entries.push(
-          {
-            kind: 'item',
-            label: targets.length > 1 ? `삭제 (${targets.length})` : '삭제',
-            shortcut: 'Del',
-            danger: true,
-            run: () => void commands.delete(targets),
-          },
-          { kind: 'item', label: '복제', run: () => report(duplicateAndSelect(targets)) },
-          {
-            kind: 'item',
-            label: '복사',
-            shortcut: '⌘C',
-            run: () => {
-              clipboard.current = copyRecords(store, targets);
-              setStatus(`${clipboard.current.length}개 마크업 복사됨`);
-            },
-          },
-          { kind: 'separator' },
-          { kind: 'item', label: '맨 앞으로', shortcut: ']', run: () => report(restack(store, latest.current.pageAnnotations, targets, 'front', latest.current.session).message) },
-          { kind: 'item', label: '맨 뒤로', shortcut: '[', run: () => report(restack(store, latest.current.pageAnnotations, targets, 'back', latest.current.session).message) },
-          { kind: 'separator' },
-          ...REVIEW_MENU.map(
-            (value): MenuEntry => ({ kind: 'item', label: `검토 → ${reviewLabel(value)}`, run: () => setReviewStatus(store, targets, value) }),
-          ),
-          { kind: 'separator' },
-          toolItem('사각형 마크업', 'markup-rect'),
-          toolItem('텍스트 마크업', 'markup-text'),
-        );
+      if (!hit) {
+        const state = {
+          hasMarkups: latest.current.pageAnnotations.length > 0,
+          hasSelection: latestSelection.current.size > 0,
+          hasClipboard: clipboard.current.length > 0,
+        };
+        const entries = emptyCanvasMenu(state, {
+          selectAll,
+          clearSelection: () => setSelection(new Set()),
+          paste: () => void commands.paste(),
+          tool: activateTool,
+        });
         setMenu({ at, entries });
-      } else {
-        const entries: MenuEntry[] = [{ kind: 'item', label: '전체 선택', shortcut: '⌘A', disabled: latest.current.pageAnnotations.length === 0, run: selectAll }];
-        if (latestSelection.current.size > 0) entries.push({ kind: 'item', label: '선택 해제', shortcut: 'Esc', run: () => setSelection(new Set()) });
-        if (clipboard.current.length > 0) entries.push({ kind: 'item', label: '붙여넣기', shortcut: '⌘V', run: () => void commands.paste() });
-        entries.push({ kind: 'separator' }, toolItem('선택', 'select'), toolItem('사각형 마크업', 'markup-rect'), toolItem('텍스트 마크업', 'markup-text'));
-        setMenu({ at, entries });
+        return;
       }
+      const targets = latestSelection.current.has(hit) ? [...latestSelection.current] : [hit];
+      if (!latestSelection.current.has(hit)) setSelection(new Set([hit]));
+      const single = targets.length === 1 ? store.getById(targets[0]!) : undefined;
+      const entries = markupMenu(targets.length, single?.type === 'text' || single?.type === 'callout', {
+        editText: () => commands.editText(targets[0]!, at),
+        delete: () => void commands.delete(targets),
+        duplicate: () => report(duplicateAndSelect(targets)),
+        copy: () => {
+          clipboard.current = copyRecords(store, targets);
+          setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+        },
+        restack: (direction) => report(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session).message),
+        review: (value) => setReviewStatus(store, targets, value),
+        reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
+        tool: activateTool,
+      });
+      setMenu({ at, entries });
     },
     [activateTool, commands, reviewStatuses, selectAll, store],
   );
@@ -577,6 +564,9 @@ export function EditorView({
               PDF 추가
             </button>
           )}
+          <button type="button" className="vd-button" aria-pressed={showShortcuts} onClick={() => setShowShortcuts((open) => !open)}>
+            단축키
+          </button>
           <button type="button" className="vd-icon" title="실행 취소 (⌘Z)" aria-label="실행 취소 (⌘Z)" disabled={!canUndo} onClick={() => store.undo() && setStatus('실행 취소')}>
             ↶
           </button>
@@ -629,6 +619,7 @@ export function EditorView({
             </>
           )}
           {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
+          {showShortcuts && <ShortcutList onClose={() => setShowShortcuts(false)} />}
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}
@@ -660,8 +651,6 @@ export function EditorView({
     </div>
   );
 }
-
-const REVIEW_MENU: readonly ReviewStatus[] = ['approved', 'rejected', 'completed', 'none'];
 
 let measureSurface: CanvasRenderingContext2D | null = null;
 
