@@ -63,8 +63,12 @@ try {
   console.log('canvas frame with 5,000 annotations on an A1 page (headless Chromium)');
   const fit = await measure();
   console.log(`  fit zoom         median ${fit.median.toFixed(2)} ms, worst ${fit.worst.toFixed(2)} ms  (goal ≤ 16 ms)`);
-  for (let i = 0; i < 8; i++) await page.keyboard.press('Control+Equal');
-  const readout = await page.getByTestId('zoom-readout').textContent();
+  const readoutPercent = async () => Number((await page.getByTestId('zoom-readout').textContent()).replace('%', ''));
+  for (let i = 0; i < 20 && (await readoutPercent()) < 400; i++) {
+    await page.keyboard.press('Control+Equal');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  }
+  const readout = `${await readoutPercent()}%`;
   const zoomed = await measure();
   console.log(`  ${readout.padEnd(16)} median ${zoomed.median.toFixed(2)} ms, worst ${zoomed.worst.toFixed(2)} ms  (goal ≤ 16 ms)`);
 } finally {

@@ -231,14 +231,15 @@ function drawCallout(ctx: CanvasRenderingContext2D, a: Annotation, points: Point
   ctx.fillStyle = withAlpha(theme.paper, 0.92);
   ctx.fillRect(drawn.x, drawn.y, drawn.width, drawn.height);
   ctx.strokeRect(drawn.x, drawn.y, drawn.width, drawn.height);
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(drawn.x, drawn.y, drawn.width, drawn.height);
-  ctx.clip();
   ctx.fillStyle = a.style.fontColor ?? theme.ink;
   ctx.textBaseline = 'top';
-  lines.forEach((line, i) => ctx.fillText(line, drawn.x + 6, drawn.y + 5 + i * lineHeight));
-  ctx.restore();
+  // Lines are wrapped to the box width, so keeping whole lines inside its height is the clip;
+  // a clip region per callout costs more than the rest of its drawing.
+  const bottom = drawn.y + drawn.height;
+  lines.forEach((line, i) => {
+    const top = drawn.y + 5 + i * lineHeight;
+    if (top + lineHeight <= bottom + 5) ctx.fillText(line, drawn.x + 6, top, Math.max(1, drawn.width - 12));
+  });
 }
 
 function drawPin(ctx: CanvasRenderingContext2D, p: Point, colour: string, text: string): void {
