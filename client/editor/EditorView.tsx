@@ -5,7 +5,8 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
-import type { Annotation, Op } from './annotations/annotation';
+import { pageKey, type Annotation, type Op, type Point } from './annotations/annotation';
+import { moveMany } from './annotations/editorActions';
 import { AnnotationStore } from './annotations/annotationStore';
 import { MarkupLoader } from './annotations/markupLoader';
 import { addAnnotation } from './annotations/addStep';
@@ -14,6 +15,33 @@ import { useAnnotations } from './annotations/useAnnotations';
 import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
 import type { ViewInfo } from './canvas/canvasController';
 import type { CanvasTool, ToolHost } from './canvas/tool';
+import { fontFamily } from './canvas/drawAnnotations';
+import { engineContentSnapper } from './canvas/contentSnapper';
+import { readContentSnap, writeContentSnap } from './platform/contentSnapPref';
+import { ToolRail } from './chrome/ToolRail';
+import {
+  copyRecords,
+  deleteSelection,
+  duplicate,
+  editText,
+  paste,
+  restack,
+  setCalloutBox,
+  setCalloutTip,
+  setReviewStatus,
+  setStyle,
+} from './editing/markupEdits';
+import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
+import { emptyCanvasMenu, markupMenu } from './chrome/canvasMenus';
+import { PropertiesPanel } from './chrome/PropertiesPanel';
+import { ShortcutList } from './chrome/ShortcutList';
+import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
+import { screenToPage } from './canvas/viewport';
+import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, mayChange, type EditSession } from './editing/ownership';
+import { shortcutFor } from './kernels/shortcuts';
+import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
+import { calloutAnnotation, textAnnotation } from './tools/textRecords';
+import { TOOL_LETTERS, createToolSet, isEditingTool, toolByLetter, type ToolName } from './tools/toolCatalog';
 import { zoomReadout } from './canvas/viewport';
 import { DocBar } from './chrome/DocBar';
 import { EmptyState, ErrorState, LoadingState } from './chrome/LoadStates';
@@ -37,14 +65,16 @@ export interface EditorViewProps {
   allowOpen?: boolean;
   /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
   loadMarkups?: (file: OpenFile) => Promise<readonly Annotation[]>;
-  /** The active tool; presses the canvas does not take for panning go to it. */
+  /** A tool that replaces the rail's (tests and embedding); presses the canvas does not pan go to it. */
   tool?: CanvasTool | null;
+  /** The signed-in member and role in the sheet's project; none in the standalone editor. */
+  session?: EditSession | null;
 }
 
 declare global {
   interface Window {
     /** Support handle of the open editor view: its annotations and ops (console use). */
-    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void };
+    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void; selection(): string[] };
   }
 }
 
@@ -55,6 +85,7 @@ export function EditorView({
   allowOpen = true,
   loadMarkups,
   tool = null,
+  session = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
@@ -90,6 +121,19 @@ export function EditorView({
   const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
   const controls = useRef<CanvasControls>(null);
   const busy = useRef(false);
+  const tools = useMemo(() => createToolSet(), []);
+  const [toolName, setToolName] = useState<ToolName>('select');
+  const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
+  const latestSelection = useRef(selection);
+  latestSelection.current = selection;
+  const clipboard = useRef<Annotation[]>([]);
+  const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
+  const [showShortcuts, setShowShortcuts] = useState(false);
+  const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
+  const [contentSnap, setContentSnap] = useState(readContentSnap);
+  const contentSnapOn = useRef(contentSnap);
+  contentSnapOn.current = contentSnap;
+  const contentSnapper = useMemo(() => (engine ? engineContentSnapper(engine) : null), [engine]);
 
   useEffect(() => {
     let live = true;
@@ -107,7 +151,11 @@ export function EditorView({
   }, []);
 
   useEffect(() => {
-    window.veridraftEditor = { annotations: () => store.getAll(), applyBatch: (ops) => store.applyBatch(ops) };
+    window.veridraftEditor = {
+      annotations: () => store.getAll(),
+      applyBatch: (ops) => store.applyBatch(ops),
+      selection: () => [...latestSelection.current],
+    };
     return () => {
       if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
       fileSet.dispose();
@@ -208,47 +256,294 @@ export function EditorView({
     return counts;
   }, [activeFileAnnotations]);
 
+  // Ids that left the store leave the selection.
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const target = e.target as HTMLElement | null;
-      if (target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName))) return;
-      if (!(e.ctrlKey || e.metaKey)) return;
-      const key = e.key.toLowerCase();
-      const command: (() => unknown) | undefined = {
-        z: () => (e.shiftKey ? store.redo() : store.undo()),
-        y: () => store.redo(),
-        '=': () => controls.current?.zoomIn(),
-        '+': () => controls.current?.zoomIn(),
-        '-': () => controls.current?.zoomOut(),
-        _: () => controls.current?.zoomOut(),
-        '0': () => controls.current?.zoomReset(),
-      }[key];
-      if (!command) return;
-      e.preventDefault();
-      command();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [store]);
+    setSelection((current) => {
+      const kept = [...current].filter((id) => store.getById(id));
+      return kept.length === current.size ? current : new Set(kept);
+    });
+  }, [annotations, store]);
 
-  // Tools reach the view through the latest values, without re-creating the host on every change.
-  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations });
-  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations };
+  // Tools and commands reach the view through the latest values, without re-creating the host.
+  const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks };
+  const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
+
+  const select = useCallback((ids: readonly string[], additive: boolean) => {
+    setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids)));
+  }, []);
+
+  const addFromTool = useCallback(
+    (annotation: Annotation) =>
+      addAnnotation(store, annotation, {
+        activeLayer: null,
+        fileId: latest.current.fileId,
+        pageIndex: latest.current.page,
+        preset: null,
+      }),
+    [store],
+  );
+
   const toolHost = useMemo<ToolHost>(
     () => ({
-      onAnnotationAdd: (annotation) =>
-        addAnnotation(store, annotation, {
-          activeLayer: null,
-          fileId: latest.current.fileId,
-          pageIndex: latest.current.page,
-          preset: null,
-        }),
+      onAnnotationAdd: addFromTool,
+      onAnnotationsMove: (ids, dx, dy) => {
+        // A change to another member's markup that cannot be saved is refused, not faked.
+        const movable = ids.filter((id) => {
+          const found = store.getById(id);
+          return found !== undefined && mayChange(found, latest.current.session);
+        });
+        if (movable.length < ids.length) setStatus(FOREIGN_EDIT_REFUSED);
+        moveMany(store, movable, dx, dy);
+      },
+      onSelect: select,
+      getSelectedIds: () => latestSelection.current,
       getAnnotations: () => latest.current.annotations,
       getSelectableAnnotations: () => latest.current.pageAnnotations,
+      getReviewLooks: () => latest.current.reviewLooks,
+      onTextInput: (client, at, fontSize) =>
+        setTextRequest({
+          client,
+          fontSize,
+          onCommit: (text) => {
+            setTextRequest(null);
+            addFromTool(textAnnotation(text, at, fontSize, null));
+            setStatus('텍스트를 추가했습니다');
+          },
+          onCancel: () => setTextRequest(null),
+        }),
+      onCalloutInput: (client, tip, topLeft, bottomRight, fontSize, zoom) =>
+        setTextRequest({
+          client,
+          fontSize,
+          onCommit: (text, width) => {
+            setTextRequest(null);
+            addFromTool(calloutAnnotation(text, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
+            setStatus('말풍선을 추가했습니다');
+          },
+          onCancel: () => setTextRequest(null),
+        }),
+      onUpdateCalloutTip: (id, tip) => report(setCalloutTip(store, id, tip, latest.current.session).message),
+      onUpdateCalloutBox: (id, tl, br) => report(setCalloutBox(store, id, tl, br, latest.current.session).message),
+      getStylePreset: () => null,
+      contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
+    }),
+    [store, select, addFromTool],
+  );
+
+  function report(message: string | null): void {
+    if (message) setStatus(message);
+  }
+
+  const activateTool = useCallback(
+    (name: ToolName) => {
+      if (isEditingTool(name) && readOnly) {
+        setStatus('과거 버전 · 읽기 전용');
+        return;
+      }
+      tools.get(name).reset();
+      setToolName(name);
+    },
+    [readOnly, tools],
+  );
+
+  const selectAll = useCallback(() => {
+    // Only what the user can see and change: hidden or locked layers stay out of a following Delete.
+    setSelection(new Set(latest.current.pageAnnotations.filter((a) => a.status !== 'rejected').map((a) => a.id)));
+  }, []);
+
+  const commands = useMemo(
+    () => ({
+      delete: (ids: string[] = [...latestSelection.current]) => {
+        if (ids.length === 0) return false;
+        const result = deleteSelection(store, ids, latest.current.session);
+        report(result.message);
+        if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
+        return true;
+      },
+      duplicate: () => {
+        const result = duplicate(store, [...latestSelection.current]);
+        if (result.ids.length > 0) setSelection(new Set(result.ids));
+        report(result.message);
+      },
+      copy: () => {
+        const ids = [...latestSelection.current];
+        if (ids.length === 0) return false;
+        clipboard.current = copyRecords(store, ids);
+        setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+        return true;
+      },
+      paste: () => {
+        const fileId = latest.current.fileId;
+        if (clipboard.current.length === 0 || !fileId) return false;
+        const result = paste(store, clipboard.current, fileId, latest.current.page, pageKey(fileId, latest.current.page));
+        setSelection(new Set(result.ids));
+        report(result.message);
+        return true;
+      },
+      restack: (direction: 'front' | 'back') => {
+        const ids = [...latestSelection.current];
+        if (ids.length === 0) return;
+        report(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session).message);
+      },
+      editText: (id: string, client: Point) => {
+        const found = store.getById(id);
+        if (!found || (found.type !== 'text' && found.type !== 'callout')) return;
+        if (!mayChange(found, latest.current.session)) {
+          setStatus(FOREIGN_TEXT_REFUSED);
+          return;
+        }
+        setTextRequest({
+          client,
+          fontSize: found.style.fontSize ?? 14,
+          initial: found.label ?? '',
+          onCommit: (text) => {
+            setTextRequest(null);
+            report(editText(store, id, text).message);
+          },
+          onCancel: () => setTextRequest(null),
+        });
+      },
     }),
     [store],
   );
+
+  const escape = useCallback(() => {
+    controls.current?.resetTool();
+    if (menu) {
+      setMenu(null);
+      return;
+    }
+    if (textRequest) {
+      setTextRequest(null);
+      return;
+    }
+    setSelection(new Set());
+  }, [textRequest, menu]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const target = e.target as HTMLElement | null;
+      const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
+      const command = shortcutFor({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField }, TOOL_LETTERS);
+      if (!command) return;
+      // Copy and paste keep the system's behaviour when there is nothing to copy or paste.
+      let handled = true;
+      switch (command.kind) {
+        case 'escape':
+          if (inTextField) return;
+          escape();
+          break;
+        case 'undo':
+          if (store.undo()) setStatus('실행 취소');
+          break;
+        case 'redo':
+          if (store.redo()) setStatus('다시 실행');
+          break;
+        case 'selectAll':
+          selectAll();
+          break;
+        case 'copy':
+          handled = commands.copy();
+          break;
+        case 'paste':
+          handled = commands.paste();
+          break;
+        case 'zoomIn':
+          controls.current?.zoomIn();
+          break;
+        case 'zoomOut':
+          controls.current?.zoomOut();
+          break;
+        case 'fit':
+          controls.current?.zoomReset();
+          break;
+        case 'delete':
+          handled = commands.delete();
+          break;
+        case 'front':
+        case 'back':
+          commands.restack(command.kind);
+          break;
+        case 'tool': {
+          const entry = toolByLetter(command.letter);
+          if (entry) activateTool(entry.name);
+          break;
+        }
+        case 'save':
+        case 'recentTool':
+          handled = false;
+          break;
+      }
+      if (handled) e.preventDefault();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [store, commands, escape, selectAll, activateTool]);
+
+  const onDoubleClick = useCallback(
+    (e: React.MouseEvent<HTMLDivElement>) => {
+      if (toolName !== 'select') return;
+      const [id] = latestSelection.current;
+      if (latestSelection.current.size === 1 && id) commands.editText(id, { x: e.clientX, y: e.clientY });
+    },
+    [toolName, commands],
+  );
+
+  const canvasTool = tool ?? tools.get(toolName);
+
+  const onContextMenu = useCallback(
+    (e: React.MouseEvent<HTMLDivElement>) => {
+      const rect = controls.current?.canvasRect();
+      if (!rect || !(e.target instanceof HTMLCanvasElement)) return;
+      e.preventDefault();
+      const vp = controls.current!.viewport();
+      const pagePoint = screenToPage(vp, { x: e.clientX - rect.left, y: e.clientY - rect.top });
+      const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, latest.current.reviewLooks);
+      const at = { x: e.clientX, y: e.clientY };
+      if (!hit) {
+        const state = {
+          hasMarkups: latest.current.pageAnnotations.length > 0,
+          hasSelection: latestSelection.current.size > 0,
+          hasClipboard: clipboard.current.length > 0,
+        };
+        const entries = emptyCanvasMenu(state, {
+          selectAll,
+          clearSelection: () => setSelection(new Set()),
+          paste: () => void commands.paste(),
+          tool: activateTool,
+        });
+        setMenu({ at, entries });
+        return;
+      }
+      const targets = latestSelection.current.has(hit) ? [...latestSelection.current] : [hit];
+      if (!latestSelection.current.has(hit)) setSelection(new Set([hit]));
+      const single = targets.length === 1 ? store.getById(targets[0]!) : undefined;
+      const entries = markupMenu(targets.length, single?.type === 'text' || single?.type === 'callout', {
+        editText: () => commands.editText(targets[0]!, at),
+        delete: () => void commands.delete(targets),
+        duplicate: () => report(duplicateAndSelect(targets)),
+        copy: () => {
+          clipboard.current = copyRecords(store, targets);
+          setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+        },
+        restack: (direction) => report(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session).message),
+        review: (value) => setReviewStatus(store, targets, value),
+        reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
+        tool: activateTool,
+      });
+      setMenu({ at, entries });
+    },
+    [activateTool, commands, reviewStatuses, selectAll, store],
+  );
+
+  function duplicateAndSelect(ids: string[]): string | null {
+    const result = duplicate(store, ids);
+    if (result.ids.length > 0) setSelection(new Set(result.ids));
+    return result.message;
+  }
 
   const showSheets = files.files.length > 1 || pageCount > 1;
   const canOpen = allowOpen && !readOnly;
@@ -269,17 +564,30 @@ export function EditorView({
               PDF 추가
             </button>
           )}
-          <button type="button" className="vd-icon" title="실행 취소 (⌘Z)" aria-label="실행 취소 (⌘Z)" disabled={!canUndo} onClick={() => store.undo()}>
+          <button type="button" className="vd-button" aria-pressed={showShortcuts} onClick={() => setShowShortcuts((open) => !open)}>
+            단축키
+          </button>
+          <button type="button" className="vd-icon" title="실행 취소 (⌘Z)" aria-label="실행 취소 (⌘Z)" disabled={!canUndo} onClick={() => store.undo() && setStatus('실행 취소')}>
             ↶
           </button>
-          <button type="button" className="vd-icon" title="다시 실행 (⌘⇧Z)" aria-label="다시 실행 (⌘⇧Z)" disabled={!canRedo} onClick={() => store.redo()}>
+          <button type="button" className="vd-icon" title="다시 실행 (⌘⇧Z)" aria-label="다시 실행 (⌘⇧Z)" disabled={!canRedo} onClick={() => store.redo() && setStatus('다시 실행')}>
             ↷
           </button>
         </div>
       </header>
 
       <main className="vd-body">
-        <div className="vd-canvas-region">
+        {!tool && (
+          <ToolRail
+            active={toolName}
+            onChoose={activateTool}
+            onSymbol={(symbol) => {
+              activateTool('symbol-stamp');
+              tools.symbolStamp.arm(symbol, { onStatusHint: setStatus });
+            }}
+          />
+        )}
+        <div className="vd-canvas-region" onDoubleClick={onDoubleClick} onContextMenu={onContextMenu}>
           <DrawingCanvas
             doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
             pageIndex={page}
@@ -287,8 +595,11 @@ export function EditorView({
             reviewStatuses={reviewStatuses}
             onViewChange={setView}
             controls={controls}
-            tool={tool}
+            tool={canvasTool}
             toolHost={toolHost}
+            selection={selection}
+            panTool={canvasTool.name === 'pan'}
+            contentSnapper={contentSnapper}
           />
           {state.kind === 'ready' && active && (
             <>
@@ -298,11 +609,23 @@ export function EditorView({
                 pageCount={pageCount}
                 onPage={setPageIndex}
                 onFit={() => controls.current?.zoomReset()}
+                contentSnap={contentSnap}
+                onContentSnap={(on) => {
+                  setContentSnap(on);
+                  writeContentSnap(on);
+                }}
               />
               <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
             </>
           )}
           {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
+          {showShortcuts && <ShortcutList onClose={() => setShowShortcuts(false)} />}
+          {selectedMarkups.length > 0 && (
+            <PropertiesPanel
+              selected={selectedMarkups}
+              onStyle={(style) => report(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session).message)}
+            />
+          )}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
@@ -322,7 +645,18 @@ export function EditorView({
         )}
       </main>
 
+      {textRequest && <InlineTextEditor request={textRequest} />}
+      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
       <StatusLine status={status} markupCount={annotations.length} platformLabel={platform.label} />
     </div>
   );
+}
+
+let measureSurface: CanvasRenderingContext2D | null = null;
+
+function measureText(text: string, fontSize: number, family: string | undefined): number {
+  measureSurface ??= document.createElement('canvas').getContext('2d');
+  if (!measureSurface) return text.length * fontSize * 0.6;
+  measureSurface.font = `${fontSize}px ${fontFamily(family as '' | 'nanum' | 'mono' | undefined)}`;
+  return measureSurface.measureText(text).width;
 }

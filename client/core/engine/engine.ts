@@ -3,8 +3,9 @@
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
 import { wrapMeasure, type MeasureEngine } from './measure';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
+import { wrapSnap, type SnapEngine } from './snap';
 
-export interface Engine extends AnnotationEngine {
+export interface Engine extends AnnotationEngine, SnapEngine {
   /** The engine's release version, "major.minor.patch". */
   version(): string;
   /** Calibration, measurement, take-off rows and CSV, automatic area fill. */
@@ -16,6 +17,7 @@ function wrap(raw: RawEngineModule): Engine {
     version: () => raw.version(),
     ...wrapAnnotations(raw),
     measure: wrapMeasure(raw),
+    ...wrapSnap(raw),
   };
 }
 

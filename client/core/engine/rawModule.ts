@@ -1,8 +1,9 @@
 // The shape of the emscripten module of the engine. Only files in core/engine see it.
 import type { RawAnnotationModule } from './annotations';
 import type { RawMeasureModule } from './measure';
+import type { RawSnapModule } from './snap';
 
-export interface RawEngineModule extends RawAnnotationModule, RawMeasureModule {
+export interface RawEngineModule extends RawAnnotationModule, RawMeasureModule, RawSnapModule {
   version(): string;
 }
 

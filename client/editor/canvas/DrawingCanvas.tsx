@@ -4,6 +4,7 @@ import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
 import type { DrawingDocument } from '../documents/drawingDocument';
 import { CanvasController, type ViewInfo } from './canvasController';
+import type { ContentSnapper } from './contentSnapper';
 import { readTheme, watchTheme } from './theme';
 import type { CanvasTool, ToolHost } from './tool';
 
@@ -11,6 +12,10 @@ export interface CanvasControls {
   zoomIn(step?: number): void;
   zoomOut(step?: number): void;
   zoomReset(): void;
+  /** Puts the active tool back to its initial state (Escape). */
+  resetTool(): void;
+  viewport(): { zoom: number; panX: number; panY: number };
+  canvasRect(): DOMRect | null;
 }
 
 interface Props {
@@ -22,9 +27,12 @@ interface Props {
   controls: Ref<CanvasControls>;
   tool: CanvasTool | null;
   toolHost: ToolHost;
+  selection: ReadonlySet<string>;
+  panTool: boolean;
+  contentSnapper: ContentSnapper | null;
 }
 
-export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost }: Props) {
+export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost, selection, panTool, contentSnapper }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
   const onViewChangeRef = useRef(onViewChange);
@@ -47,11 +55,17 @@ export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onV
   useEffect(() => controllerRef.current?.setReviewStatuses(reviewStatuses), [reviewStatuses]);
   useEffect(() => controllerRef.current?.setTool(tool), [tool]);
   useEffect(() => controllerRef.current?.setToolHost(toolHost), [toolHost]);
+  useEffect(() => controllerRef.current?.setSelection(selection), [selection]);
+  useEffect(() => controllerRef.current?.setPanTool(panTool), [panTool]);
+  useEffect(() => controllerRef.current?.setContentSnapper(contentSnapper), [contentSnapper]);
 
   useImperativeHandle(controls, () => ({
     zoomIn: (step) => controllerRef.current?.zoomIn(step),
     zoomOut: (step) => controllerRef.current?.zoomOut(step),
     zoomReset: () => controllerRef.current?.zoomReset(),
+    resetTool: () => controllerRef.current?.resetTool(),
+    viewport: () => controllerRef.current?.viewport() ?? { zoom: 1, panX: 0, panY: 0 },
+    canvasRect: () => canvasRef.current?.getBoundingClientRect() ?? null,
   }));
 
   return <canvas ref={canvasRef} className="vd-canvas" data-testid="drawing-canvas" />;

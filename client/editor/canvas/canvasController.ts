@@ -3,6 +3,9 @@
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
+import type { ContentSnapper } from './contentSnapper';
+import { drawSelectionFrames } from './drawSelection';
+import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
 import { drawAnnotations } from './drawAnnotations';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
@@ -53,6 +56,10 @@ export class CanvasController {
   private bitmap: PageBitmap | null = null;
   private snapshot: { pageIndex: number; pixels: ImageData } | null = null;
   private annotations: readonly Annotation[] = [];
+  private selected: ReadonlySet<string> = new Set();
+  private readonly symbols = new SymbolImages(() => this.requestRedraw());
+  /** Finds the drawing's ink near a screen point; set when the engine is loaded. */
+  private contentSnapper: ContentSnapper | null = null;
   private reviewRows = new Map<string, ReviewStatusRow>();
   private theme: CanvasTheme = DEFAULT_THEME;
   private redrawRequested = true;
@@ -131,6 +138,15 @@ export class CanvasController {
     this.requestRedraw();
   }
 
+  setSelection(ids: ReadonlySet<string>): void {
+    this.selected = ids;
+    this.requestRedraw();
+  }
+
+  setContentSnapper(snapper: ContentSnapper | null): void {
+    this.contentSnapper = snapper;
+  }
+
   setReviewStatuses(rows: readonly ReviewStatusRow[]): void {
     this.reviewRows = new Map(rows.map((row) => [row.value, row]));
     this.requestRedraw();
@@ -151,6 +167,12 @@ export class CanvasController {
     if (tool === this.tool) return;
     this.tool = tool;
     tool?.reset();
+    this.updateCursor();
+    this.requestRedraw();
+  }
+
+  resetTool(): void {
+    this.tool?.reset();
     this.updateCursor();
     this.requestRedraw();
   }
@@ -272,7 +294,10 @@ export class CanvasController {
     this.reportView();
     if (!this.redrawRequested) return;
     this.redrawRequested = false;
+    const started = performance.now();
     this.draw(ratio);
+    // Read by the frame-time benchmark and support tooling.
+    this.canvas.dataset.drawMs = (performance.now() - started).toFixed(2);
   };
 
   private reportView(): void {
@@ -313,7 +338,8 @@ export class CanvasController {
     ctx.strokeStyle = this.theme.paperEdge;
     ctx.lineWidth = 1;
     ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
-    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows);
+    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols, view });
+    drawSelectionFrames(ctx, this.annotations, this.selected, this.vp, this.theme);
     this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
   }
 
@@ -356,6 +382,7 @@ export class CanvasController {
   }
 
   private onPointerMove(e: PointerEvent): void {
+    this.altHeld = e.altKey;
     this.requestRedraw();
     if (!this.pointers.has(e.pointerId)) {
       // Hover: tools follow the pointer between presses (previews, snapping).
@@ -423,8 +450,23 @@ export class CanvasController {
       getPageScreenRect: () =>
         size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null,
       onAnnotationAdd: (annotation) => host?.onAnnotationAdd(annotation),
+      onAnnotationsMove: (ids, dx, dy) => host?.onAnnotationsMove(ids, dx, dy),
+      onSelect: (ids, additive) => host?.onSelect(ids, additive),
+      getSelectedIds: () => host?.getSelectedIds() ?? new Set(),
       getAnnotations: () => host?.getAnnotations() ?? [],
       getSelectableAnnotations: () => host?.getSelectableAnnotations() ?? [],
+      getReviewLooks: () => this.reviewRows,
+      onTextInput: (client, page, fontSize) => host?.onTextInput(client, page, fontSize),
+      onCalloutInput: (client, tip, tl, br, fontSize, zoom) => host?.onCalloutInput(client, tip, tl, br, fontSize, zoom),
+      onUpdateCalloutTip: (id, tip) => host?.onUpdateCalloutTip(id, tip),
+      onUpdateCalloutBox: (id, tl, br) => host?.onUpdateCalloutBox(id, tl, br),
+      getStylePreset: () => host?.getStylePreset() ?? null,
+      getContentSnap: () => ({ enabled: Boolean(host?.contentSnapEnabled()) && !this.altHeld, threshold: 128 }),
+      findContentSnap: (screen) => {
+        const pixels = this.getPageImageData();
+        if (!this.contentSnapper || !pixels || this.altHeld || !host?.contentSnapEnabled()) return null;
+        return this.contentSnapper(screen, { vp: this.vp, pixels, scale: this.pageRenderScale, threshold: 128 });
+      },
       getPageImageData: () => this.getPageImageData(),
       pageRenderScale: this.pageRenderScale,
       onStatusHint: (text) => host?.onStatusHint(text),

@@ -6,9 +6,11 @@ interface Props {
   pageCount: number;
   onPage(page: number): void;
   onFit(): void;
+  contentSnap: boolean;
+  onContentSnap(on: boolean): void;
 }
 
-export function DocBar({ fileName, page, pageCount, onPage, onFit }: Props) {
+export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, onContentSnap }: Props) {
   return (
     <div className="vd-docbar" role="toolbar" aria-label="문서">
       <span className="vd-file-name">{fileName}</span>
@@ -27,6 +29,16 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit }: Props) {
         onClick={() => onPage(page + 1)}
       >
         ›
+      </button>
+      <button
+        type="button"
+        className="vd-icon"
+        aria-pressed={contentSnap}
+        aria-label={contentSnap ? '도면 스냅: 켜짐 (Alt: 일시 해제)' : '도면 스냅: 꺼짐'}
+        title={contentSnap ? '도면 스냅: 켜짐 (Alt: 일시 해제)' : '도면 스냅: 꺼짐'}
+        onClick={() => onContentSnap(!contentSnap)}
+      >
+        ∩
       </button>
       <button type="button" className="vd-button" onClick={onFit}>
         뷰 초기화
