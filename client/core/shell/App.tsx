@@ -24,10 +24,17 @@ import './shell.css';
 
 export function App({ info }: { info: StartupInfo }) {
   const [state, actions] = useShellState(info);
+  const editor = !info.linkPage && state.route === 'editor';
   return (
     <LangProvider lang={state.lang}>
+      {/* The editor fills the window with its own chrome, outside the shell's styles. */}
+      {editor && <EditorView />}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
-        {info.linkPage ? <LinkPagePlaceholder page={info.linkPage} /> : <ShellViews info={info} state={state} actions={actions} />}
+        {info.linkPage ? (
+          <LinkPagePlaceholder page={info.linkPage} />
+        ) : (
+          !editor && <ShellViews info={info} state={state} actions={actions} />
+        )}
         <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
         <ToastLayer />
         <ConfirmDialog />
@@ -64,8 +71,6 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   );
 
   if (state.route === 'auth') return signIn;
-  // Without an open sheet this is the standalone editor ("PDF 열기" / "PDF 추가").
-  if (state.route === 'editor') return <EditorView />;
   // Every other route needs an account.
   if (!user) return signIn;
   if (consentMissing) return <ConsentGate onDone={consentGiven} onSignOut={() => void actions.signOut()} />;

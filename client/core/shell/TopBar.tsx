@@ -17,16 +17,16 @@ export interface TopBarProps {
 export function TopBar(props: TopBarProps) {
   const t = useT();
   return (
-    <header className="vd-topbar">
+    <header className="vd-shell-topbar">
       <button type="button" className="vd-brand" onClick={() => props.onNavigate('dashboard')}>
         {t('app.name')}
       </button>
-      <nav className="vd-topbar-nav">
+      <nav className="vd-shell-topbar-nav">
         <button type="button" onClick={() => props.onNavigate('dashboard')}>
           {t('shell.dashboard')}
         </button>
       </nav>
-      <div className="vd-topbar-right">
+      <div className="vd-shell-topbar-right">
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
         <button
           type="button"
