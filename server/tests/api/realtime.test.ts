@@ -88,6 +88,23 @@ describe('joining', () => {
   });
 });
 
+describe('access tokens', () => {
+  it('ends the subscriptions when a refreshed token is not valid', async () => {
+    const client = await live(editor);
+    const statuses: string[] = [];
+    const channel = sheetChannel(client, editor);
+    await new Promise<void>((resolve) =>
+      channel.subscribe((status) => {
+        statuses.push(status);
+        if (status === 'SUBSCRIBED') resolve();
+      }),
+    );
+    const [header, body] = editor.token.split('.');
+    await client.realtime.setAuth(`${header}.${body}.forged`);
+    await until(() => statuses.includes('CLOSED'), 'the channel to close');
+  });
+});
+
 describe('broadcast', () => {
   it('reaches the other members, not the sender, in both framings; self and ack on request', async () => {
     const a = sheetChannel(await live(owner), owner);
