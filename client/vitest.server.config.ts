@@ -12,6 +12,7 @@ export default defineConfig({
     // The suites live outside client/, so bare imports are pointed at its node_modules.
     alias: [
       { find: /^@supabase\/supabase-js$/, replacement: `${modules}/@supabase/supabase-js` },
+      { find: /^ws$/, replacement: `${modules}/ws` },
       { find: /^vitest$/, replacement: `${modules}/vitest` },
       { find: /^vitest\/node$/, replacement: `${modules}/vitest/node` },
     ],

@@ -27,6 +27,8 @@
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
+#include "realtime/hub.hpp"
+#include "realtime/realtime_route.hpp"
 #include "releases/release_files.hpp"
 #include "rest/rest_routes.hpp"
 #include "schema/catalog.hpp"
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
                                                cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
     router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
+    realtime::Hub hub{context, io.get_executor()};
+    context.listeners.push_back(&hub);
+    router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
     router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};

@@ -28,8 +28,8 @@ export interface TestUser {
   client: SupabaseClient;
 }
 
-// Node 20 has no WebSocket; these suites never open realtime, so the client gets a transport
-// that refuses to connect.
+// Node 20 has no WebSocket; only realtime.test.ts opens realtime (with its own transport), so
+// the other clients get a transport that refuses to connect.
 class NoWebSocket {
   constructor() {
     throw new Error('realtime is not used by the API suites');

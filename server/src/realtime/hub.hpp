@@ -1,0 +1,84 @@
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/json/object.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "api/change_listener.hpp"
+#include "api/service_context.hpp"
+#include "realtime/session.hpp"
+#include "realtime/wire.hpp"
+
+namespace veridraft::realtime {
+
+// The channels of this server: who joined which topic, their presence, broadcast fan-out and
+// row-change delivery. Thread-safe; sessions call in from their strands, write paths through
+// on_change after commit.
+class Hub : public api::ChangeListener {
+ public:
+  Hub(api::ServiceContext& context, boost::asio::any_io_executor executor);
+
+  void handle(const std::shared_ptr<Session>& session, Message&& message);
+  void disconnected(const Session& session);
+  void on_change(const api::RowChange& change) override;
+
+  // A row-change subscription of one channel, as joined.
+  struct Binding {
+    int id = 0;
+    std::string event;  // INSERT | UPDATE | DELETE | *
+    std::string table;
+    std::string filter;  // as given, "col=eq.value" or empty
+    std::string filter_column;
+    std::string filter_value;
+  };
+
+ private:
+  struct Subscription {
+    std::shared_ptr<Session> session;
+    std::string join_ref;
+    bool self = false;
+    std::string presence_key;
+    std::vector<Binding> bindings;
+  };
+  struct Presence {
+    std::uint64_t session = 0;
+    std::string key;
+    boost::json::object meta;  // with phx_ref
+  };
+  struct Channel {
+    std::vector<Subscription> subscriptions;
+    std::vector<Presence> presences;
+  };
+
+  void join(const std::shared_ptr<Session>& session, const Message& message);
+  void leave(const Session& session, const std::string& topic, bool notify_client);
+  void broadcast(const std::shared_ptr<Session>& session, const Message& message);
+  void presence(const std::shared_ptr<Session>& session, const Message& message);
+  void access_token(const std::shared_ptr<Session>& session, std::string_view token);
+  void check_token(const std::shared_ptr<Session>& session);
+  void end_all(const Session& session, std::string_view reason);
+  void deliver(const api::RowChange& change);
+
+  // Sends to every subscriber of the channel but `skip`; called with mutex_ held.
+  void fan_out(const Channel& channel, const Message& message, std::uint64_t skip);
+  // Removes the session's presences from the channel; returns them as a presence_diff payload
+  // of leaves, or null when there were none. Called with mutex_ held.
+  boost::json::object drop_presences(Channel& channel, std::uint64_t session);
+
+  api::ServiceContext& context_;
+  boost::asio::any_io_executor executor_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Channel> channels_;
+  int next_binding_ = 1;
+  std::uint64_t next_presence_ref_ = 1;
+};
+
+// Parses a join's "postgres_changes" list; throws std::invalid_argument with the refusal.
+std::vector<Hub::Binding> parse_bindings(const boost::json::value& list);
+
+}  // namespace veridraft::realtime

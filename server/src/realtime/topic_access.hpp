@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "api/caller.hpp"
+#include "db/database.hpp"
+
+namespace veridraft::realtime {
+
+// Whether the caller may join the channel named `name` ("collab:sheet:<sheet>",
+// "collab:markups:<sheet>", "collab:sheet-counts:<project>": active members of the project).
+// Returns the refusal the client sees, or an empty string when admitted. Unknown names are refused.
+std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name);
+
+}  // namespace veridraft::realtime

@@ -1,0 +1,215 @@
+// Realtime channels through supabase-js over real WebSockets: broadcast, presence, row changes
+// and who may join.
+import { createClient, type RealtimeChannel, type SupabaseClient } from '@supabase/supabase-js';
+import WebSocket from 'ws';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { clientOptions, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+
+const backend = useBackend();
+const opened: SupabaseClient[] = [];
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
+
+async function live(user: TestUser, vsn: '1.0.0' | '2.0.0' = '2.0.0'): Promise<SupabaseClient> {
+  const client = createClient(backend.url, backend.publishableKey, {
+    ...clientOptions,
+    accessToken: async () => user.token,
+    realtime: { transport: WebSocket as unknown as Transport, vsn },
+  });
+  opened.push(client);
+  // As the app does: the token goes to the realtime service before any join.
+  await client.realtime.setAuth(user.token);
+  return client;
+}
+
+interface Joined {
+  status: string;
+  error?: Error;
+}
+function subscribe(channel: RealtimeChannel): Promise<Joined> {
+  return new Promise((resolve) => channel.subscribe((status, error) => resolve({ status, error })));
+}
+
+async function until(check: () => boolean, what: string, ms = 5000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
+
+let owner: TestUser;
+let editor: TestUser;
+let viewer: TestUser;
+let outsider: TestUser;
+let project: string;
+let sheet: string;
+let otherSheet: string;
+
+beforeAll(async () => {
+  [owner, editor, viewer, outsider] = await Promise.all([
+    backend.user('Owner'),
+    backend.user('Editor'),
+    backend.user('Viewer'),
+    backend.user('Outsider'),
+  ]);
+  project = await projectWith(owner, [
+    [editor, 'editor'],
+    [viewer, 'viewer'],
+  ]);
+  [sheet, otherSheet] = await Promise.all([sheetIn(owner, project), sheetIn(owner, project)]);
+});
+
+afterAll(async () => {
+  await Promise.all(opened.map((client) => client.removeAllChannels()));
+});
+
+function sheetChannel(client: SupabaseClient, user: TestUser, self = false): RealtimeChannel {
+  return client.channel(`collab:sheet:${sheet}`, {
+    config: { private: true, broadcast: { self }, presence: { key: user.id } },
+  });
+}
+
+describe('joining', () => {
+  it('admits members and refuses outsiders and unknown topics', async () => {
+    const member = await subscribe(sheetChannel(await live(viewer), viewer));
+    expect(member.status).toBe('SUBSCRIBED');
+
+    const refused = await subscribe(sheetChannel(await live(outsider), outsider));
+    expect(refused.status).toBe('CHANNEL_ERROR');
+    expect(refused.error?.message).toMatch(/Unauthorized/);
+
+    const counts = await subscribe((await live(outsider)).channel(`collab:sheet-counts:${project}`, { config: { private: true } }));
+    expect(counts.status).toBe('CHANNEL_ERROR');
+
+    const unknown = await subscribe((await live(owner)).channel('lobby', { config: { private: true } }));
+    expect(unknown.status).toBe('CHANNEL_ERROR');
+  });
+});
+
+describe('access tokens', () => {
+  it('ends the subscriptions when a refreshed token is not valid', async () => {
+    const client = await live(editor);
+    const statuses: string[] = [];
+    const channel = sheetChannel(client, editor);
+    await new Promise<void>((resolve) =>
+      channel.subscribe((status) => {
+        statuses.push(status);
+        if (status === 'SUBSCRIBED') resolve();
+      }),
+    );
+    const [header, body] = editor.token.split('.');
+    await client.realtime.setAuth(`${header}.${body}.forged`);
+    await until(() => statuses.includes('CLOSED'), 'the channel to close');
+  });
+});
+
+describe('broadcast', () => {
+  it('reaches the other members, not the sender, in both framings; self and ack on request', async () => {
+    const a = sheetChannel(await live(owner), owner);
+    const b = sheetChannel(await live(editor, '1.0.0'), editor);
+    const echo = sheetChannel(await live(viewer), viewer, true);
+    const got = { a: [] as unknown[], b: [] as unknown[], echo: [] as unknown[] };
+    a.on('broadcast', { event: 'markup-ops' }, ({ payload }) => got.a.push(payload));
+    b.on('broadcast', { event: 'markup-ops' }, ({ payload }) => got.b.push(payload));
+    echo.on('broadcast', { event: 'markup-ops' }, ({ payload }) => got.echo.push(payload));
+    for (const channel of [a, b, echo]) expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
+
+    expect(await a.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'add', n: 1 } })).toBe('ok');
+    await until(() => got.b.length === 1 && got.echo.length === 1, 'the broadcast');
+    expect(got.b[0]).toEqual({ op: 'add', n: 1 });
+
+    // From the 1.0.0 socket, and to itself when it asked for self.
+    expect(await b.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'move' } })).toBe('ok');
+    expect(await echo.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'mine' } })).toBe('ok');
+    await until(() => got.a.length === 2 && got.echo.length === 3, 'the replies');
+    await settle();
+    expect(got.a).toEqual([{ op: 'move' }, { op: 'mine' }]);
+    expect(got.b).toEqual([{ op: 'add', n: 1 }, { op: 'mine' }]);
+    expect(got.echo).toEqual([{ op: 'add', n: 1 }, { op: 'move' }, { op: 'mine' }]);
+  });
+});
+
+describe('presence', () => {
+  it('syncs the full state on join and diffs on track, leave and disconnect', async () => {
+    const watcher = sheetChannel(await live(owner), owner);
+    expect((await subscribe(watcher)).status).toBe('SUBSCRIBED');
+    await watcher.track({ name: 'Owner' });
+    const keys = () => Object.keys(watcher.presenceState()).sort();
+
+    const editorClient = await live(editor, '1.0.0');
+    const joining = sheetChannel(editorClient, editor);
+    expect((await subscribe(joining)).status).toBe('SUBSCRIBED');
+    await until(() => Object.keys(joining.presenceState()).includes(owner.id), 'the full state on join');
+    expect(joining.presenceState()[owner.id][0]).toMatchObject({ name: 'Owner' });
+    await joining.track({ name: 'Editor' });
+    await until(() => keys().length === 2, 'the editor in the watcher state');
+    expect(keys()).toEqual([owner.id, editor.id].sort());
+
+    await editorClient.removeChannel(joining);
+    await until(() => keys().length === 1, 'the leave');
+
+    const viewerClient = await live(viewer);
+    const dropping = sheetChannel(viewerClient, viewer);
+    expect((await subscribe(dropping)).status).toBe('SUBSCRIBED');
+    await dropping.track({ name: 'Viewer' });
+    await until(() => keys().includes(viewer.id), 'the viewer');
+    viewerClient.realtime.disconnect();
+    await until(() => !keys().includes(viewer.id), 'the disconnect');
+  });
+});
+
+describe('row changes', () => {
+  interface Change {
+    eventType: string;
+    new: Record<string, unknown>;
+  }
+  function watch(client: SupabaseClient, sheetId: string, sink: Change[]): RealtimeChannel {
+    return client
+      .channel(`collab:markups:${sheetId}`, { config: { private: true } })
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` },
+        (change) => sink.push(change as unknown as Change));
+  }
+
+  it('delivers inserts and soft deletes to matching filters the row is visible to', async () => {
+    const matching: Change[] = [];
+    const otherFilter: Change[] = [];
+    const viewerSees: Change[] = [];
+    for (const channel of [
+      watch(await live(owner), sheet, matching),
+      watch(await live(owner, '1.0.0'), otherSheet, otherFilter),
+      watch(await live(viewer), sheet, viewerSees),
+    ]) {
+      expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
+    }
+
+    // A draft of the editor: the owner may read it, a viewer may not.
+    const { data, error } = await editor.client
+      .from('markups')
+      .insert({ sheet_id: sheet, project_id: project, ann_id: 'rt-1', kind: 'rect', payload: { id: 'rt-1' }, page_index: 0 })
+      .select('id')
+      .single();
+    expect(error).toBeNull();
+    await until(() => matching.length === 1, 'the insert');
+    expect(matching[0]).toMatchObject({ eventType: 'INSERT', new: { id: data!.id, ann_id: 'rt-1', sheet_id: sheet } });
+
+    const removed = await editor.client.rpc('soft_delete_markups', { p_ids: [data!.id] });
+    expect(removed.error).toBeNull();
+    await until(() => matching.length === 2, 'the soft delete');
+    expect(matching[1].eventType).toBe('UPDATE');
+    expect(matching[1].new.deleted_at).toBeTruthy();
+
+    await settle();
+    expect(otherFilter).toEqual([]);
+    expect(viewerSees).toEqual([]);
+  });
+
+  it('refuses subscriptions to unknown tables or filters', async () => {
+    const channel = (await live(owner))
+      .channel(`collab:markups:${sheet}`, { config: { private: true } })
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: 'secret=eq.1' }, () => {});
+    const joined = await subscribe(channel);
+    expect(joined.status).toBe('CHANNEL_ERROR');
+  });
+});
