@@ -198,14 +198,20 @@ std::string for_dialect(std::string sql, Dialect dialect) {
 }  // namespace
 
 void migrate(Database& database) {
+  // Every step holds the same lock: instances starting together on one PostgreSQL database would
+  // otherwise race even on CREATE TABLE IF NOT EXISTS (a duplicate pg_type row).
+  const auto lock = [](Connection& connection) {
+    if (connection.dialect() == Dialect::postgres) connection.exec("SELECT pg_advisory_xact_lock(7261001)");
+  };
   database.transaction([&](Connection& connection) {
+    lock(connection);
     connection.exec_script(
         "CREATE TABLE IF NOT EXISTS schema_migrations (version integer PRIMARY KEY, name text NOT NULL, "
         "applied_at text NOT NULL)");
   });
   for (const auto& migration : migrations()) {
     database.transaction([&](Connection& connection) {
-      if (connection.dialect() == Dialect::postgres) connection.exec("SELECT pg_advisory_xact_lock(7261001)");
+      lock(connection);
       const auto done = connection.exec("SELECT 1 FROM schema_migrations WHERE version = $1",
                                         {Param::of(migration.version)});
       if (!done.empty()) return;
