@@ -122,6 +122,8 @@ describe('broadcast', () => {
 
     // From the 1.0.0 socket, and to itself when it asked for self.
     expect(await b.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'move' } })).toBe('ok');
+    // Two sockets have no common order: the second send waits for the first to arrive.
+    await until(() => got.a.length === 1 && got.echo.length === 2, 'the move');
     expect(await echo.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'mine' } })).toBe('ok');
     await until(() => got.a.length === 2 && got.echo.length === 3, 'the replies');
     await settle();
