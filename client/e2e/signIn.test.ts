@@ -226,6 +226,8 @@ test('the dashboard lists the user’s projects, and a project link opened signe
   await expect(card).toContainText('소유자');
 
   await page.getByRole('button', { name: '로그아웃' }).click();
+  // The sign-out finishes (session gone) before the link is opened.
+  await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
   await page.goto(`${server.url}/projects/${project?.id}`);
   await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
   await logIn(page, email, PASSWORD);
