@@ -33,7 +33,8 @@ describe('veridraft-server harness', () => {
     );
     if (big) expect(big.status).toBe(413);
     expect((await fetch(`${server.url}/`)).status).toBe(200);
-  });
+    // Building and sending 65 MB is slow on a busy machine.
+  }, 30_000);
 });
 
 describe('throw-away PostgreSQL', () => {
