@@ -346,7 +346,7 @@ class RestService {
       if (sorted_key == sorted_given) return key.columns;
     }
     throw ApiError(Status::bad_request, "42P10",
-                   "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+                   "there is no unique or exclusion constraint matching the ON CONFLICT column list");
   }
 
   http::Response insert(const http::Request& request, const api::Caller& caller, const schema::Table& table,
