@@ -46,17 +46,14 @@ function wrappedLines(ctx: CanvasRenderingContext2D, label: string, limit: numbe
 }
 
 function offView(points: readonly Point[], view: { width: number; height: number }, extraRight: number): boolean {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const p of points) {
-    if (p.x < minX) minX = p.x;
-    if (p.x > maxX) maxX = p.x;
-    if (p.y < minY) minY = p.y;
-    if (p.y > maxY) maxY = p.y;
-  }
-  return maxX + extraRight < 0 || minX - DRAW_REACH > view.width || maxY + DRAW_REACH < 0 || minY - DRAW_REACH > view.height;
+  const box = boundingBox(points);
+  if (!box) return true;
+  return (
+    box.x + box.width + extraRight < 0 ||
+    box.x - DRAW_REACH > view.width ||
+    box.y + box.height + DRAW_REACH < 0 ||
+    box.y - DRAW_REACH > view.height
+  );
 }
 
 const REVIEW_GLYPHS: Record<string, string> = {

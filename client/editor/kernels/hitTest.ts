@@ -43,18 +43,9 @@ export function hitTest(
 
 /** Whether `p` lies within `reach` of the points' bounding box: every hit does. */
 function near(points: readonly Point[], p: Point, reach: number): boolean {
-  if (points.length === 0) return false;
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const q of points) {
-    if (q.x < minX) minX = q.x;
-    if (q.x > maxX) maxX = q.x;
-    if (q.y < minY) minY = q.y;
-    if (q.y > maxY) maxY = q.y;
-  }
-  return p.x >= minX - reach && p.x <= maxX + reach && p.y >= minY - reach && p.y <= maxY + reach;
+  const box = boundingBox(points);
+  if (!box) return false;
+  return p.x >= box.x - reach && p.x <= box.x + box.width + reach && p.y >= box.y - reach && p.y <= box.y + box.height + reach;
 }
 
 function classify(an: Annotation, p: Point, a: number, reviews: ReadonlyMap<string, ReviewLook>): Hit {
