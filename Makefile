@@ -7,6 +7,8 @@ VERIDRAFT_DATA ?= ./data
 STAGE := tools/stage.sh
 # Debian's emscripten needs Debian's acorn on the module path.
 export NODE_PATH := /usr/share/nodejs
+# ccache keys on paths relative to the checkout, so worktrees and fresh clones share objects.
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e bench clean
 
