@@ -19,8 +19,10 @@
 #include "db/migrations.hpp"
 #include "domain/feedback/submit_voc.hpp"
 #include "domain/markups/markup_procedures.hpp"
+#include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
 #include "domain/sheets/calibration_procedure.hpp"
+#include "domain/sheets/version_procedures.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
     domain::register_markup_procedures(procedures);
     domain::register_calibration_procedure(procedures);
     domain::register_project_procedures(procedures);
+    domain::register_invitation_procedures(procedures);
+    domain::register_version_procedures(procedures);
     domain::register_feedback_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};

@@ -4,6 +4,7 @@
 
 #include "db/json_contains.hpp"
 #include "domain/markups/stale_writes.hpp"
+#include "domain/projects/invitations.hpp"
 #include "domain/sheets/calibration_procedure.hpp"
 #include "functions/link_token_scrubber.hpp"
 #include "schema/catalog.hpp"
@@ -87,4 +88,41 @@ TEST(Catalog, NamesUniqueConstraintsFromReportedColumns) {
             "uq_sheets_chain_version");
   EXPECT_EQ(unique_constraint_name("markups", "markups.sheet_id, markups.ann_id"), "uq_markups_sheet_ann");
   EXPECT_EQ(unique_constraint_name("projects", "projects.id"), "projects_pkey");
+}
+
+TEST(InvitationAcceptance, RefusesUsedRevokedExpiredAndOtherAddresses) {
+  const auto now = *veridraft::clock::parse_iso("2026-12-16T06:00:00Z");
+  struct Case {
+    const char* status;
+    const char* expires_at;
+    const char* invited;
+    const char* caller;
+    const char* refusal_starts;  // "" = accepted
+  };
+  const Case cases[] = {
+      {"pending", "2026-12-23T06:00:00Z", "kim@site.kr", "kim@site.kr", ""},
+      {"pending", "", "kim@site.kr", "KIM@Site.KR", ""},
+      {"pending", "2026-12-16T05:59:59Z", "kim@site.kr", "kim@site.kr", "만료된 초대"},
+      {"pending", "2026-12-16T06:00:00Z", "kim@site.kr", "kim@site.kr", "만료된 초대"},
+      {"pending", "not a time", "kim@site.kr", "kim@site.kr", "만료된 초대"},
+      {"pending", "2026-12-23T06:00:00Z", "kim@site.kr", "lee@site.kr", "이 초대는 다른 이메일"},
+      {"revoked", "2026-12-23T06:00:00Z", "kim@site.kr", "kim@site.kr", "취소된 초대"},
+      {"accepted", "2026-12-23T06:00:00Z", "kim@site.kr", "kim@site.kr", "이미 사용된 초대"},
+  };
+  for (const auto& c : cases) {
+    const auto refusal = veridraft::domain::acceptance_refusal({c.status, c.expires_at, c.invited}, c.caller, now);
+    EXPECT_TRUE(refusal.starts_with(c.refusal_starts)) << c.status << " " << c.expires_at << " " << c.caller;
+    EXPECT_EQ(refusal.empty(), std::string_view{c.refusal_starts}.empty()) << c.status << " " << c.caller;
+  }
+}
+
+TEST(InvitationToken, IsDerivedFromTheIdWithTheServerKey) {
+  const veridraft::api::Keys keys{"pub", "secret", "jwt-secret-a"};
+  const veridraft::api::Keys other{"pub", "secret", "jwt-secret-b"};
+  const std::string id = "0b9f3c1e-5d2a-4c8e-9a61-3f0d2b7c4e15";
+  EXPECT_EQ(veridraft::domain::invitation_token(keys, id), veridraft::domain::invitation_token(keys, id));
+  EXPECT_NE(veridraft::domain::invitation_token(keys, id), veridraft::domain::invitation_token(other, id));
+  EXPECT_NE(veridraft::domain::invitation_token(keys, id),
+            veridraft::domain::invitation_token(keys, "1b9f3c1e-5d2a-4c8e-9a61-3f0d2b7c4e15"));
+  EXPECT_GE(veridraft::domain::invitation_token(keys, id).size(), 40u);
 }

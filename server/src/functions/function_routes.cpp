@@ -12,6 +12,7 @@
 #include "auth/rate_limiter.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
+#include "functions/invite_email.hpp"
 #include "functions/link_token_scrubber.hpp"
 #include "rest/rest_routes.hpp"
 
@@ -25,6 +26,7 @@ namespace {
 constexpr std::size_t kMaxErrorBatchBytes = 64 * 1024;
 constexpr std::size_t kMaxEventsPerBatch = 20;
 constexpr std::size_t kBatchesPerMinute = 30;
+constexpr std::size_t kInviteMailsPerMinute = 20;
 
 // Applies the scrubber to every text inside a JSON value.
 json::value scrubbed(const json::value& value) {
@@ -58,6 +60,12 @@ class FunctionService {
       }
       if (name == "error-ingest") return error_ingest(request, caller);
       if (name == "send-welcome-email") return welcome_email(request, caller);
+      if (name == "send-invite-email") {
+        if (caller.signed_in() && !invite_limit_.take(caller.user_id)) {
+          throw ApiError(Status::too_many_requests, "RATE_LIMITED", "초대 메일을 너무 자주 보냈습니다. 잠시 후 다시 시도하세요.");
+        }
+        return send_invite_email(context_, request, caller);
+      }
       throw ApiError(Status::not_found, "NOT_FOUND", "Function not found: " + name);
     } catch (const ApiError& error) {
       return api::error_response(request, error);
@@ -130,6 +138,7 @@ class FunctionService {
 
   const api::ServiceContext& context_;
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
+  auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace

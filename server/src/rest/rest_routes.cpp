@@ -224,7 +224,8 @@ class RestService {
   // Reads rows back by id, as the caller may see them, in the order of ids.
   std::string representation(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                              const api::QueryParams& query, const std::vector<std::string>& ids,
-                             bool single, const db::Result* prefetched = nullptr) const {
+                             bool single, const db::Result* prefetched = nullptr,
+                             const Revealed* revealed = nullptr) const {
     const auto items = parse_select(table, api::query_value(query, "select").value_or("*"));
     db::Result result;
     if (prefetched) {
@@ -236,8 +237,17 @@ class RestService {
                         rule_sql(table.rules.select, caller, params);
       result = connection.exec(sql, params.params());
     }
-    // Put rows in request order and drop the helper column.
     const std::size_t id_column = result.column("__row_id");
+    if (revealed && !revealed->by_id.empty()) {
+      for (std::size_t c = 0; c < items.size(); ++c) {
+        if (items[c].column->name != revealed->column) continue;
+        for (auto& row : result.rows) {
+          const auto found = revealed->by_id.find(row[id_column].value_or(""));
+          if (found != revealed->by_id.end()) row[c] = found->second;
+        }
+      }
+    }
+    // Put rows in request order and drop the helper column.
     std::unordered_map<std::string, std::size_t> position;
     for (std::size_t i = 0; i < ids.size(); ++i) position.emplace(ids[i], i);
     std::sort(result.rows.begin(), result.rows.end(), [&](const auto& a, const auto& b) {
@@ -366,9 +376,10 @@ class RestService {
     std::vector<std::string> ids;
     std::string body;
     const bool single = wants_object(request);
+    Revealed revealed;
 
     context_.database.transaction([&](db::Connection& connection) {
-      before_insert(connection, caller, table, rows);
+      revealed = before_insert(connection, caller, context_.keys, table, rows);
       // Rows with the same keys go in one statement.
       std::map<std::vector<std::string>, std::vector<const json::object*>> groups;
       for (const auto& row : rows) {
@@ -447,7 +458,7 @@ class RestService {
       check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
       after_write(connection, caller, table, ids, true);
       if (prefer.return_mode == "representation") {
-        body = representation(connection, caller, table, query, ids, single);
+        body = representation(connection, caller, table, query, ids, single, nullptr, &revealed);
       } else if (single && ids.size() != 1) {
         throw single_row_error(ids.size());
       }
@@ -462,6 +473,7 @@ class RestService {
     const Prefer prefer = parse_prefer(request);
     const auto body = api::parse_json_body(request);
     if (!body.is_object()) throw ApiError(Status::bad_request, "PGRST102", "Empty or invalid json");
+    before_update(table, body.as_object());
     const auto filters = parse_filters(query);
     const bool single = wants_object(request);
     std::vector<std::string> ids;
@@ -514,6 +526,7 @@ class RestService {
           params.params()));
       if (single && ids.size() != 1) throw single_row_error(ids.size());
       if (ids.empty()) return;
+      before_delete(connection, table, ids);
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
       SqlParams delete_params;

@@ -2,26 +2,50 @@
 
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
+#include "domain/projects/invitations.hpp"
 #include "domain/projects/membership.hpp"
+#include "domain/sheets/sheet_rules.hpp"
 
 namespace veridraft::rest {
 
-void before_insert(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
-                   std::vector<boost::json::object>& rows) {
+Revealed before_insert(db::Connection& connection, const api::Caller& caller, const api::Keys& keys,
+                       const schema::Table& table, std::vector<boost::json::object>& rows) {
+  Revealed revealed;
   if (table.name == "markups") {
     domain::drop_stale_markup_writes(connection, caller, rows);
   } else if (table.name == "invitations") {
-    for (auto& row : rows) domain::fill_invitation(row);
+    revealed.column = "token";
+    for (auto& row : rows) {
+      std::string token = domain::fill_invitation(row, keys);
+      revealed.by_id.emplace(std::string{row["id"].as_string()}, std::move(token));
+    }
   }
+  return revealed;
+}
+
+void before_update(const schema::Table& table, const boost::json::object& body) {
+  if (table.name == "sheets") domain::check_sheet_update_body(body);
 }
 
 void after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                  const std::vector<std::string>& ids, bool inserted) {
   if (table.name == "projects" && inserted) {
     domain::add_owner_members(connection, ids);
+  } else if (table.name == "sheets") {
+    domain::check_written_sheets(connection, ids, inserted);
   } else if (table.name == "markups") {
     domain::clear_foreign_change(connection, caller, ids);
     domain::recount_sheets(connection, domain::sheets_of_markups(connection, ids));
+  }
+}
+
+void before_delete(db::Connection& connection, const schema::Table& table, const std::vector<std::string>& ids) {
+  if (table.name == "sheets") {
+    domain::before_sheets_deleted(connection, ids);
+  } else if (table.name == "projects") {
+    domain::queue_project_folders(connection, ids);
+  } else if (table.name == "project_members") {
+    domain::drop_group_places(connection, ids);
   }
 }
 

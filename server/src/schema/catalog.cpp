@@ -11,6 +11,86 @@ Column col(std::string name, ColumnType type, Fill fill = Fill::client, bool req
   return {std::move(name), type, fill, required};
 }
 
+// Folders are personal; tags, version sets and member groups belong to a project and are kept
+// by the members who may upload (owners and editors).
+void add_organisation_tables(std::vector<Table>& list) {
+  list.push_back(Table{
+      "project_folders",
+      {col("id", T::uuid, Fill::new_uuid), col("owner_id", T::uuid, Fill::caller),
+       col("name", T::text, Fill::client, true), col("created_at", T::timestamp, Fill::created_now)},
+      {},
+      {.select = "project_folders.owner_id = :uid",
+       .insert = "project_folders.owner_id = :uid",
+       .update = "project_folders.owner_id = :uid",
+       .remove = "project_folders.owner_id = :uid"},
+      {}});
+
+  const std::string keep_tags = member_with_role("project_tags.project_id", kUploadRoles);
+  list.push_back(Table{
+      "project_tags",
+      {col("id", T::uuid, Fill::new_uuid), col("project_id", T::uuid, Fill::client, true),
+       col("name", T::text, Fill::client, true), col("color", T::text),
+       col("created_at", T::timestamp, Fill::created_now)},
+      {},
+      {.select = member_of("project_tags.project_id"), .insert = keep_tags, .update = keep_tags, .remove = keep_tags},
+      {}});
+
+  list.push_back(Table{
+      "sheet_tags",
+      {col("id", T::uuid, Fill::new_uuid), col("sheet_id", T::uuid, Fill::client, true),
+       col("tag_id", T::uuid, Fill::client, true), col("project_id", T::uuid, Fill::client, true),
+       col("created_at", T::timestamp, Fill::created_now)},
+      {{"uq_sheet_tags_sheet_tag", {"sheet_id", "tag_id"}}},
+      {.select = member_of("sheet_tags.project_id"),
+       .insert = member_with_role("sheet_tags.project_id", kUploadRoles) +
+                 " AND EXISTS (SELECT 1 FROM sheets s WHERE s.id = sheet_tags.sheet_id AND s.project_id = "
+                 "sheet_tags.project_id) AND EXISTS (SELECT 1 FROM project_tags t WHERE t.id = sheet_tags.tag_id "
+                 "AND t.project_id = sheet_tags.project_id)",
+       .update = "",
+       .remove = member_with_role("sheet_tags.project_id", kUploadRoles)},
+      {}});
+
+  const std::string keep_sets = member_with_role("version_sets.project_id", kUploadRoles);
+  list.push_back(Table{
+      "version_sets",
+      {col("id", T::uuid, Fill::new_uuid), col("project_id", T::uuid, Fill::client, true),
+       col("name", T::text, Fill::client, true), col("issue_date", T::text),
+       col("created_at", T::timestamp, Fill::created_now)},
+      {},
+      {.select = member_of("version_sets.project_id"), .insert = keep_sets, .update = keep_sets, .remove = keep_sets},
+      {}});
+
+  const std::string keep_groups = member_with_role("project_groups.project_id", kUploadRoles);
+  list.push_back(Table{
+      "project_groups",
+      {col("id", T::uuid, Fill::new_uuid), col("project_id", T::uuid, Fill::client, true),
+       col("name", T::text, Fill::client, true), col("color", T::text),
+       col("created_at", T::timestamp, Fill::created_now)},
+      {},
+      {.select = member_of("project_groups.project_id"),
+       .insert = keep_groups,
+       .update = keep_groups,
+       .remove = keep_groups},
+      {}});
+
+  // A group holds active members of its own project only.
+  list.push_back(Table{
+      "project_group_members",
+      {col("id", T::uuid, Fill::new_uuid), col("group_id", T::uuid, Fill::client, true),
+       col("user_id", T::uuid, Fill::client, true), col("project_id", T::uuid, Fill::client, true),
+       col("created_at", T::timestamp, Fill::created_now)},
+      {{"uq_project_group_members_user", {"group_id", "user_id"}}},
+      {.select = member_of("project_group_members.project_id"),
+       .insert = member_with_role("project_group_members.project_id", kUploadRoles) +
+                 " AND EXISTS (SELECT 1 FROM project_groups g WHERE g.id = project_group_members.group_id AND "
+                 "g.project_id = project_group_members.project_id) AND EXISTS (SELECT 1 FROM project_members m "
+                 "WHERE m.project_id = project_group_members.project_id AND m.user_id = "
+                 "project_group_members.user_id AND m.status = 'active')",
+       .update = "",
+       .remove = member_with_role("project_group_members.project_id", kUploadRoles)},
+      {}});
+}
+
 std::vector<Table> build() {
   std::vector<Table> list;
 
@@ -56,20 +136,23 @@ std::vector<Table> build() {
                  member_with_role("project_members.project_id", kManageRoles) + ")"},
       {}});
 
-  // Tokens are link secrets: only the inviting owner and the invited address may read them.
+  // Link tokens are kept only as digests; the raw token appears once, in the inviting owner's
+  // insert answer. Only pending and revoked are states an owner may set by hand.
   list.push_back(Table{
       "invitations",
       {col("id", T::uuid, Fill::new_uuid), col("project_id", T::uuid, Fill::client, true),
        col("email", T::text, Fill::client, true), col("role", T::text, Fill::client, true),
-       col("token", T::text, Fill::server), col("status", T::text), col("invited_by", T::uuid, Fill::caller),
-       col("created_at", T::timestamp, Fill::created_now), col("expires_at", T::timestamp, Fill::server)},
-      {{"uq_invitations_token", {"token"}}},
+       col("token", T::text, Fill::server), col("token_digest", T::text, Fill::server), col("status", T::text),
+       col("invited_by", T::uuid, Fill::caller), col("created_at", T::timestamp, Fill::created_now),
+       col("expires_at", T::timestamp, Fill::server), col("accepted_at", T::timestamp, Fill::server),
+       col("accepted_by", T::uuid, Fill::server)},
+      {{"uq_invitations_token", {"token_digest"}}},
       {.select = member_of("invitations.project_id") + " OR lower(invitations.email) = lower(:email)",
        .insert = member_with_role("invitations.project_id", kManageRoles) + " AND invitations.role <> 'owner'",
-       .update = member_with_role("invitations.project_id", kManageRoles),
+       .update = member_with_role("invitations.project_id", kManageRoles) +
+                 " AND invitations.role <> 'owner' AND invitations.status IN ('pending', 'revoked')",
        .remove = member_with_role("invitations.project_id", kManageRoles)},
-      {{"token", "(invitations.invited_by = :uid AND " + member_with_role("invitations.project_id", kManageRoles) +
-                     ") OR lower(invitations.email) = lower(:email)"}}});
+      {{"token_digest", "1 = 0"}}});
 
   list.push_back(Table{
       "sheets",
@@ -86,8 +169,9 @@ std::vector<Table> build() {
       {{"uq_sheets_chain_version", {"project_id", "sheet_no", "version_no"}}},
       {.select = member_of("sheets.project_id"),
        .insert = member_with_role("sheets.project_id", kUploadRoles),
-       .update = member_with_role("sheets.project_id", kUploadRoles) + " AND sheets.locked_at IS NULL",
-       .remove = member_with_role("sheets.project_id", kUploadRoles) + " AND sheets.locked_at IS NULL"},
+       // Locked chains and past versions are refused by the sheet write rules with their own messages.
+       .update = member_with_role("sheets.project_id", kUploadRoles),
+       .remove = member_with_role("sheets.project_id", kUploadRoles)},
       {}});
 
   // Private rows are seen by their author (and by the project owner); published rows by every
@@ -114,6 +198,7 @@ std::vector<Table> build() {
        .remove = ""},
       {}});
 
+  add_organisation_tables(list);
   return list;
 }
 

@@ -18,16 +18,12 @@ void add_owner_members(db::Connection& connection, const std::vector<std::string
   }
 }
 
-void fill_invitation(boost::json::object& row) {
-  row["token"] = crypto::random_token(24);
-  row["status"] = "pending";
-  row["expires_at"] = clock::iso(std::chrono::system_clock::now() + std::chrono::hours(24 * kInvitationDays));
-  if (const auto* email = row.if_contains("email"); email && email->is_string()) {
-    std::string lower{email->as_string()};
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    lower.erase(0, lower.find_first_not_of(' '));
-    lower.erase(lower.find_last_not_of(' ') + 1);
-    row["email"] = lower;
+void drop_group_places(db::Connection& connection, const std::vector<std::string>& member_ids) {
+  for (const auto& member : member_ids) {
+    connection.exec(
+        "DELETE FROM project_group_members WHERE EXISTS (SELECT 1 FROM project_members m WHERE m.id = $1 "
+        "AND m.project_id = project_group_members.project_id AND m.user_id = project_group_members.user_id)",
+        {Param::of(member)});
   }
 }
 

@@ -10,12 +10,10 @@
 
 namespace veridraft::domain {
 
-inline constexpr int kInvitationDays = 7;
-
 // The creator of each new project becomes its "owner" member.
 void add_owner_members(db::Connection& connection, const std::vector<std::string>& project_ids);
-// A new invitation gets its link token, status "pending" and expiry from the server.
-void fill_invitation(boost::json::object& row);
+// Before member rows (project_members ids) are deleted: the members leave their project's groups.
+void drop_group_places(db::Connection& connection, const std::vector<std::string>& member_ids);
 // The caller's role in the project: the active member role, else "owner" for the project's
 // owner_id, else empty (no access).
 std::string role_in_project(db::Connection& connection, const api::Caller& caller, const std::string& project_id);

@@ -1,0 +1,157 @@
+#include "domain/sheets/version_procedures.hpp"
+
+#include <boost/json.hpp>
+
+#include <set>
+
+#include "clock/iso_time.hpp"
+#include "crypto/tokens.hpp"
+#include "domain/markups/sheet_counts.hpp"
+#include "domain/projects/membership.hpp"
+#include "domain/sheets/sheet_rules.hpp"
+
+namespace veridraft::domain {
+namespace json = boost::json;
+using db::Param;
+using rpc::ArgType;
+using rpc::Call;
+
+namespace {
+
+struct ChainRow {
+  std::string id;
+  std::string project_id;
+  std::optional<std::string> sheet_no;
+  std::string role;
+};
+
+bool may_upload(std::string_view role) { return role == "owner" || role == "editor"; }
+
+// The sheet and the caller's role; a sheet of a foreign project looks like a missing one.
+ChainRow chain_row(Call& call, const std::string& sheet_id, bool lock) {
+  std::string sql = "SELECT id, project_id, sheet_no FROM sheets WHERE id = $1";
+  if (lock && call.connection.dialect() == db::Dialect::postgres) sql += " FOR UPDATE";
+  const auto found = call.connection.exec(sql, {Param::of(sheet_id)});
+  ChainRow row;
+  if (!found.empty()) {
+    row = {sheet_id, found.rows[0][1].value_or(""), found.rows[0][2], {}};
+    row.role = role_in_project(call.connection, call.caller, row.project_id);
+  }
+  if (found.empty() || row.role.empty()) Call::refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.");
+  return row;
+}
+
+std::vector<std::string> cells(const db::Result& result) {
+  std::vector<std::string> values;
+  for (const auto& row : result.rows) values.push_back(row[0].value_or(""));
+  return values;
+}
+
+json::value publish(Call& call) {
+  call.require_signed_in();
+  const ChainRow sheet = chain_row(call, call.text("p_new_sheet"), true);
+  if (!may_upload(sheet.role)) Call::forbid("도면 버전을 게시할 권한이 없습니다.");
+  refuse_if_locked(call.connection, {sheet.id});
+  const std::string now = clock::now_iso();
+  std::vector<std::string> changed{sheet.id};
+  if (sheet.sheet_no) {
+    // Racing publishes of one chain take turns on its rows.
+    if (call.connection.dialect() == db::Dialect::postgres) {
+      call.connection.exec("SELECT id FROM sheets WHERE project_id = $1 AND sheet_no = $2 ORDER BY id FOR UPDATE",
+                           {Param::of(sheet.project_id), Param::of(*sheet.sheet_no)});
+    }
+    const auto displaced = call.connection.exec(
+        "UPDATE sheets SET is_current = false, superseded_by = $3, updated_at = $4 WHERE project_id = $1 "
+        "AND sheet_no = $2 AND id <> $3 AND is_current RETURNING id",
+        {Param::of(sheet.project_id), Param::of(*sheet.sheet_no), Param::of(sheet.id), Param::of(now)});
+    for (auto& id : cells(displaced)) changed.push_back(std::move(id));
+  }
+  call.connection.exec("UPDATE sheets SET is_current = true, superseded_by = NULL, updated_at = $2 WHERE id = $1",
+                       {Param::of(sheet.id), Param::of(now)});
+  call.connection.exec("UPDATE projects SET updated_at = $2 WHERE id = $1",
+                       {Param::of(sheet.project_id), Param::of(now)});
+  call.changes.push_back({"sheets", api::RowChange::Kind::update, changed});
+  call.changes.push_back({"projects", api::RowChange::Kind::update, {sheet.project_id}});
+  return json::value(sheet.id);
+}
+
+// "carry_<epoch ms>_<7 base-36 characters>", the form the upload preview gives carried ids.
+std::string carried_id() {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const std::string random = crypto::random_token(7);
+  std::string suffix;
+  for (const char c : random.substr(0, 7)) suffix += kDigits[static_cast<unsigned char>(c) % 36];
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return "carry_" + std::to_string(ms) + "_" + suffix;
+}
+
+json::value carry_forward(Call& call) {
+  call.require_signed_in();
+  const ChainRow from = chain_row(call, call.text("p_from_sheet"), false);
+  const ChainRow to = chain_row(call, call.text("p_to_sheet"), true);
+  if (from.id == to.id) Call::refuse("같은 도면으로는 마크업을 이어받을 수 없습니다.");
+  if (from.project_id != to.project_id || !from.sheet_no || from.sheet_no != to.sheet_no) {
+    Call::refuse("같은 도면의 버전 사이에서만 마크업을 이어받을 수 있습니다.");
+  }
+  if (!may_upload(to.role)) Call::forbid("마크업을 이어받을 권한이 없습니다.");
+  refuse_if_locked(call.connection, {to.id});
+
+  // Everything already on the target, deleted rows included: a carried row that a user then
+  // deleted must not come back with the next repeat.
+  std::set<std::string> present;
+  for (const auto& row : call.connection.exec("SELECT ann_id, payload FROM markups WHERE sheet_id = $1",
+                                              {Param::of(to.id)}).rows) {
+    present.insert(row[0].value_or(""));
+    boost::system::error_code error;
+    const auto payload = json::parse(row[1].value_or("{}"), error);
+    if (error || !payload.is_object()) continue;
+    if (const auto* source = payload.as_object().if_contains("carriedFrom"); source && source->is_string()) {
+      present.insert(std::string{source->as_string()});
+    }
+  }
+  const auto sources = call.connection.exec(
+      "SELECT ann_id, kind, payload, page_index, layer, review_status, author, visibility, published_by, "
+      "published_at FROM markups WHERE sheet_id = $1 AND deleted_at IS NULL ORDER BY created_at, id",
+      {Param::of(from.id)});
+  const std::string now = clock::now_iso();
+  std::vector<std::string> inserted;
+  for (const auto& row : sources.rows) {
+    const std::string source_ann = row[0].value_or("");
+    if (present.count(source_ann)) continue;
+    boost::system::error_code error;
+    auto parsed = json::parse(row[2].value_or("{}"), error);
+    json::object payload = !error && parsed.is_object() ? parsed.as_object() : json::object{};
+    const std::string ann = carried_id();
+    payload["id"] = ann;
+    payload["carriedFrom"] = source_ann;
+    const std::string id = crypto::random_uuid();
+    call.connection.exec(
+        "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, "
+        "author, visibility, published_by, published_at, created_at, updated_at) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14)",
+        {Param::of(id), Param::of(to.id), Param::of(to.project_id), Param::of(ann), Param::optional(row[1]),
+         Param::of(json::serialize(payload)), Param::of(db::to_integer(row[3])), Param::optional(row[4]),
+         Param::of(row[5].value_or("none")), Param::optional(row[6]), Param::of(row[7].value_or("private")),
+         Param::optional(row[8]), Param::optional(row[9]), Param::of(now)});
+    inserted.push_back(id);
+    present.insert(source_ann);
+  }
+  if (!inserted.empty()) {
+    recount_sheets(call.connection, {to.id});
+    call.changes.push_back({"markups", api::RowChange::Kind::insert, inserted});
+    call.changes.push_back({"sheets", api::RowChange::Kind::update, {to.id}});
+  }
+  return static_cast<std::int64_t>(inserted.size());
+}
+
+}  // namespace
+
+void register_version_procedures(rpc::Registry& registry) {
+  registry.add({"publish_sheet_version", {{"p_new_sheet", ArgType::uuid}}, publish});
+  registry.add({"carry_forward_markups", {{"p_from_sheet", ArgType::uuid}, {"p_to_sheet", ArgType::uuid}},
+                carry_forward});
+}
+
+}  // namespace veridraft::domain

@@ -1,0 +1,189 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { projectWith, useBackend, type TestUser } from './fixture';
+
+const backend = useBackend();
+
+interface VersionRow {
+  id: string;
+  version_no: number;
+  is_current: boolean;
+  superseded_by: string | null;
+}
+
+async function chain(client: SupabaseClient, project: string, key: string): Promise<VersionRow[]> {
+  const { data, error } = await client
+    .from('sheets')
+    .select('id, version_no, is_current, superseded_by')
+    .eq('project_id', project)
+    .eq('sheet_no', key)
+    .order('version_no', { ascending: false });
+  if (error) throw new Error(`chain: ${error.message}`);
+  return data as VersionRow[];
+}
+
+async function rpc(client: SupabaseClient, name: string, args: Record<string, unknown>): Promise<unknown> {
+  const { data, error } = await client.rpc(name, args);
+  if (error) throw new Error(error.message);
+  return data;
+}
+
+// The client's version resolution: the next number after the highest, current only when the
+// chain is new.
+async function plan(user: TestUser, project: string, key: string) {
+  const rows = await chain(user.client, project, key);
+  const head = rows.find((row) => row.is_current) ?? rows[0];
+  const next = rows.length ? Math.max(...rows.map((row) => row.version_no ?? 1)) + 1 : 1;
+  return { head, next };
+}
+
+function insertVersion(user: TestUser, project: string, key: string, next: number, hasHead: boolean) {
+  return user.client
+    .from('sheets')
+    .insert({ project_id: project, name: key, sheet_no: key, version_no: next, is_current: !hasHead, file_type: 'pdf' })
+    .select('id, version_no')
+    .single();
+}
+
+const duplicateVersion = /unique|duplicate|uq_sheets_chain_version|23505/i;
+
+// Insert (retrying once on a lost race), store the path, publish, carry markups forward.
+async function uploadVersion(user: TestUser, project: string, key: string, carry = true) {
+  let { head, next } = await plan(user, project, key);
+  let inserted = await insertVersion(user, project, key, next, Boolean(head));
+  if (inserted.error && duplicateVersion.test(`${inserted.error.code} ${inserted.error.message}`)) {
+    ({ head, next } = await plan(user, project, key));
+    inserted = await insertVersion(user, project, key, next, Boolean(head));
+  }
+  if (inserted.error || !inserted.data) throw new Error(`insert: ${inserted.error?.message}`);
+  const id = inserted.data.id as string;
+  const stored = await user.client.from('sheets').update({ storage_path: `${project}/${id}__v${next}.pdf` }).eq('id', id);
+  if (stored.error) throw new Error(`path: ${stored.error.message}`);
+  await rpc(user.client, 'publish_sheet_version', { p_new_sheet: id });
+  const carried = carry && head ? await rpc(user.client, 'carry_forward_markups', { p_from_sheet: head.id, p_to_sheet: id }) : 0;
+  return { id, version: next, carried };
+}
+
+function expectOneCurrent(rows: VersionRow[], current: string) {
+  expect(rows.filter((row) => row.is_current).map((row) => row.id)).toEqual([current]);
+}
+
+describe('sheet versions', () => {
+  let owner: TestUser, editor: TestUser, viewer: TestUser;
+  let project: string;
+
+  beforeAll(async () => {
+    [owner, editor, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer')]);
+    project = await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]);
+  });
+
+  it('numbers versions of two racing uploaders through the chain constraint and one retry', async () => {
+    await uploadVersion(owner, project, 'R-1');
+    // Both resolve v2 before either inserts: one insert loses with the constraint's name.
+    const [mine, theirs] = await Promise.all([plan(owner, project, 'R-1'), plan(editor, project, 'R-1')]);
+    expect([mine.next, theirs.next]).toEqual([2, 2]);
+    const results = await Promise.all([
+      insertVersion(owner, project, 'R-1', mine.next, true),
+      insertVersion(editor, project, 'R-1', theirs.next, true),
+    ]);
+    const lost = results.filter((result) => result.error);
+    expect(lost).toHaveLength(1);
+    expect(lost[0].error!.code).toBe('23505');
+    expect(`${lost[0].error!.message} ${lost[0].error!.details}`).toContain('uq_sheets_chain_version');
+
+    // Whole uploads racing end as consecutive versions with one current row.
+    const both = await Promise.all([uploadVersion(owner, project, 'R-1'), uploadVersion(editor, project, 'R-1')]);
+    expect(both.map((upload) => upload.version).sort()).toEqual([3, 4]);
+    const rows = await chain(viewer.client, project, 'R-1');
+    expect(rows.map((row) => row.version_no)).toEqual([4, 3, 2, 1]);
+    expect(rows.filter((row) => row.is_current)).toHaveLength(1);
+  });
+
+  it('publishes one current row per chain, keeps past rows read-only and restores the previous head', async () => {
+    const v1 = await uploadVersion(owner, project, 'P-1');
+    const v2 = await uploadVersion(editor, project, 'P-1');
+    let rows = await chain(owner.client, project, 'P-1');
+    expectOneCurrent(rows, v2.id);
+    expect(rows.find((row) => row.id === v1.id)!.superseded_by).toBe(v2.id);
+
+    const pastEdit = await editor.client.from('sheets').update({ code: 'X' }).eq('id', v1.id);
+    expect(pastEdit.error?.message).toContain('과거 버전');
+    const forcedCurrent = await editor.client.from('sheets').update({ is_current: true }).eq('id', v2.id);
+    expect(forcedCurrent.error?.message).toContain('버전 정보');
+    // A row claiming to be current does not displace the head; only publishing does.
+    const forged = await insertVersion(editor, project, 'P-1', 3, false);
+    expect(forged.error).toBeNull();
+    expectOneCurrent(await chain(owner.client, project, 'P-1'), v2.id);
+
+    // Roll-back of a failed upload: the previous head is published again, the new row removed.
+    await rpc(editor.client, 'publish_sheet_version', { p_new_sheet: v1.id });
+    rows = await chain(owner.client, project, 'P-1');
+    expectOneCurrent(rows, v1.id);
+    expect(rows.find((row) => row.id === v1.id)!.superseded_by).toBeNull();
+    expect((await editor.client.from('sheets').delete().eq('id', forged.data!.id).select('id')).data).toHaveLength(1);
+
+    const byViewer = await viewer.client.rpc('publish_sheet_version', { p_new_sheet: v2.id });
+    expect(byViewer.error?.code).toBe('42501');
+    expectOneCurrent(await chain(owner.client, project, 'P-1'), v1.id);
+  });
+
+  it('carries live markups forward once, keeping published rows published and drafts private', async () => {
+    const v1 = await uploadVersion(owner, project, 'C-1');
+    const markup = (ann: string) => ({
+      sheet_id: v1.id, project_id: project, ann_id: ann, kind: 'rect',
+      payload: { id: ann, type: 'rect', pageIndex: 0, points: [{ x: 1, y: 2 }] }, page_index: 0, layer: '기본',
+    });
+    const written = await editor.client.from('markups').insert([markup('shared'), markup('draft'), markup('gone')]);
+    expect(written.error).toBeNull();
+    await rpc(owner.client, 'publish_markups_by_ann', { p_sheet: v1.id, p_ann_ids: ['shared'], p_publish: true });
+    await rpc(editor.client, 'soft_delete_markups_by_ann', { p_sheet: v1.id, p_ann_ids: ['gone'] });
+
+    const v2 = await uploadVersion(editor, project, 'C-1');
+    expect(v2.carried).toBe(2);
+    const carried = await editor.client.from('markups').select('ann_id, payload, visibility, author').eq('sheet_id', v2.id).order('created_at');
+    expect(carried.data!.map((row) => row.payload.carriedFrom).sort()).toEqual(['draft', 'shared']);
+    for (const row of carried.data!) {
+      expect(row.ann_id).toMatch(/^carry_\d+_[0-9a-z]{7}$/);
+      expect(row.payload.id).toBe(row.ann_id);
+      expect(row.author).toBe(editor.id);
+    }
+    const seenByViewer = await viewer.client.from('markups').select('visibility, payload').eq('sheet_id', v2.id);
+    expect(seenByViewer.data).toEqual([expect.objectContaining({ visibility: 'published', payload: expect.objectContaining({ carriedFrom: 'shared' }) })]);
+
+    // Repeating copies nothing, even after a carried row was deleted on the new version.
+    const draftCopy = carried.data!.find((row) => row.payload.carriedFrom === 'draft')!;
+    await rpc(editor.client, 'soft_delete_markups_by_ann', { p_sheet: v2.id, p_ann_ids: [draftCopy.ann_id] });
+    expect(await rpc(editor.client, 'carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id })).toBe(0);
+    const { data: counts } = await owner.client.from('sheets').select('markup_count').eq('id', v2.id).single();
+    expect(counts).toEqual({ markup_count: 1 });
+
+    const other = await uploadVersion(owner, project, 'C-2');
+    const refusals = await Promise.all([
+      editor.client.rpc('carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: other.id }),
+      viewer.client.rpc('carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id }),
+    ]);
+    expect(refusals.map((result) => result.error?.code)).toEqual(['P0001', '42501']);
+  });
+
+  it('refuses new versions, edits, deletions and publishes of a locked chain', async () => {
+    const v1 = await uploadVersion(owner, project, 'L-1');
+    const v2 = await uploadVersion(owner, project, 'L-1');
+    expect((await editor.client.rpc('lock_sheet', { p_sheet: v2.id, p_locked: true })).error?.code).toBe('42501');
+    await rpc(owner.client, 'lock_sheet', { p_sheet: v2.id, p_locked: true });
+
+    const attempts = await Promise.all([
+      insertVersion(editor, project, 'L-1', 3, true),
+      editor.client.from('sheets').update({ discipline: '구조' }).eq('id', v2.id),
+      editor.client.from('sheets').delete().eq('project_id', project).eq('sheet_no', 'L-1'),
+      editor.client.rpc('publish_sheet_version', { p_new_sheet: v1.id }),
+      editor.client.rpc('carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id }),
+    ]);
+    for (const attempt of attempts) expect(attempt.error?.message).toMatch(/^ERR_SHEET_LOCKED/);
+    const rows = await chain(owner.client, project, 'L-1');
+    expect(rows.map((row) => row.id)).toEqual([v2.id, v1.id]);
+    expectOneCurrent(rows, v2.id);
+
+    await rpc(owner.client, 'lock_sheet', { p_sheet: v2.id, p_locked: false });
+    expect((await editor.client.from('sheets').update({ discipline: '구조' }).eq('id', v2.id)).error).toBeNull();
+  });
+});
