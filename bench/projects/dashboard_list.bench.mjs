@@ -60,17 +60,24 @@ async function run(postgres) {
     }
 
     const inList = `in.(${ids.join(',')})`;
+    const parts = { projects: [], sheets: [], members: [], invitations: [], identities: [] };
+    const timed = async (name, request) => {
+      const started = performance.now();
+      const result = await request;
+      parts[name].push(performance.now() - started);
+      return result;
+    };
     const get = (path) => call('GET', path, undefined, owner.token);
     const timings = [];
     let counts;
     for (let round = 0; round < ROUNDS; round += 1) {
       const started = performance.now();
-      const rows = await get('/rest/v1/projects?select=*&order=updated_at.desc');
+      const rows = await timed('projects', get('/rest/v1/projects?select=*&order=updated_at.desc'));
       const [sheets, members, invitations, identities] = await Promise.all([
-        get(`/rest/v1/sheets?select=*&project_id=${inList}&is_current=eq.true&order=created_at.asc`),
-        get(`/rest/v1/project_members?select=*&project_id=${inList}`),
-        get(`/rest/v1/invitations?select=*&project_id=${inList}&status=eq.pending`),
-        call('POST', '/rest/v1/rpc/project_member_identities', {}, owner.token),
+        timed('sheets', get(`/rest/v1/sheets?select=*&project_id=${inList}&is_current=eq.true&order=created_at.asc`)),
+        timed('members', get(`/rest/v1/project_members?select=*&project_id=${inList}`)),
+        timed('invitations', get(`/rest/v1/invitations?select=*&project_id=${inList}&status=eq.pending`)),
+        timed('identities', call('POST', '/rest/v1/rpc/project_member_identities', {}, owner.token)),
       ]);
       timings.push(performance.now() - started);
       counts = [rows.length, sheets.length, members.length, invitations.length, identities.length];
@@ -81,6 +88,8 @@ async function run(postgres) {
     const database = postgres ? 'PostgreSQL' : 'SQLite';
     console.log(`dashboard project list (${database}): ${counts[0]} projects, ${counts[1]} sheets, ${counts[2]} members, ` +
       `${counts[3]} invitations, ${counts[4]} identities — server round median ${median.toFixed(0)} ms, worst ${worst.toFixed(0)} ms (goal: first paint ≤ 1000 ms)`);
+    const medians = Object.entries(parts).map(([name, values]) => `${name} ${values.sort((a, b) => a - b)[Math.floor(values.length / 2)].toFixed(0)} ms`);
+    console.log(`  per query (median): ${medians.join(', ')}`);
   } finally {
     server.kill();
     rmSync(dataDir, { recursive: true, force: true });
