@@ -6,12 +6,16 @@ import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
 import { orderAnnotations } from '../editor/annotations/ordering';
+import { mayChange } from '../editor/editing/ownership';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
 import { boundingCentre } from './takeoff/rowCentre';
 import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView';
 import { useTakeoffTable } from './takeoff/useTakeoffTable';
+import { calibrationOf } from './calibration/calibrationMap';
+import { ThicknessPanel } from './thickness/ThicknessPanel';
+import { thicknessChanges } from './thickness/thicknessEdit';
 import { CountCategoriesBar } from './tools/CountCategoriesBar';
 import { DynamicFillBar } from './tools/DynamicFillBar';
 import type { MeasureState } from './useMeasure';
@@ -101,6 +105,32 @@ function Legend({ measure }: { measure: MeasureState }) {
   );
 }
 
+/** Shown while at least one area measurement exists. */
+function Thickness({ measure }: { measure: MeasureState }) {
+  const { options } = measure;
+  const ordered = useOrdered(measure, options.annotations);
+  const engine = measure.engine?.measure ?? null;
+  const table = useTakeoffTable(engine, ordered, measure.calibrations, measure.areaUnit);
+  const rows = useMemo(() => table?.rows.filter((r) => r.kind === 'area') ?? [], [table]);
+  if (!engine || rows.length === 0) return null;
+  return (
+    <ThicknessPanel
+      engine={engine}
+      rows={rows}
+      areaUnit={measure.areaUnit === 'pyeong' ? '평' : '㎡'}
+      selection={options.selection}
+      onSelect={(row) => options.select([row.id])}
+      onColour={(row, colour) => measure.edits.setColour([row.id], colour)}
+      onThickness={(row, value) => {
+        const found = options.store.getById(row.id);
+        if (!found || !mayChange(found, options.session)) return;
+        const calibration = calibrationOf(measure.calibrations, found.fileId, found.pageIndex);
+        options.store.apply({ op: 'update', id: row.id, changes: thicknessChanges(engine, found, calibration, value) });
+      }}
+    />
+  );
+}
+
 /** Mounted inside the canvas region. */
 export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile }: Props) {
   return (
@@ -113,6 +143,7 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
         <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />
       )}
       {measure.legendOpen && <Legend measure={measure} />}
+      <Thickness measure={measure} />
       {measure.tableOpen && measure.dock === 'right' && (
         <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />
       )}
@@ -147,7 +178,7 @@ export function MeasureBottomDock({ measure, reviewStatuses, saveFile }: Omit<Pr
 export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
   return (
     <>
-      <span className={measure.scale.calibrated ? 'vd-badge vd-badge-ok' : 'vd-badge'} data-testid="scale-badge">
+      <span className={measure.scale.calibrated ? 'vd-scale-badge vd-scale-badge-ok' : 'vd-scale-badge'} data-testid="scale-badge">
         {measure.scale.calibrated && <span className="vd-dot" />}
         {measure.scale.badge}
       </span>

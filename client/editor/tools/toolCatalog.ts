@@ -43,7 +43,7 @@ export interface ToolEntry {
 export const RAIL_TOOLS: readonly ToolEntry[] = [
   { name: 'select', label: '선택', key: 'V', icon: '↖' },
   { name: 'pan', label: '이동/손', key: 'H', icon: '✋' },
-  { name: 'calibrate', label: '축척 설정', key: 'C', icon: '📏' },
+  { name: 'calibrate', label: '축척 설정', key: 'C', icon: '⇔' },
   { name: 'measure-area', label: '면적 측정', key: 'A', icon: '⬠' },
   { name: 'measure-length', label: '길이 측정', key: 'L', icon: '↔' },
   { name: 'measure-count', label: '카운트', key: '', icon: '#' },

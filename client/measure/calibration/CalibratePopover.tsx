@@ -33,6 +33,8 @@ export function CalibratePopover({ state, onSubmit, onCancel }: Props) {
       style={{ left, top }}
       role="dialog"
       aria-label="실제 길이 입력"
+      // The step (10 from a minimum of 0.01) would make the browser refuse round lengths; the value is checked on submit.
+      noValidate
       onSubmit={(e) => {
         e.preventDefault();
         onSubmit(Number(text));

@@ -1,6 +1,7 @@
-// The engine's take-off table for a list of annotations, replaced (and the old one freed) whenever
-// the annotations, the calibrations or the area unit change.
-import { useEffect, useMemo } from 'react';
+// The engine's take-off table for a list of annotations, rebuilt whenever the annotations, the
+// calibrations or the area unit change. A replaced table is freed at once; the last one is left to
+// the engine wrapper's finaliser, since a development remount would otherwise free a table in use.
+import { useEffect, useMemo, useRef } from 'react';
 import type { CalibrationMap, DisplayAreaUnit, MeasureEngine, TakeoffTable } from '../../core/engine/measure';
 import type { Annotation } from '../../editor/annotations/annotation';
 
@@ -14,6 +15,11 @@ export function useTakeoffTable(
     () => (engine ? engine.takeoff(annotations, calibrations, areaUnit) : null),
     [engine, annotations, calibrations, areaUnit],
   );
-  useEffect(() => () => table?.dispose(), [table]);
+  const previous = useRef<TakeoffTable | null>(null);
+  useEffect(() => {
+    const old = previous.current;
+    previous.current = table;
+    if (old && old !== table) old.dispose();
+  }, [table]);
   return table;
 }
