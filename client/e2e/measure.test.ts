@@ -71,7 +71,7 @@ test('calibrates, measures an area and a length, totals them and downloads the C
     ['dimension', '10.000 m'],
   ]);
 
-  await page.getByRole('button', { name: '마크업 목록' }).click();
+  await page.getByRole('button', { name: '마크업 목록', exact: true }).click();
   const table = page.getByRole('region', { name: '마크업 목록' });
   await expect(page.getByTestId('takeoff-count')).toHaveText('2 / 2개 표시');
   await table.getByRole('button', { name: '물량산출', exact: true }).click();

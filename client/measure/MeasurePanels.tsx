@@ -1,6 +1,6 @@
 // The measurement chrome the editor mounts: inside the canvas region the known-length popover, the
 // count and fill bars, the legend and the right-docked take-off table; below it the bottom dock.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
@@ -133,6 +133,11 @@ function Thickness({ measure }: { measure: MeasureState }) {
 
 /** Mounted inside the canvas region. */
 export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile }: Props) {
+  const { popover, cancelKnownLength } = measure;
+  // Another tool abandons a reference line that waits for its length.
+  useEffect(() => {
+    if (toolName !== 'calibrate' && popover) cancelKnownLength();
+  }, [toolName, popover, cancelKnownLength]);
   return (
     <>
       {toolName === 'measure-count' && (

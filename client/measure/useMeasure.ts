@@ -82,6 +82,12 @@ export function useMeasure(options: MeasureOptions) {
     setCalibrations((current) => seedCalibrations(current, fileId, sheetCalibrations.stored()));
   }, [fileId, sheetCalibrations]);
 
+  // A reference line belongs to the page it was drawn on: leaving the page drops it.
+  useEffect(() => {
+    setPopover(null);
+    resetCalibrate.current();
+  }, [fileId, page]);
+
   const setCalibration = useCallback((next: Calibration | null) => {
     const { fileId: file, page: pageIndex, sheetCalibrations: sheet, readOnly, setStatus } = latest.current.options;
     setCalibrations((current) => withCalibration(current, file, pageIndex, next));
