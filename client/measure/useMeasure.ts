@@ -10,16 +10,8 @@ import type { AnnotationStore } from '../editor/annotations/annotationStore';
 import type { EditSession } from '../editor/editing/ownership';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibration/calibrationMap';
 import { applyDetectedScale } from './calibration/detectedScale';
-import {
-  CALIBRATION_FAILED,
-  CALIBRATION_NEEDED,
-  CALIBRATION_PROMPT,
-  NO_SCALE_BADGE,
-  NO_SCALE_STATUS,
-  calibrationDone,
-  scaleBadge,
-  scaleStatus,
-} from './calibration/scaleTexts';
+import { knownLengthOutcome } from './calibration/knownLength';
+import { CALIBRATION_NEEDED, CALIBRATION_PROMPT, NO_SCALE_BADGE, NO_SCALE_STATUS, scaleBadge, scaleStatus } from './calibration/scaleTexts';
 import type { SheetCalibrations } from './calibration/sheetCalibrations';
 import { TakeoffEdits } from './takeoff/takeoffEdits';
 import { INITIAL_COUNT_CATEGORIES, activeCategory, type CountCategories } from './tools/countCategories';
@@ -124,16 +116,16 @@ export function useMeasure(options: MeasureOptions) {
       setPopover(null);
       resetCalibrate.current();
       const measure = latest.current.options.engine?.measure;
-      if (!request || !measure || !Number.isFinite(value) || value <= 0) return;
+      if (!request || !measure) return;
+      const outcome = knownLengthOutcome(measure, request, value);
+      if (outcome.kind === 'ignored') return;
       setKnownMm(value);
-      try {
-        const made = measure.makeManualCalibration(request.p1, request.p2, value);
-        setCalibration(made);
-        latest.current.options.setStatus(calibrationDone(measure, made));
-      } catch (error) {
-        diagnostics().warn('measure', 'calibration failed', { error: String(error) });
-        latest.current.options.setStatus(CALIBRATION_FAILED);
+      if (outcome.kind === 'failed') {
+        diagnostics().warn('measure', 'calibration failed', { error: outcome.error });
+      } else {
+        setCalibration(outcome.calibration);
       }
+      latest.current.options.setStatus(outcome.message);
     },
     [popover, setCalibration],
   );

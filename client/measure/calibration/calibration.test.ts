@@ -3,7 +3,8 @@ import type { Calibration, MeasureEngine } from '../../core/engine/measure';
 import { loadEngineForNode } from '../../core/engine/node';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibrationMap';
 import { IMAGE_SCALE_REFUSED, SCALE_APPLIED, SCALE_UNREADABLE, applyDetectedScale } from './detectedScale';
-import { calibrationDone, scaleStatus } from './scaleTexts';
+import { knownLengthOutcome } from './knownLength';
+import { CALIBRATION_FAILED, calibrationDone, scaleStatus } from './scaleTexts';
 
 let engine: MeasureEngine;
 beforeAll(async () => {
@@ -61,5 +62,23 @@ describe('detected scale', () => {
     expect(outcome.message).toBe(message);
     expect(outcome.calibration?.method ?? null).toBe(method);
     expect(outcome.calibration?.pdfPointsPerMm ?? null).toBe(perMm);
+  });
+});
+
+describe('known length', () => {
+  const line = { p1: { x: 0, y: 0 }, p2: { x: 100, y: 0 }, distance: 100, anchor: { x: 0, y: 0 } };
+
+  it('a 100-unit line of 1000 mm calibrates at 0.1 pt/mm', () => {
+    const outcome = knownLengthOutcome(engine, line, 1000);
+    expect(outcome).toMatchObject({ kind: 'calibrated', message: '축척 설정 완료 (1mm = 0.100pt)', calibration: { method: 'manual', pdfPointsPerMm: 0.1, referencePoints: 100, referenceKnownMm: 1000 } });
+  });
+
+  it.each([0, -5, Number.NaN, Number.POSITIVE_INFINITY])('%s changes nothing and says nothing', (value) => {
+    expect(knownLengthOutcome(engine, line, value)).toEqual({ kind: 'ignored' });
+  });
+
+  it('a zero-length line fails with the retry message', () => {
+    const outcome = knownLengthOutcome(engine, { ...line, p2: line.p1 }, 1000);
+    expect(outcome).toEqual({ kind: 'failed', message: CALIBRATION_FAILED, error: 'Calibration line has zero length' });
   });
 });
