@@ -1,6 +1,7 @@
 // Automatic fill: a click inside an enclosed white region of the rendered page measures that
 // region as an area. The page bitmap is copied into the engine once per rendered page.
-import type { FillSnapshot, FillStatus } from '../../core/engine/measure';
+import { diagnostics } from '../../core/diagnostics/diagnostics';
+import type { FillResult, FillSnapshot, FillStatus } from '../../core/engine/measure';
 import type { Point } from '../../editor/annotations/annotation';
 import type { CanvasTool, ToolContext } from '../../editor/canvas/tool';
 import { screenPoint } from '../../editor/tools/toolInput';
@@ -53,12 +54,21 @@ export class DynamicFillTool implements CanvasTool {
       context.onStatusHint(FILL_MESSAGES.noImage);
       return;
     }
-    if (this.snapshot?.source !== image) {
-      this.snapshot?.held.dispose();
-      this.snapshot = { source: image, held: engine.createFillSnapshot(image) };
-    }
     const seed = context.screenToPdf(screenPoint(event, context.canvas));
-    const result = this.snapshot.held.fill(seed, scale, clampThreshold(this.host.fillThreshold()));
+    let result: FillResult;
+    try {
+      if (this.snapshot?.source !== image) {
+        this.snapshot?.held.dispose();
+        this.snapshot = null;
+        this.snapshot = { source: image, held: engine.createFillSnapshot(image) };
+      }
+      result = this.snapshot.held.fill(seed, scale, clampThreshold(this.host.fillThreshold()));
+    } catch (error) {
+      // An oversized bitmap or an engine out of memory: the click measures nothing.
+      diagnostics().error('measure', 'automatic fill failed', { error: error instanceof Error ? error.message : String(error) });
+      context.onStatusHint(`자동 채우기 실패: ${error instanceof Error ? error.message : String(error)}`);
+      return;
+    }
     if (result.status !== 'filled') {
       context.onStatusHint(FILL_MESSAGES[result.status]);
       return;
