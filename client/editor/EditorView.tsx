@@ -53,6 +53,9 @@ import { FileSet, type OpenFile } from './files/fileSet';
 import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
 import { SheetList } from './sheets/SheetList';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
+import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
+import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
+import { useMeasure } from '../measure/useMeasure';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
 import './editor.css';
 
@@ -69,6 +72,8 @@ export interface EditorViewProps {
   tool?: CanvasTool | null;
   /** The signed-in member and role in the sheet's project; none in the standalone editor. */
   session?: EditSession | null;
+  /** Where a project sheet stores its page calibrations; without it they live in the view only. */
+  sheetCalibrations?: SheetCalibrations | null;
 }
 
 declare global {
@@ -86,6 +91,7 @@ export function EditorView({
   loadMarkups,
   tool = null,
   session = null,
+  sheetCalibrations = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
@@ -121,9 +127,9 @@ export function EditorView({
   const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
   const controls = useRef<CanvasControls>(null);
   const busy = useRef(false);
-  const tools = useMemo(() => createToolSet(), []);
   const [toolName, setToolName] = useState<ToolName>('select');
   const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
+  const startCalibrating = useRef<() => void>(() => {});
   const latestSelection = useRef(selection);
   latestSelection.current = selection;
   const clipboard = useRef<Annotation[]>([]);
@@ -242,6 +248,30 @@ export function EditorView({
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
+  const measure = useMeasure({
+    engine,
+    store,
+    annotations,
+    fileId: active?.id ?? null,
+    fileName: active?.fileName ?? null,
+    page,
+    loaded: state.kind === 'ready',
+    readOnly,
+    session,
+    selection,
+    sheetCalibrations,
+    setStatus,
+    startCalibrating: () => startCalibrating.current(),
+    select: (ids) => setSelection(new Set(ids)),
+    reveal: (fileId, pageIndexToShow, at) => {
+      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== page) chooseSheet(fileId, pageIndexToShow);
+      // After React has handed the canvas its (possibly new) page.
+      setTimeout(() => controls.current?.centreOn(at), 0);
+    },
+  });
+  const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
+  measure.bindCalibrateReset(() => tools.calibrate.reset());
+  tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
   const activeFileAnnotations = useMemo(
     () => (active ? annotations.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
     [annotations, active],
@@ -348,6 +378,7 @@ export function EditorView({
     },
     [readOnly, tools],
   );
+  startCalibrating.current = () => activateTool('calibrate');
 
   const selectAll = useCallback(() => {
     // Only what the user can see and change: hidden or locked layers stay out of a following Delete.
@@ -564,6 +595,7 @@ export function EditorView({
               PDF 추가
             </button>
           )}
+          <MeasureHeaderControls measure={measure} />
           <button type="button" className="vd-button" aria-pressed={showShortcuts} onClick={() => setShowShortcuts((open) => !open)}>
             단축키
           </button>
@@ -626,6 +658,7 @@ export function EditorView({
               onStyle={(style) => report(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session).message)}
             />
           )}
+          <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
@@ -644,10 +677,11 @@ export function EditorView({
           />
         )}
       </main>
+      <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
 
       {textRequest && <InlineTextEditor request={textRequest} />}
       {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
-      <StatusLine status={status} markupCount={annotations.length} platformLabel={platform.label} />
+      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platform.label} />
     </div>
   );
 }

@@ -16,6 +16,8 @@ export interface CanvasControls {
   resetTool(): void;
   viewport(): { zoom: number; panX: number; panY: number };
   canvasRect(): DOMRect | null;
+  /** Centres the view on a page point (zooming in to at least 50 %). */
+  centreOn(page: { x: number; y: number }): void;
 }
 
 interface Props {
@@ -66,6 +68,7 @@ export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onV
     resetTool: () => controllerRef.current?.resetTool(),
     viewport: () => controllerRef.current?.viewport() ?? { zoom: 1, panX: 0, panY: 0 },
     canvasRect: () => canvasRef.current?.getBoundingClientRect() ?? null,
+    centreOn: (page) => controllerRef.current?.centerOn(page),
   }));
 
   return <canvas ref={canvasRef} className="vd-canvas" data-testid="drawing-canvas" />;

@@ -195,6 +195,8 @@ export class CanvasController {
   }
 
   centerOn(point: ScreenPoint): void {
+    // A page just shown is fitted first, so the next frame's fit does not undo the centring.
+    if (this.needsFit && this.pageSize) this.fit(this.pageSize);
     this.setViewport(centreOn(this.vp, point, this.viewSize()));
   }
 

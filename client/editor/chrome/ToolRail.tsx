@@ -19,7 +19,7 @@ export function ToolRail({ active, onChoose, onSymbol }: Props) {
           <button
             type="button"
             className="vd-rail-button"
-            title={`${tool.label} (${tool.key})`}
+            title={tool.key ? `${tool.label} (${tool.key})` : tool.label}
             aria-label={tool.label}
             aria-pressed={active === tool.name}
             data-tool={tool.name}
@@ -31,7 +31,7 @@ export function ToolRail({ active, onChoose, onSymbol }: Props) {
           >
             {tool.icon}
           </button>
-          {tool.name === 'pan' && <div className="vd-rail-sep" role="separator" />}
+          {(tool.name === 'pan' || tool.name === 'dynamic-fill') && <div className="vd-rail-sep" role="separator" />}
         </Fragment>
       ))}
       {picking && (

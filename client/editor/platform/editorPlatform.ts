@@ -1,6 +1,8 @@
 // How the standalone editor asks the user for a drawing file: the desktop host's native dialog when
 // the page runs inside it, else an invisible file chooser.
+import { bytesToBase64 } from '../../core/platform/base64';
 import { desktopBridge } from '../../core/platform/desktopBridge';
+import { downloadBytes } from '../../core/platform/webAdapter';
 import type { IncomingFile } from '../documents/openDocument';
 
 export interface EditorPlatform {
@@ -8,6 +10,8 @@ export interface EditorPlatform {
   label: string;
   /** Lets the user pick one drawing; null when nothing was chosen or it could not be read. */
   openDrawing(): Promise<IncomingFile | null>;
+  /** Hands a finished file to the user (a save dialog on the desktop, a download in the browser). */
+  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<void>;
 }
 
 /** Drawings the standalone editor opens: PDF pages, images and DXF plans. */
@@ -29,9 +33,13 @@ export function defaultEditorPlatform(): EditorPlatform {
         const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         return { name: path.split(/[\\/]/).pop() ?? path, data };
       },
+      async saveFile(name, bytes) {
+        const path = await bridge.invoke('dialog_save', { defaultPath: name });
+        if (path) await bridge.invoke('file_write', { path, base64: bytesToBase64(bytes) });
+      },
     };
   }
-  return { label: '웹', openDrawing: pickWithChooser };
+  return { label: '웹', openDrawing: pickWithChooser, saveFile: async (name, bytes, mimeType) => downloadBytes(name, bytes, mimeType) };
 }
 
 function pickWithChooser(): Promise<IncomingFile | null> {

@@ -1,5 +1,11 @@
 // The tools of the rail: names, labels, key letters and cursors, and one instance of each per view.
 import type { CanvasTool } from '../canvas/tool';
+import { AreaTool } from '../../measure/tools/areaTool';
+import { CalibrateTool } from '../../measure/tools/calibrateTool';
+import { CountTool } from '../../measure/tools/countTool';
+import { DynamicFillTool } from '../../measure/tools/dynamicFillTool';
+import { LengthTool } from '../../measure/tools/lengthTool';
+import type { MeasureToolHost } from '../../measure/tools/measureToolHost';
 import { ArrowTool } from './arrowTool';
 import { highlightTool, ovalTool, rectTool } from './boxDragTool';
 import { SelectTool } from './selectTool';
@@ -10,6 +16,11 @@ import { CloudTool, PolylineTool } from './vertexTool';
 export type ToolName =
   | 'select'
   | 'pan'
+  | 'calibrate'
+  | 'measure-area'
+  | 'measure-length'
+  | 'measure-count'
+  | 'dynamic-fill'
   | 'markup-rect'
   | 'markup-oval'
   | 'markup-cloud'
@@ -23,14 +34,20 @@ export type ToolName =
 export interface ToolEntry {
   name: ToolName;
   label: string;
+  /** The key letter; empty for tools without one. */
   key: string;
   icon: string;
 }
 
-/** In rail order; separators fall after "pan". */
+/** In rail order; separators fall after "pan" and after the measuring tools. */
 export const RAIL_TOOLS: readonly ToolEntry[] = [
   { name: 'select', label: '선택', key: 'V', icon: '↖' },
   { name: 'pan', label: '이동/손', key: 'H', icon: '✋' },
+  { name: 'calibrate', label: '축척 설정', key: 'C', icon: '⇔' },
+  { name: 'measure-area', label: '면적 측정', key: 'A', icon: '⬠' },
+  { name: 'measure-length', label: '길이 측정', key: 'L', icon: '↔' },
+  { name: 'measure-count', label: '카운트', key: '', icon: '#' },
+  { name: 'dynamic-fill', label: '자동 채우기', key: '', icon: '◩' },
   { name: 'markup-rect', label: '사각형 마크업', key: 'R', icon: '▭' },
   { name: 'markup-oval', label: '타원', key: 'O', icon: '◯' },
   { name: 'markup-cloud', label: '구름형', key: 'D', icon: '☁' },
@@ -42,10 +59,10 @@ export const RAIL_TOOLS: readonly ToolEntry[] = [
   { name: 'symbol-stamp', label: '심볼 배치', key: 'S', icon: '⌂' },
 ];
 
-export const TOOL_LETTERS: ReadonlySet<string> = new Set(RAIL_TOOLS.map((t) => t.key));
+export const TOOL_LETTERS: ReadonlySet<string> = new Set(RAIL_TOOLS.map((t) => t.key).filter(Boolean));
 
 export function toolByLetter(letter: string): ToolEntry | undefined {
-  return RAIL_TOOLS.find((t) => t.key === letter);
+  return letter ? RAIL_TOOLS.find((t) => t.key === letter) : undefined;
 }
 
 /** Every tool except select, pan and the material pin edits the drawing. */
@@ -62,13 +79,20 @@ class PanTool implements CanvasTool {
 export interface ToolSet {
   get(name: ToolName): CanvasTool;
   symbolStamp: SymbolStampTool;
+  calibrate: CalibrateTool;
 }
 
-export function createToolSet(): ToolSet {
+export function createToolSet(measure: MeasureToolHost): ToolSet {
   const symbolStamp = new SymbolStampTool();
+  const calibrate = new CalibrateTool(measure);
   const tools: Record<ToolName, CanvasTool> = {
     select: new SelectTool(),
     pan: new PanTool(),
+    calibrate,
+    'measure-area': new AreaTool(measure),
+    'measure-length': new LengthTool(measure),
+    'measure-count': new CountTool(measure),
+    'dynamic-fill': new DynamicFillTool(measure),
     'markup-rect': rectTool(),
     'markup-oval': ovalTool(),
     'markup-cloud': new CloudTool(),
@@ -79,5 +103,5 @@ export function createToolSet(): ToolSet {
     'markup-callout': new CalloutTool(),
     'symbol-stamp': symbolStamp,
   };
-  return { get: (name) => tools[name], symbolStamp };
+  return { get: (name) => tools[name], symbolStamp, calibrate };
 }

@@ -1,0 +1,198 @@
+// The measurement chrome the editor mounts: inside the canvas region the known-length popover, the
+// count and fill bars, the legend and the right-docked take-off table; below it the bottom dock.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { diagnostics } from '../core/diagnostics/diagnostics';
+import type { ReviewStatusRow } from '../core/engine/annotations';
+import type { TakeoffRow } from '../core/engine/measure';
+import type { Annotation } from '../editor/annotations/annotation';
+import { orderAnnotations } from '../editor/annotations/ordering';
+import { mayChange } from '../editor/editing/ownership';
+import { CalibratePopover } from './calibration/CalibratePopover';
+import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
+import { LegendPanel } from './legend/LegendPanel';
+import { boundingCentre } from './takeoff/rowCentre';
+import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView';
+import { useTakeoffTable } from './takeoff/useTakeoffTable';
+import { calibrationOf } from './calibration/calibrationMap';
+import { ThicknessPanel } from './thickness/ThicknessPanel';
+import { thicknessChanges } from './thickness/thicknessEdit';
+import { CountCategoriesBar } from './tools/CountCategoriesBar';
+import { DynamicFillBar } from './tools/DynamicFillBar';
+import type { MeasureState } from './useMeasure';
+import './measure.css';
+
+interface Props {
+  measure: MeasureState;
+  toolName: string;
+  reviewStatuses: readonly ReviewStatusRow[];
+  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<void>;
+}
+
+const MIN_DOCK_HEIGHT = 160;
+
+function useOrdered(measure: MeasureState, list: readonly Annotation[]): Annotation[] {
+  const engine = measure.engine;
+  return useMemo(() => (engine ? orderAnnotations(engine, list) : [...list]), [engine, list]);
+}
+
+/** The take-off table for the chosen scope, docked right (inside the canvas) or at the bottom. */
+function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolName'>) {
+  const { options } = measure;
+  const [scope, setScope] = useState<TakeoffScope>('all');
+  const inScope = useMemo(
+    () =>
+      scope === 'all'
+        ? options.annotations
+        : options.annotations.filter((a) => (a.fileId ?? 'f0') === (options.fileId ?? 'f0') && a.pageIndex === options.page),
+    [scope, options.annotations, options.fileId, options.page],
+  );
+  const ordered = useOrdered(measure, inScope);
+  const engine = measure.engine?.measure ?? null;
+  const table = useTakeoffTable(engine, ordered, measure.calibrations, measure.areaUnit);
+  const reviewLooks = useMemo(() => new Map(reviewStatuses.map((r) => [r.value, r])), [reviewStatuses]);
+  if (!engine || !table) return null;
+  const me = options.session?.userId ?? null;
+
+  const onRowClick = (row: TakeoffRow) => {
+    options.select([row.id]);
+    const found = options.store.getById(row.id);
+    const centre = found ? boundingCentre(found) : null;
+    if (centre) options.reveal(row.fileId, row.pageIndex, centre);
+  };
+  const onCsv = (shown: readonly TakeoffRow[], grouped: boolean) => {
+    const file = takeoffCsvFile(engine, table, shown, grouped);
+    saveFile(file.name, file.bytes, CSV_MEDIA_TYPE).then(
+      () => options.setStatus(`CSV 저장: ${file.name}`),
+      (error: unknown) => {
+        diagnostics().error('measure', 'CSV save failed', { error: String(error) });
+        options.setStatus(`CSV 저장 실패: ${error instanceof Error ? error.message : String(error)}`);
+      },
+    );
+  };
+  return (
+    <TakeoffTableView
+      measure={measure}
+      engine={engine}
+      table={table}
+      scope={scope}
+      onScope={setScope}
+      selection={options.selection}
+      reviewLooks={reviewLooks}
+      serverStored={options.session !== null}
+      me={me}
+      authorName={(id) => (id === me ? '나' : id.slice(0, 8))}
+      onRowClick={onRowClick}
+      onCsv={onCsv}
+      onClose={() => measure.setTableOpen(false)}
+    />
+  );
+}
+
+function Legend({ measure }: { measure: MeasureState }) {
+  const ordered = useOrdered(measure, measure.options.annotations);
+  const engine = measure.engine?.measure ?? null;
+  const table = useTakeoffTable(engine, ordered, measure.calibrations, measure.areaUnit);
+  const summary = useMemo(() => table?.summary() ?? null, [table]);
+  if (!engine || !summary) return null;
+  return (
+    <LegendPanel
+      engine={engine}
+      entries={summary.legend}
+      totals={summary.totals}
+      areaUnit={measure.areaUnit === 'pyeong' ? '평' : '㎡'}
+      onClose={() => measure.setLegendOpen(false)}
+    />
+  );
+}
+
+/** Shown while at least one area measurement exists. */
+function Thickness({ measure }: { measure: MeasureState }) {
+  const { options } = measure;
+  const ordered = useOrdered(measure, options.annotations);
+  const engine = measure.engine?.measure ?? null;
+  const table = useTakeoffTable(engine, ordered, measure.calibrations, measure.areaUnit);
+  const rows = useMemo(() => table?.rows.filter((r) => r.kind === 'area') ?? [], [table]);
+  if (!engine || rows.length === 0) return null;
+  return (
+    <ThicknessPanel
+      engine={engine}
+      rows={rows}
+      areaUnit={measure.areaUnit === 'pyeong' ? '평' : '㎡'}
+      selection={options.selection}
+      onSelect={(row) => options.select([row.id])}
+      onColour={(row, colour) => measure.edits.setColour([row.id], colour)}
+      onThickness={(row, value) => {
+        const found = options.store.getById(row.id);
+        if (!found || !mayChange(found, options.session)) return;
+        const calibration = calibrationOf(measure.calibrations, found.fileId, found.pageIndex);
+        options.store.apply({ op: 'update', id: row.id, changes: thicknessChanges(engine, found, calibration, value) });
+      }}
+    />
+  );
+}
+
+/** Mounted inside the canvas region. */
+export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile }: Props) {
+  const { popover, cancelKnownLength } = measure;
+  // Another tool abandons a reference line that waits for its length.
+  useEffect(() => {
+    if (toolName !== 'calibrate' && popover) cancelKnownLength();
+  }, [toolName, popover, cancelKnownLength]);
+  return (
+    <>
+      {toolName === 'measure-count' && (
+        <CountCategoriesBar categories={measure.categories} annotations={measure.options.annotations} onChange={measure.setCategories} />
+      )}
+      {toolName === 'dynamic-fill' && <DynamicFillBar threshold={measure.threshold} onThreshold={measure.setThreshold} />}
+      {measure.popover && (
+        <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />
+      )}
+      {measure.legendOpen && <Legend measure={measure} />}
+      <Thickness measure={measure} />
+      {measure.tableOpen && measure.dock === 'right' && (
+        <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />
+      )}
+    </>
+  );
+}
+
+/** Mounted below the editor body: the bottom dock with its height handle. */
+export function MeasureBottomDock({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolName'>) {
+  const drag = useRef<{ y: number; height: number } | null>(null);
+  if (!measure.tableOpen || measure.dock !== 'bottom') return null;
+  const clamp = (h: number) => Math.round(Math.min(window.innerHeight * 0.7, Math.max(MIN_DOCK_HEIGHT, h)));
+  return (
+    <div className="vd-takeoff-dock" style={{ height: measure.dockHeight }}>
+      <div
+        className="vd-takeoff-handle"
+        role="separator"
+        aria-label="마크업 목록 높이 조절"
+        onPointerDown={(e) => {
+          drag.current = { y: e.clientY, height: measure.dockHeight };
+          e.currentTarget.setPointerCapture?.(e.pointerId);
+        }}
+        onPointerMove={(e) => drag.current && measure.setDockHeight(clamp(drag.current.height + drag.current.y - e.clientY))}
+        onPointerUp={() => (drag.current = null)}
+      />
+      <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />
+    </div>
+  );
+}
+
+/** The header's scale badge and the toggles of the take-off table and the legend. */
+export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
+  return (
+    <>
+      <span className={measure.scale.calibrated ? 'vd-scale-badge vd-scale-badge-ok' : 'vd-scale-badge'} data-testid="scale-badge">
+        {measure.scale.calibrated && <span className="vd-dot" />}
+        {measure.scale.badge}
+      </span>
+      <button type="button" className="vd-button" aria-pressed={measure.tableOpen} onClick={() => measure.setTableOpen(!measure.tableOpen)}>
+        마크업 목록
+      </button>
+      <button type="button" className="vd-button" aria-pressed={measure.legendOpen} title="범례 (물량 요약)" onClick={() => measure.setLegendOpen(!measure.legendOpen)}>
+        범례
+      </button>
+    </>
+  );
+}

@@ -1,0 +1,20 @@
+// The outcome of the known-length popover: a calibration with its status text, a failure text, or
+// nothing at all for a value that is not a positive number.
+import type { Calibration, MeasureEngine } from '../../core/engine/measure';
+import type { CalibrationRequest } from '../tools/measureToolHost';
+import { CALIBRATION_FAILED, calibrationDone } from './scaleTexts';
+
+export type KnownLengthOutcome =
+  | { kind: 'ignored' }
+  | { kind: 'failed'; message: string; error: string }
+  | { kind: 'calibrated'; calibration: Calibration; message: string };
+
+export function knownLengthOutcome(engine: MeasureEngine, request: CalibrationRequest, knownMm: number): KnownLengthOutcome {
+  if (!Number.isFinite(knownMm) || knownMm <= 0) return { kind: 'ignored' };
+  try {
+    const calibration = engine.makeManualCalibration(request.p1, request.p2, knownMm);
+    return { kind: 'calibrated', calibration, message: calibrationDone(engine, calibration) };
+  } catch (error) {
+    return { kind: 'failed', message: CALIBRATION_FAILED, error: error instanceof Error ? error.message : String(error) };
+  }
+}

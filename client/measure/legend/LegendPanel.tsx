@@ -1,0 +1,72 @@
+// The legend "범례": measured quantities summed per subject, in a draggable floating panel.
+import { useRef, useState } from 'react';
+import type { LegendEntry, MeasureEngine, TakeoffSubtotal } from '../../core/engine/measure';
+
+export const LEGEND_EMPTY = '측정값이 없습니다. 면적·길이·카운트를 측정하면 범례에 집계됩니다.';
+const START = { x: 24, y: 96 };
+
+interface Props {
+  engine: MeasureEngine;
+  entries: readonly LegendEntry[];
+  totals: TakeoffSubtotal;
+  areaUnit: '㎡' | '평';
+  onClose(): void;
+}
+
+/** The parts of one entry's quantity line, joined by " · ". */
+export function legendLine(engine: MeasureEngine, e: LegendEntry, areaUnit: string): string {
+  const q = (value: number) => engine.formatQuantity(value, false);
+  const parts: string[] = [];
+  if (e.area > 0) parts.push(`${q(e.area)} ${areaUnit}` + (e.volume > 0 ? ` · ${q(e.volume)} ㎥` : ''));
+  if (e.length > 0) parts.push(`${q(e.length)} m`);
+  if (e.count > 0) parts.push(`${engine.formatQuantity(e.count, true)} 개`);
+  return parts.join(' · ');
+}
+
+export function LegendPanel({ engine, entries, totals, areaUnit, onClose }: Props) {
+  const [at, setAt] = useState(START);
+  const drag = useRef<{ dx: number; dy: number } | null>(null);
+  const volume = entries.reduce((sum, e) => sum + e.volume, 0);
+  return (
+    <aside className="vd-legend" style={{ left: at.x, top: at.y }} aria-label="범례">
+      <header
+        onPointerDown={(e) => {
+          drag.current = { dx: e.clientX - at.x, dy: e.clientY - at.y };
+          e.currentTarget.setPointerCapture?.(e.pointerId);
+        }}
+        onPointerMove={(e) => drag.current && setAt({ x: e.clientX - drag.current.dx, y: e.clientY - drag.current.dy })}
+        onPointerUp={() => (drag.current = null)}
+      >
+        <strong>범례</strong>
+        <span>{entries.length}개 분류</span>
+        <button type="button" className="vd-icon" aria-label="범례 닫기" onPointerDown={(e) => e.stopPropagation()} onClick={onClose}>
+          ×
+        </button>
+      </header>
+      {entries.length === 0 ? (
+        <p>{LEGEND_EMPTY}</p>
+      ) : (
+        <>
+          <ul>
+            {entries.map((e) => (
+              <li key={e.subject}>
+                <span className="vd-swatch" style={{ background: e.color }} />
+                <span className="vd-legend-subject">{e.subject}</span>
+                <span>{legendLine(engine, e, areaUnit)}</span>
+                {e.hasAmount && <span>{engine.formatMoney(e.amount)}</span>}
+              </li>
+            ))}
+          </ul>
+          <footer>
+            합계
+            {totals.area > 0 && <span className="vd-chip">{engine.formatQuantity(totals.area, false)} {areaUnit}</span>}
+            {volume > 0 && <span className="vd-chip">{engine.formatQuantity(volume, false)} ㎥</span>}
+            {totals.length > 0 && <span className="vd-chip">{engine.formatQuantity(totals.length, false)} m</span>}
+            {totals.count > 0 && <span className="vd-chip">{engine.formatQuantity(totals.count, true)} 개</span>}
+            {totals.hasAmount && <span className="vd-chip">{engine.formatMoney(totals.amount)}</span>}
+          </footer>
+        </>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,146 @@
+// One take-off row: its cells, the inline editors of subject, layer, content and unit price, the
+// status and review pills and the colour picker.
+import { useEffect, useRef } from 'react';
+import type { ReviewStatusRow } from '../../core/engine/annotations';
+import type { MeasureEngine, TakeoffRow } from '../../core/engine/measure';
+import type { ReviewStatus } from '../../editor/annotations/annotation';
+import { MEASURE_PALETTE } from '../tools/palette';
+
+export type EditableColumn = 'subject' | 'layer' | 'content' | 'unitPrice';
+
+export interface RowActions {
+  select(row: TakeoffRow): void;
+  startEdit(row: TakeoffRow, column: EditableColumn): void;
+  commitEdit(row: TakeoffRow, column: EditableColumn, text: string): void;
+  cancelEdit(): void;
+  cycleStatus(row: TakeoffRow): void;
+  cycleReview(row: TakeoffRow): void;
+  toggleReview(row: TakeoffRow): void;
+  setReview(row: TakeoffRow, review: ReviewStatus): void;
+  setColour(row: TakeoffRow, colour: string): void;
+}
+
+interface Props {
+  row: TakeoffRow;
+  engine: MeasureEngine;
+  takeoff: boolean;
+  serverStored: boolean;
+  selected: boolean;
+  editing: EditableColumn | null;
+  reviewLooks: ReadonlyMap<string, ReviewStatusRow>;
+  authorName(id: string): string;
+  actions: RowActions;
+}
+
+function InlineField({ initial, onCommit, onCancel }: { initial: string; onCommit(text: string): void; onCancel(): void }) {
+  const done = useRef(false);
+  const finish = (commit: boolean, text: string) => {
+    if (done.current) return;
+    done.current = true;
+    if (commit) onCommit(text);
+    else onCancel();
+  };
+  return (
+    <input
+      className="vd-takeoff-edit"
+      autoFocus
+      defaultValue={initial}
+      onClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') finish(true, e.currentTarget.value);
+        if (e.key === 'Escape') {
+          e.stopPropagation();
+          finish(false, '');
+        }
+      }}
+      onBlur={(e) => finish(true, e.currentTarget.value)}
+    />
+  );
+}
+
+export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, editing, reviewLooks, authorName, actions }: Props) {
+  const element = useRef<HTMLTableRowElement>(null);
+  useEffect(() => {
+    if (selected) element.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [selected]);
+
+  const editable = (column: EditableColumn, shown: React.ReactNode, initial: string) =>
+    editing === column ? (
+      <InlineField initial={initial} onCommit={(text) => actions.commitEdit(row, column, text)} onCancel={actions.cancelEdit} />
+    ) : (
+      <span title="더블클릭하여 편집" onDoubleClick={() => actions.startEdit(row, column)}>
+        {shown}
+      </span>
+    );
+  const review = reviewLooks.get(row.reviewStatus);
+  const checked = row.reviewStatus === 'completed' || row.reviewStatus === 'approved';
+  return (
+    <tr ref={element} className="vd-takeoff-row" aria-selected={selected} data-row-id={row.id} onClick={() => actions.select(row)}>
+      <td>{row.index}</td>
+      <td>{editable('subject', row.subject, row.subject)}</td>
+      <td>
+        <span className="vd-dot" style={{ background: row.color }} /> {row.kindLabel}
+      </td>
+      <td>{editable('layer', row.layer, row.layer)}</td>
+      <td>{row.pageIndex + 1}</td>
+      <td>{editable('content', row.label, row.label)}</td>
+      {takeoff && (
+        <>
+          <td className="vd-num" data-testid="takeoff-measure">
+            {engine.formatQuantity(row.measureValue, row.measureKind === 'count')}
+            {row.uncalibrated && <span title="축척 미설정"> ⚠</span>}
+            {row.volume !== null && row.measureKind === 'area' && <small>체적 {engine.formatFixed(row.volume, 2)}㎥</small>}
+            {row.perimeter !== null && row.measureKind === 'area' && <small>둘레 {engine.formatFixed(row.perimeter, 2)}m</small>}
+          </td>
+          <td>{row.unit}</td>
+          <td className="vd-num">
+            {editable('unitPrice', row.unitPrice === null ? '+ 단가' : engine.formatMoney(row.unitPrice), row.unitPrice === null ? '' : String(row.unitPrice))}
+          </td>
+          <td className="vd-num">{engine.formatMoney(row.amount)}</td>
+        </>
+      )}
+      <td>{row.sourceLabel}</td>
+      <td>
+        <button type="button" className="vd-pill" onClick={(e) => (e.stopPropagation(), actions.cycleStatus(row))}>
+          {row.statusLabel}
+        </button>
+      </td>
+      <td className="vd-review-cell" onClick={(e) => e.stopPropagation()}>
+        <button type="button" className="vd-check" aria-pressed={checked} aria-label="검토 완료" onClick={() => actions.toggleReview(row)}>
+          ✓
+        </button>
+        <button
+          type="button"
+          className="vd-pill"
+          style={review?.color ? { borderColor: review.color, color: review.color } : undefined}
+          onClick={() => actions.cycleReview(row)}
+        >
+          {row.reviewStatusLabel}
+        </button>
+        <select aria-label="검토 상태" value={row.reviewStatus} onChange={(e) => actions.setReview(row, e.target.value as ReviewStatus)}>
+          {[...reviewLooks.values()].map((look) => (
+            <option key={look.value} value={look.value}>
+              {look.label}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td onClick={(e) => e.stopPropagation()}>
+        <select aria-label="색" value={row.color} style={{ color: row.color }} onChange={(e) => actions.setColour(row, e.target.value)}>
+          {!MEASURE_PALETTE.some((p) => p.stroke === row.color) && <option value={row.color}>●</option>}
+          {MEASURE_PALETTE.map((entry) => (
+            <option key={entry.id} value={entry.stroke}>
+              {entry.name}
+            </option>
+          ))}
+        </select>
+      </td>
+      {serverStored && (
+        <>
+          <td>{row.author ? authorName(row.author) : '나'}</td>
+          <td>{row.visibility === 'published' ? '게시' : '비공개'}</td>
+        </>
+      )}
+    </tr>
+  );
+}
