@@ -6,7 +6,7 @@ import { startRealtime } from './realtime/server.mjs';
 
 const RATE = Number(process.env.RATE ?? 200);
 const SUBSCRIBERS = Number(process.env.SUBSCRIBERS ?? 50);
-const SECONDS = Number(process.env.SECONDS ?? 30);
+const SECONDS = Number(process.env.LOAD_SECONDS ?? 30);
 
 async function run(label, { database } = {}) {
   const realtime = await startRealtime({ database });
