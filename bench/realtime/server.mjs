@@ -1,6 +1,8 @@
 // Shared by the realtime benchmarks: a throw-away server with one signed-in member, one sheet, and
-// sockets joined to that sheet's channel.
+// sockets joined to that sheet's channel. With `database` (a PostgreSQL URL), more instances of
+// the same deployment can be added on that database (addInstance), each with its own open().
 import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -9,12 +11,13 @@ import { join } from 'node:path';
 const top = new URL('../..', import.meta.url).pathname;
 const WebSocket = createRequire(join(top, 'client/package.json'))('ws');
 
-export async function startRealtime() {
+function spawnServer(args, env) {
   const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-rt-'));
-  const server = spawn(join(top, 'build/server/veridraft-server'), ['--listen', '127.0.0.1:0', '--data', dataDir], {
+  const server = spawn(join(top, 'build/server/veridraft-server'), ['--listen', '127.0.0.1:0', '--data', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, ...env },
   });
-  const { url, key } = await new Promise((resolve, reject) => {
+  const ready = new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (chunk) => {
       out += chunk;
@@ -23,6 +26,27 @@ export async function startRealtime() {
     });
     server.on('exit', () => reject(new Error('the server stopped')));
   });
+  const stop = () => {
+    server.kill();
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+  return { server, ready, stop };
+}
+
+export async function startRealtime({ database } = {}) {
+  // Instances of one deployment share their keys.
+  const env = database
+    ? {
+        VERIDRAFT_JWT_SECRET: randomBytes(32).toString('base64url'),
+        VERIDRAFT_PUBLISHABLE_KEY: `sb_publishable_${randomBytes(16).toString('hex')}`,
+        VERIDRAFT_SECRET_KEY: `sb_secret_${randomBytes(16).toString('hex')}`,
+      }
+    : {};
+  const args = database ? ['--database', database] : [];
+  const first = spawnServer(args, env);
+  const { server } = first;
+  const { url, key } = await first.ready;
+  const instances = [first];
 
   async function call(path, body, token) {
     const response = await fetch(url + path, {
@@ -35,14 +59,15 @@ export async function startRealtime() {
     return response.json();
   }
 
-  const session = await call('/auth/v1/signup', { email: 'bench@example.com', password: 'correct horse 1' });
+  const email = `bench-${randomBytes(6).toString('hex')}@example.com`;
+  const session = await call('/auth/v1/signup', { email, password: 'correct horse 1' });
   const token = session.access_token;
   const [project] = await call('/rest/v1/projects', { name: 'Bench' }, token);
   const [sheet] = await call('/rest/v1/sheets', { project_id: project.id, name: 'A', sheet_no: 'A-1', version_no: 1 }, token);
   const topic = `realtime:collab:sheet:${sheet.id}`;
-  const socketUrl = `${url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${key}&vsn=2.0.0`;
+  const socketUrlOf = (base) => `${base.replace('http', 'ws')}/realtime/v1/websocket?apikey=${key}&vsn=2.0.0`;
 
-  function open(onMessage) {
+  function openOn(socketUrl, onMessage) {
     return new Promise((resolve, reject) => {
       const socket = new WebSocket(socketUrl);
       socket.on('error', reject);
@@ -58,10 +83,18 @@ export async function startRealtime() {
       });
     });
   }
+  const open = (onMessage) => openOn(socketUrlOf(url), onMessage);
+  async function addInstance() {
+    const instance = spawnServer(args, env);
+    instances.push(instance);
+    const ready = await instance.ready;
+    // Its LISTEN connection comes up just after it starts serving.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return { open: (onMessage) => openOn(socketUrlOf(ready.url), onMessage) };
+  }
   const rssKb = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${server.pid}/status`, 'utf8'))[1]);
   const stop = () => {
-    server.kill();
-    rmSync(dataDir, { recursive: true, force: true });
+    for (const instance of instances) instance.stop();
   };
-  return { open, rssKb, stop, topic };
+  return { open, addInstance, rssKb, stop, topic };
 }

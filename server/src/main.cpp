@@ -30,6 +30,7 @@
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "realtime/hub.hpp"
+#include "realtime/peer_link.hpp"
 #include "realtime/realtime_route.hpp"
 #include "releases/release_files.hpp"
 #include "rest/rest_routes.hpp"
@@ -114,6 +115,13 @@ int main(int argc, char** argv) {
     router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
+    // On PostgreSQL several instances may serve the same data: they share realtime events.
+    std::unique_ptr<realtime::PeerLink> peers;
+    if (database.dialect() == db::Dialect::postgres) {
+      peers = std::make_unique<realtime::PeerLink>(hub, io.get_executor(), settings->database);
+      hub.set_relay(peers.get());
+      peers->start();
+    }
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
     router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));
 
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
     signals.async_wait([&](const boost::system::error_code&, int) {
       spdlog::info("[app] stopping");
       server.stop();
+      if (peers) peers->stop();
       io.stop();
     });
 

@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -111,7 +112,7 @@ std::vector<Hub::Binding> parse_bindings(const json::value& list) {
 }
 
 Hub::Hub(api::ServiceContext& context, boost::asio::any_io_executor executor)
-    : context_(context), executor_(std::move(executor)) {}
+    : context_(context), executor_(std::move(executor)), presence_ref_prefix_(crypto::random_uuid().substr(0, 8) + "-") {}
 
 void Hub::handle(const std::shared_ptr<Session>& session, Message&& message) {
   if (message.topic == "phoenix") {
@@ -203,16 +204,27 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   spdlog::debug("[realtime] joined {} (key {})", name, key);
 }
 
-json::object Hub::drop_presences(Channel& channel, std::uint64_t session) {
+json::object Hub::drop_presences(Channel& channel, const std::string& origin, std::uint64_t session) {
   json::object leaves;
   std::erase_if(channel.presences, [&](Presence& presence) {
-    if (presence.session != session) return false;
+    if (presence.session != session || presence.origin != origin) return false;
     auto& entry = leaves[presence.key];
     if (!entry.is_object()) entry = json::object{{"metas", json::array{}}};
     entry.as_object()["metas"].as_array().push_back(std::move(presence.meta));
     return true;
   });
   return leaves;
+}
+
+void Hub::fan_out_diff(const std::string& topic, const Channel& channel, json::object joins, json::object leaves) {
+  if (joins.empty() && leaves.empty()) return;
+  fan_out(channel, Message{nullptr, nullptr, topic, "presence_diff",
+                           json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
+          0);
+}
+
+void Hub::publish_locked(PeerMessage message) {
+  if (relay_) relay_->publish(std::move(message));
 }
 
 void Hub::fan_out(const Channel& channel, const Message& message, std::uint64_t skip) {
@@ -239,11 +251,10 @@ void Hub::leave(const Session& session, const std::string& topic, bool notify_cl
     return true;
   });
   if (!owner) return;
-  auto leaves = drop_presences(channel, session.id());
+  auto leaves = drop_presences(channel, {}, session.id());
   if (!leaves.empty()) {
-    fan_out(channel, Message{nullptr, nullptr, topic, "presence_diff",
-                             json::object{{"joins", json::object{}}, {"leaves", std::move(leaves)}}},
-            0);
+    fan_out_diff(topic, channel, {}, std::move(leaves));
+    publish_locked({.kind = PeerMessage::Kind::untrack, .topic = topic, .session = session.id()});
   }
   if (notify_client) owner->send(Message{as_ref(join_ref), as_ref(join_ref), topic, "phx_close", json::object{}});
   if (channel.subscriptions.empty() && channel.presences.empty()) channels_.erase(found);
@@ -292,6 +303,7 @@ void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& mess
   }
   fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", message.payload},
           sender->self ? 0 : session->id());
+  publish_locked({.kind = PeerMessage::Kind::broadcast, .topic = message.topic, .payload = message.payload});
   if (!message.ref.is_null()) reply(*session, message, "ok", {});
 }
 
@@ -311,7 +323,7 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
     return;
   }
   auto& channel = found->second;
-  auto leaves = drop_presences(channel, session->id());
+  auto leaves = drop_presences(channel, {}, session->id());
   json::object joins;
   if (event == "track") {
     std::string key;
@@ -320,9 +332,16 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
     }
     json::object meta;
     if (const auto* given = field(message.payload, "payload"); given && given->is_object()) meta = given->as_object();
-    meta["phx_ref"] = std::to_string(next_presence_ref_++);
-    channel.presences.push_back({session->id(), key, meta});
+    meta["phx_ref"] = presence_ref_prefix_ + std::to_string(next_presence_ref_++);
+    channel.presences.push_back({{}, session->id(), key, meta});
     joins[key] = json::object{{"metas", json::array{meta}}};
+    publish_locked({.kind = PeerMessage::Kind::track,
+                    .topic = message.topic,
+                    .session = session->id(),
+                    .key = key,
+                    .payload = meta});
+  } else {
+    publish_locked({.kind = PeerMessage::Kind::untrack, .topic = message.topic, .session = session->id()});
   }
   fan_out(channel, Message{nullptr, nullptr, message.topic, "presence_diff",
                            json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
@@ -356,6 +375,14 @@ void Hub::check_token(const std::shared_ptr<Session>& session) {
 void Hub::on_change(const api::RowChange& change) {
   {
     std::lock_guard lock{mutex_};
+    publish_locked({.kind = PeerMessage::Kind::change, .change = change});
+  }
+  schedule_delivery(change);
+}
+
+void Hub::schedule_delivery(const api::RowChange& change) {
+  {
+    std::lock_guard lock{mutex_};
     bool wanted = false;
     for (const auto& [topic, channel] : channels_) {
       for (const auto& s : channel.subscriptions) {
@@ -372,6 +399,99 @@ void Hub::on_change(const api::RowChange& change) {
       spdlog::warn("[realtime] row changes of {} not delivered: {}", change.table, error.what());
     }
   });
+}
+
+void Hub::apply(const PeerMessage& message) {
+  using Kind = PeerMessage::Kind;
+  if (message.kind == Kind::change) return schedule_delivery(message.change);
+  if (message.kind == Kind::state) return replace_presences(message.origin, message.presences);
+  if (message.kind != Kind::broadcast && message.kind != Kind::track && message.kind != Kind::untrack) return;
+
+  std::lock_guard lock{mutex_};
+  auto found = channels_.find(message.topic);
+  if (message.kind == Kind::broadcast) {
+    if (found != channels_.end()) {
+      fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", message.payload}, 0);
+    }
+    return;
+  }
+  // Remote presences are kept even without local subscribers: a later joiner gets them in its state.
+  if (found == channels_.end()) {
+    if (message.kind == Kind::untrack) return;
+    found = channels_.emplace(message.topic, Channel{}).first;
+  }
+  auto& channel = found->second;
+  auto leaves = drop_presences(channel, message.origin, message.session);
+  json::object joins;
+  if (message.kind == Kind::track) {
+    const json::object meta = message.payload.is_object() ? message.payload.as_object() : json::object{};
+    channel.presences.push_back({message.origin, message.session, message.key, meta});
+    joins[message.key] = json::object{{"metas", json::array{meta}}};
+  }
+  fan_out_diff(message.topic, channel, std::move(joins), std::move(leaves));
+  if (channel.subscriptions.empty() && channel.presences.empty()) channels_.erase(found);
+}
+
+void Hub::replace_presences(const std::string& origin, const std::vector<PeerPresence>& presences) {
+  const auto ref_of = [](const json::object& meta) {
+    const auto* ref = meta.if_contains("phx_ref");
+    return ref ? text_of(*ref) : std::string{};
+  };
+  std::lock_guard lock{mutex_};
+  std::map<std::string, std::vector<const PeerPresence*>> wanted;  // topic → the origin's presences
+  for (const auto& presence : presences) wanted[presence.topic].push_back(&presence);
+  for (const auto& [topic, channel] : channels_) {
+    for (const auto& presence : channel.presences) {
+      if (presence.origin == origin) wanted.try_emplace(topic);
+    }
+  }
+  for (const auto& [topic, list] : wanted) {
+    auto& channel = channels_[topic];
+    json::object joins;
+    json::object leaves;
+    const auto add_to = [](json::object& diff, const std::string& key, const json::object& meta) {
+      auto& entry = diff[key];
+      if (!entry.is_object()) entry = json::object{{"metas", json::array{}}};
+      entry.as_object()["metas"].as_array().push_back(meta);
+    };
+    std::erase_if(channel.presences, [&](const Presence& held) {
+      if (held.origin != origin) return false;
+      const auto ref = ref_of(held.meta);
+      const bool kept = std::any_of(list.begin(), list.end(), [&](const PeerPresence* p) {
+        return p->session == held.session && ref_of(p->meta) == ref;
+      });
+      if (kept) return false;
+      add_to(leaves, held.key, held.meta);
+      return true;
+    });
+    for (const auto* presence : list) {
+      const auto ref = ref_of(presence->meta);
+      const bool held = std::any_of(channel.presences.begin(), channel.presences.end(), [&](const Presence& p) {
+        return p.origin == origin && p.session == presence->session && ref_of(p.meta) == ref;
+      });
+      if (held) continue;
+      channel.presences.push_back({origin, presence->session, presence->key, presence->meta});
+      add_to(joins, presence->key, presence->meta);
+    }
+    fan_out_diff(topic, channel, std::move(joins), std::move(leaves));
+    if (channel.subscriptions.empty() && channel.presences.empty()) channels_.erase(topic);
+  }
+}
+
+void Hub::drop_instance(const std::string& origin) {
+  replace_presences(origin, {});
+}
+
+void Hub::publish_state() {
+  std::lock_guard lock{mutex_};
+  if (!relay_) return;
+  PeerMessage state{.kind = PeerMessage::Kind::state};
+  for (const auto& [topic, channel] : channels_) {
+    for (const auto& presence : channel.presences) {
+      if (presence.origin.empty()) state.presences.push_back({topic, presence.session, presence.key, presence.meta});
+    }
+  }
+  relay_->publish(std::move(state));
 }
 
 void Hub::deliver(const api::RowChange& change) {
