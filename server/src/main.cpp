@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     const storage::UrlSigner url_signer{keys.jwt_secret};
     router.add(storage::kStoragePrefix,
                http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
