@@ -52,7 +52,12 @@ asio::awaitable<void> run_session(tcp::socket socket, const Router& router, Serv
         read_error = beast_http::error::body_limit;
       } else {
         parser.body_limit(limit);
-        std::tie(read_error, read_bytes) = co_await beast_http::async_read(stream, buffer, parser, use_tuple);
+        // The time-out counts idleness, not the whole body: a large upload on a slow line goes on
+        // as long as bytes keep coming.
+        while (!read_error && !parser.is_done()) {
+          stream.expires_after(std::chrono::seconds(options.idle_timeout_seconds));
+          std::tie(read_error, read_bytes) = co_await beast_http::async_read_some(stream, buffer, parser, use_tuple);
+        }
       }
     }
     if (read_error == beast_http::error::end_of_stream || read_error == asio::error::operation_aborted ||
