@@ -35,6 +35,9 @@
 #include "releases/release_files.hpp"
 #include "rest/rest_routes.hpp"
 #include "schema/catalog.hpp"
+#include "storage/object_store.hpp"
+#include "storage/signed_urls.hpp"
+#include "storage/storage_routes.hpp"
 #include "veridraft/version.hpp"
 
 namespace {
@@ -90,7 +93,11 @@ int main(int argc, char** argv) {
 
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
-    http::Server server{io, router, {.max_body_bytes = settings->max_body_bytes}};
+    // Multipart framing around a file of the largest size still fits.
+    constexpr std::size_t kFormSlack = 64 * 1024;
+    http::Server server{io, router,
+                        {.max_body_bytes = settings->max_body_bytes,
+                         .body_limits_by_prefix = {{storage::kStoragePrefix, settings->max_upload_bytes + kFormSlack}}}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
     const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
@@ -112,7 +119,11 @@ int main(int argc, char** argv) {
     router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
                                                cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context), cors_origins));
+    const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
+    const storage::UrlSigner url_signer{keys.jwt_secret};
+    router.add(storage::kStoragePrefix,
+               http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     // On PostgreSQL several instances may serve the same data: they share realtime events.

@@ -40,6 +40,8 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
       ->delimiter(',');
   cli.add_option("--max-body-bytes", settings.max_body_bytes, "Largest request body accepted")
       ->envname("VERIDRAFT_MAX_BODY_BYTES");
+  cli.add_option("--max-upload-bytes", settings.max_upload_bytes, "Largest file accepted by storage")
+      ->envname("VERIDRAFT_MAX_UPLOAD_BYTES");
 
   cli.add_option("--database", settings.database, "sqlite:PATH or postgres://user:password@host:port/db")
       ->envname("VERIDRAFT_DATABASE");

@@ -17,6 +17,7 @@ struct Settings {
   std::vector<std::string> allowed_origins;   // extra origins for CORS and connect-src
   std::string public_url;                     // how browsers reach us; default http://<listen>
   std::size_t max_body_bytes = 64 * 1024 * 1024;
+  std::size_t max_upload_bytes = 256 * 1024 * 1024;  // one stored file (drawing sets can be large)
   std::string database;                       // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
   unsigned threads = 4;                       // I/O threads (handlers run on them)
   unsigned signin_failures = 10;              // failed sign-ins per account per 15 minutes

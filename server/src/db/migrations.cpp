@@ -253,6 +253,20 @@ CREATE TABLE error_events (
   created_at text NOT NULL
 );
 )sql"},
+      {4, "storage", R"sql(
+CREATE TABLE storage_objects (
+  id text PRIMARY KEY,
+  bucket_id text NOT NULL,
+  name text NOT NULL,
+  owner text,
+  content_type text NOT NULL,
+  cache_control text,
+  size {int} NOT NULL,
+  created_at text NOT NULL,
+  updated_at text NOT NULL,
+  CONSTRAINT uq_storage_objects_name UNIQUE (bucket_id, name)
+);
+)sql"},
       {5, "project_organisation", kProjectOrganisation, hash_invitation_tokens},
   };
   return list;

@@ -14,6 +14,7 @@
 #include "crypto/tokens.hpp"
 #include "functions/invite_email.hpp"
 #include "functions/link_token_scrubber.hpp"
+#include "functions/upload_scan.hpp"
 #include "rest/rest_routes.hpp"
 
 namespace veridraft::functions {
@@ -46,7 +47,9 @@ json::value scrubbed(const json::value& value) {
 
 class FunctionService {
  public:
-  explicit FunctionService(const api::ServiceContext& context) : context_(context) {}
+  FunctionService(const api::ServiceContext& context, const storage::ObjectStore& store,
+                  const storage::UrlSigner& signer)
+      : context_(context), upload_scan_(context, store, signer) {}
 
   http::Response handle(http::Request&& request) {
     api::Caller caller;
@@ -66,6 +69,7 @@ class FunctionService {
         }
         return send_invite_email(context_, request, caller);
       }
+      if (name == "upload-scan") return upload_scan_.handle(request, caller);
       throw ApiError(Status::not_found, "NOT_FOUND", "Function not found: " + name);
     } catch (const ApiError& error) {
       return api::error_response(request, error);
@@ -137,14 +141,16 @@ class FunctionService {
   }
 
   const api::ServiceContext& context_;
+  const UploadScan upload_scan_;
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace
 
-http::Router::Handler function_routes(const api::ServiceContext& context) {
-  auto service = std::make_shared<FunctionService>(context);
+http::Router::Handler function_routes(const api::ServiceContext& context, const storage::ObjectStore& store,
+                                      const storage::UrlSigner& signer) {
+  auto service = std::make_shared<FunctionService>(context, store, signer);
   return [service](http::Request&& request) { return service->handle(std::move(request)); };
 }
 

@@ -2,11 +2,15 @@
 
 #include "api/service_context.hpp"
 #include "http/router.hpp"
+#include "storage/object_store.hpp"
+#include "storage/signed_urls.hpp"
 
 namespace veridraft::functions {
 
 // The handler for /functions/v1/<name>: "error-ingest" (anonymous allowed, size- and
-// rate-capped, link tokens removed before storing) and "send-welcome-email" (once per user).
-http::Router::Handler function_routes(const api::ServiceContext& context);
+// rate-capped, link tokens removed before storing), "send-welcome-email" (once per user) and
+// "upload-scan" (the gate between an upload and a sheet's file).
+http::Router::Handler function_routes(const api::ServiceContext& context, const storage::ObjectStore& store,
+                                      const storage::UrlSigner& signer);
 
 }  // namespace veridraft::functions

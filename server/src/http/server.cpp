@@ -9,7 +9,9 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 
 namespace veridraft::http {
 namespace asio = boost::asio;
@@ -20,15 +22,44 @@ namespace {
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
+std::size_t largest_body_limit(const ServerOptions& options) {
+  std::size_t largest = options.max_body_bytes;
+  for (const auto& [prefix, limit] : options.body_limits_by_prefix) largest = std::max(largest, limit);
+  return largest;
+}
+
+std::size_t body_limit_for(const ServerOptions& options, std::string_view path) {
+  for (const auto& [prefix, limit] : options.body_limits_by_prefix) {
+    if (path.starts_with(prefix)) return limit;
+  }
+  return options.max_body_bytes;
+}
+
 asio::awaitable<void> run_session(tcp::socket socket, const Router& router, ServerOptions options) {
   beast::tcp_stream stream{std::move(socket)};
   beast::flat_buffer buffer;
   for (;;) {
     beast_http::request_parser<beast_http::string_body> parser;
-    parser.body_limit(options.max_body_bytes);
+    parser.body_limit(largest_body_limit(options));
     parser.header_limit(static_cast<std::uint32_t>(options.max_header_bytes));
     stream.expires_after(std::chrono::seconds(options.idle_timeout_seconds));
-    auto [read_error, read_bytes] = co_await beast_http::async_read(stream, buffer, parser, use_tuple);
+    auto [read_error, read_bytes] = co_await beast_http::async_read_header(stream, buffer, parser, use_tuple);
+    if (!read_error) {
+      // The header says which limit applies: refuse a declared length over it before reading.
+      const std::size_t limit = body_limit_for(options, target_path(parser.get().target()));
+      const auto declared = parser.content_length();
+      if (declared && *declared > limit) {
+        read_error = beast_http::error::body_limit;
+      } else {
+        parser.body_limit(limit);
+        // The time-out counts idleness, not the whole body: a large upload on a slow line goes on
+        // as long as bytes keep coming.
+        while (!read_error && !parser.is_done()) {
+          stream.expires_after(std::chrono::seconds(options.idle_timeout_seconds));
+          std::tie(read_error, read_bytes) = co_await beast_http::async_read_some(stream, buffer, parser, use_tuple);
+        }
+      }
+    }
     if (read_error == beast_http::error::end_of_stream || read_error == asio::error::operation_aborted ||
         read_error == beast::error::timeout || read_error == asio::error::connection_reset) {
       break;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "http/router.hpp"
 
@@ -12,6 +14,8 @@ namespace veridraft::http {
 
 struct ServerOptions {
   std::size_t max_body_bytes = 64 * 1024 * 1024;
+  // Other body limits for requests under these path prefixes (file uploads).
+  std::vector<std::pair<std::string, std::size_t>> body_limits_by_prefix;
   std::size_t max_header_bytes = 64 * 1024;
   int idle_timeout_seconds = 120;
 };

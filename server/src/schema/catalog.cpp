@@ -154,6 +154,7 @@ std::vector<Table> build() {
        .remove = member_with_role("invitations.project_id", kManageRoles)},
       {{"token_digest", "1 = 0"}}});
 
+  // scan_status is written by the upload gate alone: a client cannot vouch for its own file.
   list.push_back(Table{
       "sheets",
       {col("id", T::uuid, Fill::new_uuid), col("project_id", T::uuid, Fill::client, true), col("name", T::text),
@@ -163,7 +164,7 @@ std::vector<Table> build() {
        col("calibration", T::json, Fill::server), col("discipline", T::text), col("floor", T::text),
        col("zone", T::text), col("review_status_counts", T::json, Fill::server), col("thumbnail_path", T::text),
        col("locked_at", T::timestamp, Fill::server), col("locked_by", T::uuid, Fill::server),
-       col("storage_path", T::text), col("scan_status", T::text), col("file_type", T::text),
+       col("storage_path", T::text), col("scan_status", T::text, Fill::server), col("file_type", T::text),
        col("markup_count", T::integer, Fill::server), col("created_at", T::timestamp, Fill::created_now),
        col("updated_at", T::timestamp, Fill::now)},
       {{"uq_sheets_chain_version", {"project_id", "sheet_no", "version_no"}}},

@@ -1,0 +1,110 @@
+#include "storage/blob_store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "crypto/tokens.hpp"
+
+namespace veridraft::storage {
+namespace fs = std::filesystem;
+
+StagedBlob::~StagedBlob() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  fs::remove(path_, ignored);
+}
+
+BlobStore::BlobStore(fs::path root) : root_(std::move(root)), incoming_(root_ / ".incoming") {
+  fs::create_directories(incoming_);
+  // Staged files left by a crash are never committed.
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(incoming_, ignored)) fs::remove(entry.path(), ignored);
+}
+
+StagedBlob BlobStore::stage(std::string_view bytes) const {
+  StagedBlob staged{incoming_ / (crypto::random_uuid() + ".part")};
+  const int fd = ::open(staged.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error(std::string{"cannot create a staged file: "} + std::strerror(errno));
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      ::close(fd);
+      throw std::runtime_error(std::string{"cannot write a staged file: "} + std::strerror(error));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) throw std::runtime_error("cannot flush a staged file");
+  return staged;
+}
+
+fs::path BlobStore::file_of(std::string_view bucket, std::string_view name) const {
+  return root_ / fs::path{std::string{bucket}} / fs::path{std::string{name}};
+}
+
+void BlobStore::prepare_parent(const fs::path& file) const {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) throw std::runtime_error("a file already exists where a folder of this path is needed");
+  if (fs::is_directory(file, error)) throw std::runtime_error("a folder already exists at this path");
+}
+
+void BlobStore::commit(StagedBlob& staged, std::string_view bucket, std::string_view name) const {
+  const fs::path target = file_of(bucket, name);
+  std::error_code error;
+  // A removal elsewhere may prune the new parent folder before the rename: prepare it again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    prepare_parent(target);
+    fs::rename(staged.path(), target, error);
+    if (error != std::errc::no_such_file_or_directory) break;
+  }
+  if (error) throw std::runtime_error("cannot store the object: " + error.message());
+  staged.release();
+}
+
+void BlobStore::rename(std::string_view bucket, std::string_view from, std::string_view to) const {
+  const fs::path target = file_of(bucket, to);
+  prepare_parent(target);
+  std::error_code error;
+  fs::rename(file_of(bucket, from), target, error);
+  if (error) throw std::runtime_error("cannot move the object: " + error.message());
+  prune_empty_parents(file_of(bucket, from).parent_path(), root_ / fs::path{std::string{bucket}});
+}
+
+void BlobStore::remove(std::string_view bucket, std::string_view name) const {
+  const fs::path file = file_of(bucket, name);
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  prune_empty_parents(file.parent_path(), root_ / fs::path{std::string{bucket}});
+}
+
+void BlobStore::prune_empty_parents(fs::path folder, const fs::path& bucket_root) const {
+  std::error_code error;
+  while (folder != bucket_root && folder.string().starts_with(bucket_root.string())) {
+    if (!fs::is_empty(folder, error) || error) return;
+    fs::remove(folder, error);
+    if (error) return;
+    folder = folder.parent_path();
+  }
+}
+
+std::string BlobStore::head(std::string_view bucket, std::string_view name, std::size_t count) const {
+  std::ifstream in{file_of(bucket, name), std::ios::binary};
+  if (!in) return {};
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+}  // namespace veridraft::storage

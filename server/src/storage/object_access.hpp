@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "api/caller.hpp"
+#include "db/connection.hpp"
+
+namespace veridraft::storage {
+
+enum class Access { none, read, write };
+
+// What the caller may do with objects under a path whose first segment is a project id: active
+// members read, owners and editors write, the operator key does everything. Paths outside any
+// project (such as the upload quarantine) are the server's own. Throws db::DbError.
+Access access_to(db::Connection& connection, const api::Caller& caller, std::string_view path);
+
+}  // namespace veridraft::storage
