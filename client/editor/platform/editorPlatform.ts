@@ -1,6 +1,7 @@
 // How the standalone editor asks the user for a drawing file: the desktop host's native dialog when
 // the page runs inside it, else an invisible file chooser.
 import { desktopBridge } from '../../core/platform/desktopBridge';
+import { platformAdapter } from '../../core/platform/platformAdapter';
 import type { IncomingFile } from '../documents/openDocument';
 
 export interface EditorPlatform {
@@ -8,7 +9,11 @@ export interface EditorPlatform {
   label: string;
   /** Lets the user pick one drawing; null when nothing was chosen or it could not be read. */
   openDrawing(): Promise<IncomingFile | null>;
+  /** Hands a finished PDF to the user (download or save dialog); a cancelled save writes nothing. */
+  saveFile(name: string, bytes: Uint8Array): Promise<void>;
 }
+
+const saveFile = (name: string, bytes: Uint8Array) => platformAdapter().saveFile(name, bytes);
 
 /** Drawings the standalone editor opens: PDF pages, images and DXF plans. */
 const ACCEPT = '.pdf,application/pdf,.png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp,.dxf';
@@ -29,9 +34,10 @@ export function defaultEditorPlatform(): EditorPlatform {
         const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         return { name: path.split(/[\\/]/).pop() ?? path, data };
       },
+      saveFile,
     };
   }
-  return { label: '웹', openDrawing: pickWithChooser };
+  return { label: '웹', openDrawing: pickWithChooser, saveFile };
 }
 
 function pickWithChooser(): Promise<IncomingFile | null> {
