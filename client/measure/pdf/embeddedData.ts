@@ -31,7 +31,9 @@ function isoText(v: unknown): string {
 export function readEmbeddedData(doc: PDFDocument): unknown[] | null {
   const value = doc.catalog.lookup(PDFName.of(DATA_KEY));
   if (!(value instanceof PDFString) && !(value instanceof PDFHexString)) return null;
-  const text = value.decodeText().replace(/\s+/g, '');
+  // Bytes, not decodeText(): its decoder spreads the whole string into one call and overflows the
+  // stack on lists of a few thousand markups. Base64 is ASCII, so bytes map to characters one to one.
+  const text = new TextDecoder('latin1').decode(value.asBytes()).replace(/\s+/g, '');
   if (!/^[A-Za-z0-9+/]*={0,2}$/.test(text)) throw new Error('VeridraftData is not Base64');
   const json = new TextDecoder('utf-8', { fatal: true }).decode(base64ToBytes(text));
   const parsed: unknown = JSON.parse(json);

@@ -4,7 +4,7 @@ import type { Annotation } from '../../editor/annotations/annotation';
 import { isImageDrawingName } from '../../editor/documents/fileKind';
 import type { ReviewLook } from '../../editor/kernels/markupColours';
 import { wrapImageAsPdf, mimeForExtension } from './imageWrap';
-import { deserialize, PDFSerializer } from './pdfSerializer';
+import { PDFSerializer } from './pdfSerializer';
 
 export function markedPdfName(fileName: string): string {
   return `${fileName.replace(/\.(pdf|jpe?g|png|webp)$/i, '')}_marked.pdf`;
@@ -23,8 +23,3 @@ export async function markedPdfBytes(
   return new PDFSerializer({ reviewLooks }).serialize(bytes, annotations);
 }
 
-/** Markups stored in an opened PDF (none for images and plans); bad records are left out. */
-export async function embeddedMarkups(file: { fileName: string; originalBuffer: Uint8Array }): Promise<Annotation[]> {
-  if (isImageDrawingName(file.fileName) || /\.dxf$/i.test(file.fileName)) return [];
-  return (await deserialize(file.originalBuffer)).annotations;
-}

@@ -53,6 +53,12 @@ describe('embedded annotation list', () => {
     expect((await deserialize(saved)).annotations).toEqual(list);
   });
 
+  it('keeps a list of thousands of markups readable', async () => {
+    const many = Array.from({ length: 1500 }, (_, i) => markup('rect', 'rect', box(i % 500, i % 700, 5, 5), { id: `m${i}`, label: `R${i}`, status: 'pending' }));
+    const saved = await withoutFonts().serialize(await blankPdf(), many);
+    expect((await deserializeStrict(saved)).annotations).toEqual(many);
+  });
+
   it('replaces an earlier list instead of adding a second one', async () => {
     const first = await writer().serialize(await blankPdf(), [markup('rect', 'rect', box(0, 0, 10, 10), { id: 'old' })]);
     const second = await writer().serialize(first, [markup('rect', 'rect', box(0, 0, 10, 10), { id: 'new' })]);

@@ -5,7 +5,6 @@ import type { Annotation } from '../../editor/annotations/annotation';
 import type { OpenFile } from '../../editor/files/fileSet';
 import type { ReviewLook } from '../../editor/kernels/markupColours';
 import type { EditorPlatform } from '../../editor/platform/editorPlatform';
-import { markedPdfBytes, markedPdfName } from './markedPdfSave';
 
 export interface SaveInputs {
   platform: EditorPlatform;
@@ -32,6 +31,8 @@ export function useMarkedPdfSave(inputs: SaveInputs): { saving: boolean; save: (
     const list = latest.current.annotations();
     void (async () => {
       try {
+        // The PDF writer and its font engine load with the first save, not with the editor.
+        const { markedPdfBytes, markedPdfName } = await import('./markedPdfSave');
         const bytes = await markedPdfBytes(file, list, latest.current.reviewLooks());
         await platform.saveFile(markedPdfName(file.fileName), bytes);
         setStatus(`저장 완료 — ${platform.label} (${list.length}개 마크업)`);
