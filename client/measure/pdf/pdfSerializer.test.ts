@@ -153,6 +153,14 @@ describe('placement on the page as viewers show it', () => {
 });
 
 describe('what is drawn', () => {
+  it('saving a saved file again draws the markups once, where they are now', async () => {
+    const first = await writer().serialize(await blankPdf(), [markup('rect', 'rect', box(50, 50, 60, 60), { id: 'r', style: RED })]);
+    const moved = markup('rect', 'rect', box(300, 300, 60, 60), { id: 'r', style: RED });
+    const raster = await renderPage(await writer().serialize(first, [moved]), 0);
+    expect(isWhite(raster.pixel(80, 80))).toBe(true);
+    expect(isRed(raster.pixel(330, 330))).toBe(true);
+  });
+
   it('draws count markers, material pins and area labels; leaves rejected ones out', async () => {
     const list = [
       markup('measurement', 'point', [{ x: 100, y: 100 }], {

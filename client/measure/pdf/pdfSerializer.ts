@@ -1,6 +1,7 @@
 // Writes annotations into a drawing's PDF (drawn as vectors on their pages, and the whole list kept in
 // the catalog) and reads the list back.
 import { concatTransformationMatrix, PDFDocument, popGraphicsState, pushGraphicsState } from 'pdf-lib';
+import { dropMarkupStreams, tagMarkupStream } from './markupStreams';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { Annotation } from '../../editor/annotations/annotation';
 import type { ReviewLook } from '../../editor/kernels/markupColours';
@@ -49,6 +50,8 @@ export class PDFSerializer {
     const labels = drawn.filter((a) => !isCountMarker(a)).flatMap(drawnTexts);
     const fonts = await embedLabelFonts(doc, labels, this.options);
     const pages = doc.getPages();
+    // Saving a saved file again replaces the markups drawn last time instead of stacking a second copy.
+    for (const page of pages) dropMarkupStreams(page);
     const byPage = new Map<number, Annotation[]>();
     for (const a of drawn) {
       if (!Number.isInteger(a.pageIndex) || !pages[a.pageIndex]) continue;
@@ -70,6 +73,7 @@ export class PDFSerializer {
         }
       }
       page.pushOperators(popGraphicsState());
+      tagMarkupStream(page);
     }
     writeEmbeddedData(doc, annotations);
     return doc.save();
