@@ -57,6 +57,8 @@ import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '.
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { useMeasure } from '../measure/useMeasure';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
+import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
+import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
 import './editor.css';
 
 export interface EditorViewProps {
@@ -173,16 +175,16 @@ export function EditorView({
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
 
-  // Each opened file's markups arrive once, as one unrecorded batch.
+  // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
+  const markupSource = loadMarkups ?? embeddedMarkups;
   useEffect(() => {
-    if (!loadMarkups) return;
     for (const file of files.files) {
       if (markupLoader.isLoaded(file.id)) continue;
-      void markupLoader.load(file.id, () => loadMarkups(file)).then((failure) => {
+      void markupLoader.load(file.id, () => markupSource(file)).then((failure) => {
         if (failure) setStatus(failure);
       });
     }
-  }, [files.files, loadMarkups, markupLoader]);
+  }, [files.files, markupSource, markupLoader]);
 
   useEffect(() => {
     if (state.kind === 'ready') {
@@ -298,6 +300,14 @@ export function EditorView({
   const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
   const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks });
   latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks };
+  const markedSave = useMarkedPdfSave({
+    platform,
+    file: state.kind === 'ready' ? active : null,
+    annotations: () => (engine ? orderAnnotations(engine, activeFileAnnotations) : activeFileAnnotations),
+    reviewLooks: () => latest.current.reviewLooks,
+    readOnly,
+    setStatus,
+  });
   const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
 
   const select = useCallback((ids: readonly string[], additive: boolean) => {
@@ -504,6 +514,9 @@ export function EditorView({
           break;
         }
         case 'save':
+          if (!loadMarkups) markedSave.save();
+          else handled = false;
+          break;
         case 'recentTool':
           handled = false;
           break;
@@ -512,7 +525,7 @@ export function EditorView({
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [store, commands, escape, selectAll, activateTool]);
+  }, [store, commands, escape, selectAll, activateTool, loadMarkups, markedSave.save]);
 
   const onDoubleClick = useCallback(
     (e: React.MouseEvent<HTMLDivElement>) => {
@@ -605,6 +618,11 @@ export function EditorView({
           <button type="button" className="vd-icon" title="다시 실행 (⌘⇧Z)" aria-label="다시 실행 (⌘⇧Z)" disabled={!canRedo} onClick={() => store.redo() && setStatus('다시 실행')}>
             ↷
           </button>
+          {!loadMarkups && !readOnly && (
+            <button type="button" className="vd-button" disabled={!active || state.kind !== 'ready' || markedSave.saving} onClick={markedSave.save}>
+              {markedSave.saving ? '저장 중...' : '저장'}
+            </button>
+          )}
         </div>
       </header>
 

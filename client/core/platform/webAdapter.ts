@@ -51,6 +51,6 @@ export function webAdapter(): PlatformAdapter {
       return prefersCoarsePointer();
     },
     openPdf: openPdfWithChooser,
-    saveFile: async (name, bytes) => downloadBytes(name, bytes, 'application/pdf'),
+    saveFile: async (name, bytes, mimeType = 'application/pdf') => downloadBytes(name, bytes, mimeType),
   };
 }

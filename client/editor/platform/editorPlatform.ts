@@ -1,8 +1,7 @@
 // How the standalone editor asks the user for a drawing file: the desktop host's native dialog when
 // the page runs inside it, else an invisible file chooser.
-import { bytesToBase64 } from '../../core/platform/base64';
 import { desktopBridge } from '../../core/platform/desktopBridge';
-import { downloadBytes } from '../../core/platform/webAdapter';
+import { platformAdapter } from '../../core/platform/platformAdapter';
 import type { IncomingFile } from '../documents/openDocument';
 
 export interface EditorPlatform {
@@ -10,9 +9,12 @@ export interface EditorPlatform {
   label: string;
   /** Lets the user pick one drawing; null when nothing was chosen or it could not be read. */
   openDrawing(): Promise<IncomingFile | null>;
-  /** Hands a finished file to the user (a save dialog on the desktop, a download in the browser). */
-  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<void>;
+  /** Hands a finished file to the user (download or save dialog); a cancelled save writes nothing. */
+  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<void>;
 }
+
+const saveFile = (name: string, bytes: Uint8Array, mimeType?: string) =>
+  platformAdapter().saveFile(name, bytes, mimeType);
 
 /** Drawings the standalone editor opens: PDF pages, images and DXF plans. */
 const ACCEPT = '.pdf,application/pdf,.png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp,.dxf';
@@ -33,13 +35,10 @@ export function defaultEditorPlatform(): EditorPlatform {
         const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         return { name: path.split(/[\\/]/).pop() ?? path, data };
       },
-      async saveFile(name, bytes) {
-        const path = await bridge.invoke('dialog_save', { defaultPath: name });
-        if (path) await bridge.invoke('file_write', { path, base64: bytesToBase64(bytes) });
-      },
+      saveFile,
     };
   }
-  return { label: '웹', openDrawing: pickWithChooser, saveFile: async (name, bytes, mimeType) => downloadBytes(name, bytes, mimeType) };
+  return { label: '웹', openDrawing: pickWithChooser, saveFile };
 }
 
 function pickWithChooser(): Promise<IncomingFile | null> {
