@@ -36,6 +36,7 @@
 #include "rest/rest_routes.hpp"
 #include "schema/catalog.hpp"
 #include "storage/object_store.hpp"
+#include "storage/removal_sweep.hpp"
 #include "storage/signed_urls.hpp"
 #include "storage/storage_routes.hpp"
 #include "veridraft/version.hpp"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
     const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
     const storage::UrlSigner url_signer{keys.jwt_secret};
+    storage::RemovalSweeper removals{objects, io.get_executor()};
+    removals.start();
     router.add(storage::kStoragePrefix,
                http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
     router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
       spdlog::info("[app] stopping");
       server.stop();
       if (peers) peers->stop();
+      removals.stop();
       io.stop();
     });
 

@@ -116,4 +116,28 @@ describe('deleting drawings and projects', () => {
     expect((await operator.from('sheets').select('id').eq('id', sheet)).data).toEqual([]);
     expect((await operator.from('project_members').select('id').eq('project_id', doomed)).data).toEqual([]);
   });
+
+  it('clears the files of deleted sheets and projects after the rows, and keeps them when a delete is refused', async () => {
+    const pdf = new Blob([new TextEncoder().encode('%PDF-1.4\n%%EOF\n')], { type: 'application/pdf' });
+    const operator = backend.operator();
+    const bucket = () => operator.storage.from('drawings');
+    const names = async (folder: string) => ((await bucket().list(folder, { limit: 1000 })).data ?? []).map((o) => o.name).sort();
+    const doomed = await projectWith(owner, [[editor, 'editor']]);
+    const kept = await sheetIn(owner, doomed, { sheet_no: 'K-1' });
+    await owner.client.rpc('lock_sheet', { p_sheet: kept, p_locked: true });
+    const files = Array.from({ length: 120 }, (_, i) => `${doomed}/f${i}__v1.pdf`);
+    for (const path of files) expect((await bucket().upload(path, pdf)).error).toBeNull();
+    await operator.from('sheets').update({ storage_path: files[0] }).eq('id', kept);
+
+    // A refused delete leaves every file where it was.
+    expect((await editor.client.from('sheets').delete().eq('id', kept)).error?.message).toMatch(/^ERR_SHEET_LOCKED/);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(await names(doomed)).toHaveLength(120);
+
+    await owner.client.rpc('lock_sheet', { p_sheet: kept, p_locked: false });
+    expect((await owner.client.from('projects').delete().eq('id', doomed).select('id')).data).toEqual([{ id: doomed }]);
+    const deadline = Date.now() + 15_000;
+    while ((await names(doomed)).length > 0 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(await names(doomed)).toEqual([]);
+  });
 });
