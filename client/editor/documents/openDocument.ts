@@ -4,6 +4,7 @@ import { CadDocument } from './cadDocument';
 import type { DrawingDocument } from './drawingDocument';
 import { detectFileKind, mimeTypeFromName } from './fileKind';
 import { ImageDocument } from './imageDocument';
+import { hasMarkupDrawings } from '../../measure/pdf/markupDrawingsScan';
 import type { PDFiumEngine } from './pdfiumEngine';
 
 export interface IncomingFile {
@@ -27,6 +28,18 @@ export async function openDocument(file: IncomingFile, services: DocumentService
     case 'image':
       return ImageDocument.open(file.data, mimeType);
     case 'pdf':
-      return (await services.pdfEngine()).loadDocument(file.data);
+      return (await services.pdfEngine()).loadDocument(await pagesForDisplay(file.data));
+  }
+}
+
+/** A marked-up PDF is shown without the markups an export drew into it: the view draws them live. */
+async function pagesForDisplay(bytes: Uint8Array): Promise<Uint8Array> {
+  if (!hasMarkupDrawings(bytes)) return bytes;
+  try {
+    const { withoutMarkupDrawings } = await import('../../measure/pdf/markupStreams');
+    return (await withoutMarkupDrawings(bytes)) ?? bytes;
+  } catch {
+    // A file pdf-lib cannot rewrite is still shown as it is.
+    return bytes;
   }
 }

@@ -9,6 +9,7 @@ import type { ReviewLook } from '../../editor/kernels/markupColours';
 import { renderPage } from '../../test/pdfiumRaster';
 import { bytesToBase64 } from '../../core/platform/base64';
 import { wrapImageAsPdf } from './imageWrap';
+import { withoutMarkupDrawings } from './markupStreams';
 import { mergeDocuments } from './mergeDocuments';
 import { firstPageInfo, pageInfos } from './pageGeometry';
 import { deserialize, deserializeStrict, PDFSerializer } from './pdfSerializer';
@@ -159,6 +160,16 @@ describe('what is drawn', () => {
     const raster = await renderPage(await writer().serialize(first, [moved]), 0);
     expect(isWhite(raster.pixel(80, 80))).toBe(true);
     expect(isRed(raster.pixel(330, 330))).toBe(true);
+  });
+
+  it('gives the editor the pages without the drawn markups, so reopening does not show them twice', async () => {
+    const plain = await blankPdf();
+    expect(await withoutMarkupDrawings(plain)).toBeNull();
+    const marked = await writer().serialize(plain, [markup('rect', 'rect', box(50, 50, 60, 60), { id: 'r', style: RED })]);
+    expect(isRed((await renderPage(marked, 0)).pixel(80, 80))).toBe(true);
+    const shown = await withoutMarkupDrawings(marked);
+    expect(isWhite((await renderPage(shown!, 0)).pixel(80, 80))).toBe(true);
+    expect((await deserializeStrict(shown!)).annotations.map((a) => a.id)).toEqual(['r']);
   });
 
   it('draws count markers, material pins and area labels; leaves rejected ones out', async () => {
