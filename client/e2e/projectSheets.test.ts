@@ -2,9 +2,12 @@
 // open it in the editor, and open the past version read-only.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import ws from 'ws';
 import { createClient } from '@supabase/supabase-js';
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
 const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
 const PASSWORD = 'correct-horse-1';
@@ -27,7 +30,11 @@ async function signUp(page: Page, url: string, email: string) {
 
 async function createProject(url: string, email: string, name: string) {
   const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, { auth: { persistSession: false, autoRefreshToken: false } });
+  const client = createClient(url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    // Node 20 has no WebSocket of its own.
+    realtime: { transport: ws as unknown as Transport },
+  });
   const signedIn = await client.auth.signInWithPassword({ email, password: PASSWORD });
   expect(signedIn.error).toBeNull();
   const created = await client.from('projects').insert({ name }).select('id').single();
