@@ -1,6 +1,8 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
 import { useSyncExternalStore } from 'react';
 import { ConsentGate } from '../auth/ConsentGate';
+import { backend } from '../backend/backendClient';
+import { ProjectView } from '../../drawings/ProjectView';
 import { EditorView } from '../../editor/EditorView';
 import { SignInView } from '../auth/SignInView';
 import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
@@ -80,9 +82,16 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
     case 'dashboard':
       main = <Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
       break;
-    case 'project':
+    case 'project': {
+      const client = backend();
+      const project = projects.projects?.find((p) => p.id === state.curId);
+      if (client && project) {
+        main = <ProjectView client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} />;
+        break;
+      }
       main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;
       break;
+    }
     case 'profile':
       main = (
         <ProfileView

@@ -1,0 +1,56 @@
+// One drawing of the sheet list: code, name, version, scale label, markup count, and its versions.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useState } from 'react';
+import { useT } from '../core/i18n/i18n';
+import { scaleLabel, type SheetRecord } from './sheetRecord';
+import { listChainVersions } from './sheetService';
+
+export interface SheetCardProps {
+  client: SupabaseClient;
+  sheet: SheetRecord;
+  onOpen(sheet: SheetRecord): void;
+}
+
+export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
+  const t = useT();
+  const [versions, setVersions] = useState<SheetRecord[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const toggleVersions = () => {
+    if (versions) return setVersions(null);
+    setError(null);
+    listChainVersions(client, sheet.projectId, sheet.sheetNo ?? '').then(setVersions, (failure: Error) => setError(failure.message));
+  };
+
+  return (
+    <li className="vd-sheet-card" data-sheet-id={sheet.id}>
+      <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => onOpen(sheet)}>
+        {sheet.code && <span className="vd-sheet-code">{sheet.code}</span>}
+        <strong className="vd-sheet-name">{sheet.name}</strong>
+        <span className="vd-muted">{sheet.set}</span>
+        {sheet.versionNo > 1 && <span className="vd-sheet-version">v{sheet.versionNo}</span>}
+        <span className="vd-sheet-scale">{scaleLabel(sheet.calibration)}</span>
+        {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
+        {sheet.lockedAt && <span className="vd-role-badge">{t('sheets.locked')}</span>}
+      </button>
+      {sheet.sheetNo && (
+        <button type="button" className="vd-link-button" onClick={toggleVersions}>
+          {t('sheets.versions')}
+        </button>
+      )}
+      {error && <p role="alert">{error}</p>}
+      {versions && (
+        <ul className="vd-sheet-versions" aria-label={t('sheets.versions')}>
+          {versions.length === 0 && <li className="vd-muted">{t('sheets.noVersions')}</li>}
+          {versions.map((v) => (
+            <li key={v.id}>
+              <button type="button" className="vd-link-button" disabled={!v.opensEditor} onClick={() => onOpen(v)}>
+                v{v.versionNo} · {v.isCurrent ? t('sheets.currentVersion') : t('sheets.pastVersion')}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </li>
+  );
+}

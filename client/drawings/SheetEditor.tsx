@@ -1,0 +1,56 @@
+// A sheet opened in the editor: its stored file, read-only for past versions and viewers.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useEffect, useState } from 'react';
+import type { Role } from '../core/projects/projectSummary';
+import { useT } from '../core/i18n/i18n';
+import { EditorView } from '../editor/EditorView';
+import type { IncomingFile } from '../editor/documents/openDocument';
+import type { SheetRecord } from './sheetRecord';
+import { downloadSheetFile } from './sheetService';
+
+export interface SheetEditorProps {
+  client: SupabaseClient;
+  sheet: SheetRecord;
+  userId: string;
+  role: Role;
+  onClose(): void;
+}
+
+export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEditorProps) {
+  const t = useT();
+  const [file, setFile] = useState<IncomingFile | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const past = !sheet.isCurrent;
+
+  useEffect(() => {
+    let wanted = true;
+    downloadSheetFile(client, sheet).then(
+      (downloaded) => {
+        if (!wanted) return;
+        if (downloaded) setFile(downloaded);
+        else setError(t('sheets.noFile'));
+      },
+      (failure: Error) => wanted && setError(failure.message),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, sheet, t]);
+
+  return (
+    <>
+      {file && <EditorView initialFile={file} allowOpen={false} readOnly={past || role === 'viewer'} session={{ userId, role }} />}
+      <div className="vd-sheet-editor-bar">
+        <button type="button" onClick={onClose}>
+          {t('sheets.backToList')}
+        </button>
+        <span>
+          {sheet.name} v{sheet.versionNo}
+        </span>
+        {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
+        {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
+        {error && <span role="alert">{error}</span>}
+      </div>
+    </>
+  );
+}

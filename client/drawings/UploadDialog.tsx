@@ -1,0 +1,103 @@
+// The upload dialog: files (chosen or dropped), target set and mode.
+import { useState } from 'react';
+import { useT } from '../core/i18n/i18n';
+import { ACCEPTED_TYPES, addFiles } from './fileChoice';
+import { UNSORTED_SET } from './sheetRecord';
+import type { UploadMode, UploadRequest } from './useUploadRun';
+
+export interface UploadDialogProps {
+  projectId: string;
+  sets: readonly string[];
+  onStart(request: UploadRequest): void;
+  onClose(): void;
+}
+
+export function UploadDialog({ projectId, sets, onStart, onClose }: UploadDialogProps) {
+  const t = useT();
+  const [files, setFiles] = useState<File[]>([]);
+  const [setName, setSetName] = useState(sets[0] ?? UNSORTED_SET);
+  const [mode, setMode] = useState<UploadMode>('new');
+  const [carryForward, setCarryForward] = useState(true);
+  const choices = sets.length > 0 ? sets : [UNSORTED_SET];
+
+  return (
+    <div className="vd-dialog-backdrop">
+      <div
+        className="vd-dialog"
+        role="dialog"
+        aria-label={t('sheets.uploadTitle')}
+        onDragOver={(e) => e.preventDefault()}
+        onDrop={(e) => {
+          e.preventDefault();
+          setFiles((current) => addFiles(current, Array.from(e.dataTransfer.files)));
+        }}
+      >
+        <h2>{t('sheets.uploadTitle')}</h2>
+        <label>
+          {t('sheets.chooseFiles')}
+          <input
+            type="file"
+            multiple
+            accept={ACCEPTED_TYPES}
+            onChange={(e) => {
+              const chosen = Array.from(e.target.files ?? []);
+              setFiles((current) => addFiles(current, chosen));
+              e.target.value = '';
+            }}
+          />
+        </label>
+        <ul className="vd-upload-files">
+          {files.map((file) => (
+            <li key={`${file.name}:${file.size}`}>
+              {file.name} <span className="vd-muted">{Math.round(file.size / 1024)} KB</span>
+              <button
+                type="button"
+                aria-label={t('sheets.removeFile', { name: file.name })}
+                onClick={() => setFiles(files.filter((f) => f !== file))}
+              >
+                ×
+              </button>
+            </li>
+          ))}
+        </ul>
+        <label>
+          {t('sheets.targetSet')}
+          <select value={setName} onChange={(e) => setSetName(e.target.value)}>
+            {choices.map((s) => (
+              <option key={s}>{s}</option>
+            ))}
+          </select>
+        </label>
+        <fieldset>
+          <label>
+            <input type="radio" checked={mode === 'new'} onChange={() => setMode('new')} /> {t('sheets.modeNew')}
+          </label>
+          <label>
+            <input type="radio" checked={mode === 'update'} onChange={() => setMode('update')} /> {t('sheets.modeUpdate')}
+          </label>
+        </fieldset>
+        {mode === 'update' && (
+          <label>
+            <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} />{' '}
+            {t('sheets.carryForward')}
+          </label>
+        )}
+        <div className="vd-dialog-actions">
+          <button type="button" onClick={onClose}>
+            {t('sheets.cancel')}
+          </button>
+          <button
+            type="button"
+            disabled={files.length === 0}
+            onClick={() => {
+              // The carry-forward choice is sent in both modes: a re-upload by name still carries markups.
+              onStart({ projectId, files, setName, mode, carryForward });
+            }}
+          >
+            {t('sheets.upload')}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

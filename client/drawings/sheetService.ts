@@ -1,0 +1,39 @@
+// Reading a project's sheets and their stored files.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { errorMessage } from '../core/backend/backendClient';
+import type { IncomingFile } from '../editor/documents/openDocument';
+import { editorFileName, mimeOf, toSheetRecord, type SheetRecord, type SheetRow } from './sheetRecord';
+
+export const DRAWINGS_BUCKET = 'drawings';
+
+/** The current version of every drawing of a project, oldest first. */
+export async function listCurrentSheets(client: SupabaseClient, projectId: string): Promise<SheetRecord[]> {
+  const { data, error } = await client
+    .from('sheets')
+    .select('*')
+    .eq('project_id', projectId)
+    .eq('is_current', true)
+    .order('created_at', { ascending: true });
+  if (error) throw new Error(errorMessage(error, '도면 목록을 불러오지 못했습니다'));
+  return (data as SheetRow[]).map(toSheetRecord);
+}
+
+/** Every version of one chain, newest first. */
+export async function listChainVersions(client: SupabaseClient, projectId: string, sheetNo: string): Promise<SheetRecord[]> {
+  const { data, error } = await client
+    .from('sheets')
+    .select('*')
+    .eq('project_id', projectId)
+    .eq('sheet_no', sheetNo)
+    .order('version_no', { ascending: false });
+  if (error) throw new Error(errorMessage(error, '버전 목록을 불러오지 못했습니다'));
+  return (data as SheetRow[]).map(toSheetRecord);
+}
+
+/** The sheet's stored file as the editor opens it; null when the sheet has no stored file. */
+export async function downloadSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<IncomingFile | null> {
+  if (!sheet.storagePath) return null;
+  const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath);
+  if (error || !data) throw new Error(errorMessage(error, '도면 파일을 내려받지 못했습니다'));
+  return { name: editorFileName(sheet), data: new Uint8Array(await data.arrayBuffer()), mimeType: mimeOf(sheet.fileType) };
+}

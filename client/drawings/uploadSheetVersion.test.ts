@@ -1,0 +1,105 @@
+// The upload pipeline against a real server: chain versions, the scan gate, races and roll-back.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { randomUUID } from 'node:crypto';
+import ws from 'ws';
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startServer, type RunningServer } from '../test/harness/server';
+import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheetService';
+import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVersion';
+import { fetchTransport, type UploadTransport } from './uploadTransport';
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
+
+const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
+// A Windows executable's first bytes.
+const EXE = new Uint8Array([0x4d, 0x5a, 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xff, 0xff]);
+
+let server: RunningServer;
+let client: SupabaseClient;
+let project: string;
+
+beforeAll(async () => {
+  server = await startServer();
+  const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
+  client = createClient(server.url, keys.publishable_key!, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    // Node 20 has no WebSocket of its own.
+    realtime: { transport: ws as unknown as Transport },
+  });
+  const signUp = await client.auth.signUp({ email: `u${randomUUID().slice(0, 12)}@example.com`, password: 'correct horse 1' });
+  if (signUp.error) throw signUp.error;
+  const created = await client.from('projects').insert({ name: 'Site' }).select('id').single();
+  if (created.error) throw created.error;
+  project = created.data.id as string;
+}, 90_000);
+afterAll(() => server?.stop());
+
+const pdf = (name: string, bytes: Uint8Array<ArrayBuffer> = new Uint8Array(SAMPLE)) => new File([bytes], name, { type: 'application/pdf' });
+
+interface Extra {
+  transport?: UploadTransport;
+  onProgress?: (percent: number) => void;
+}
+
+function upload(file: File, extra: Extra = {}) {
+  return uploadSheetVersion(client, { projectId: project, file, carryForward: true, transport: fetchTransport, ...extra });
+}
+
+async function sheetCount(): Promise<number> {
+  const { data, error } = await client.from('sheets').select('id').eq('project_id', project);
+  if (error) throw error;
+  return data.length;
+}
+
+describe('uploadSheetVersion', () => {
+  it('uploads the same name twice as versions 1 and 2 of one chain, carrying markups forward', async () => {
+    const progress: number[] = [];
+    const v1 = await upload(pdf('A-101.pdf'), { onProgress: (p) => progress.push(p) });
+    expect(v1).toMatchObject({ name: 'A-101', sheetNo: 'A-101', versionNo: 1, isCurrent: true, fileType: 'pdf', set: '미분류' });
+    expect(v1.storagePath).toBe(`${project}/${v1.id}__v1.pdf`);
+    expect(progress.at(-1)).toBe(100);
+
+    const markup = {
+      sheet_id: v1.id, project_id: project, ann_id: 'm1', kind: 'rect', page_index: 0, layer: '기본',
+      payload: { id: 'm1', type: 'rect', pageIndex: 0, points: [{ x: 1, y: 2 }] },
+    };
+    expect((await client.from('markups').insert(markup)).error).toBeNull();
+
+    const v2 = await upload(pdf('A-101.pdf'));
+    expect(v2).toMatchObject({ sheetNo: 'A-101', versionNo: 2, isCurrent: true });
+    const chain = await listChainVersions(client, project, 'A-101');
+    expect(chain.map((s) => [s.versionNo, s.isCurrent])).toEqual([[2, true], [1, false]]);
+    expect((await listCurrentSheets(client, project)).map((s) => s.id)).toContain(v2.id);
+    const carried = await client.from('markups').select('payload').eq('sheet_id', v2.id);
+    expect(carried.data?.map((row) => (row.payload as { carriedFrom?: string }).carriedFrom)).toEqual(['m1']);
+
+    const file = await downloadSheetFile(client, v2);
+    expect(file).toMatchObject({ name: 'A-101.pdf', mimeType: 'application/pdf' });
+    expect(file!.data).toEqual(new Uint8Array(SAMPLE));
+  });
+
+  it('gives two racing uploads of one new chain distinct versions', async () => {
+    const [a, b] = await Promise.all([upload(pdf('R-1.pdf')), upload(pdf('R-1.pdf'))]);
+    expect([a.versionNo, b.versionNo].sort()).toEqual([1, 2]);
+    const chain = await listChainVersions(client, project, 'R-1');
+    expect(chain.filter((s) => s.isCurrent)).toHaveLength(1);
+  });
+
+  it('leaves no row behind when the scan gate refuses the file or the transfer fails', async () => {
+    const before = await sheetCount();
+    await expect(upload(new File([EXE], 'setup.pdf'))).rejects.toThrow(SCAN_REFUSED);
+    const refused: UploadTransport = async () => ({ status: 507, body: '{"message":"저장 공간이 부족합니다"}' });
+    await expect(upload(pdf('B-1.pdf'), { transport: refused })).rejects.toThrow('저장 공간이 부족합니다');
+    expect(await sheetCount()).toBe(before);
+  });
+
+  it('refuses a new version of a locked drawing', async () => {
+    const v1 = await upload(pdf('L-1.pdf'));
+    expect((await client.rpc('lock_sheet', { p_sheet: v1.id, p_locked: true })).error).toBeNull();
+    await expect(upload(pdf('L-1.pdf'))).rejects.toThrow(LOCKED_UPLOAD);
+    expect((await listChainVersions(client, project, 'L-1')).map((s) => s.versionNo)).toEqual([1]);
+  });
+});

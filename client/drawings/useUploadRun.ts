@@ -1,0 +1,64 @@
+// One upload run: the chosen files one after another, with the status strip's text.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useCallback, useState } from 'react';
+import { diagnostics } from '../core/diagnostics/diagnostics';
+import { updateChainKeyOf } from './sheetRecord';
+import { uploadSheetVersion } from './uploadSheetVersion';
+import { xhrTransport } from './uploadTransport';
+
+export type UploadMode = 'new' | 'update';
+
+export interface UploadRequest {
+  projectId: string;
+  files: File[];
+  setName: string;
+  mode: UploadMode;
+  carryForward: boolean;
+}
+
+export const UPLOAD_FAILED = '도면 업로드에 실패했습니다';
+
+/** "{file} ({i}/{n}) 업로드 중… {pct}%", the counter only for several files. */
+export function uploadStatusText(fileName: string, index: number, count: number, percent: number): string {
+  const counter = count > 1 ? ` (${index + 1}/${count})` : '';
+  return `${fileName}${counter} 업로드 중… ${percent}%`;
+}
+
+export function useUploadRun(client: SupabaseClient | null, onDone: () => void) {
+  const [status, setStatus] = useState<{ text: string; percent: number } | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const run = useCallback(
+    async (request: UploadRequest) => {
+      if (!client) return;
+      setError(null);
+      const { files } = request;
+      try {
+        for (let i = 0; i < files.length; i++) {
+          const file = files[i]!;
+          const show = (percent: number) => setStatus({ text: uploadStatusText(file.name, i, files.length, percent), percent });
+          show(0);
+          await uploadSheetVersion(client, {
+            projectId: request.projectId,
+            file,
+            chainKey: request.mode === 'update' ? updateChainKeyOf(file.name) : undefined,
+            setName: request.setName,
+            carryForward: request.carryForward,
+            transport: xhrTransport,
+            onProgress: show,
+          });
+        }
+      } catch (failure) {
+        const message = failure instanceof Error && failure.message ? failure.message : UPLOAD_FAILED;
+        diagnostics().warn('upload', '도면 업로드 실패', { error: message });
+        setError(message);
+      } finally {
+        setStatus(null);
+        onDone();
+      }
+    },
+    [client, onDone],
+  );
+
+  return { status, error, clearError: () => setError(null), run };
+}
