@@ -9,6 +9,8 @@ STAGE := tools/stage.sh
 export NODE_PATH := /usr/share/nodejs
 # ccache keys on paths relative to the checkout, so worktrees and fresh clones share objects.
 export CCACHE_BASEDIR := $(CURDIR)
+# Debug builds hash the working directory unless told not to, which would defeat the sharing.
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e bench clean
 

@@ -1,8 +1,10 @@
 // One drawing of the sheet list: code, name, version, scale label, markup count, and its versions.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { loadEngine } from '../core/engine/browser';
+import type { Calibration } from '../core/engine/measure';
 import { useT } from '../core/i18n/i18n';
-import { scaleLabel, type SheetRecord } from './sheetRecord';
+import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 
 export interface SheetCardProps {
@@ -29,7 +31,7 @@ export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
         <strong className="vd-sheet-name">{sheet.name}</strong>
         <span className="vd-muted">{sheet.set}</span>
         {sheet.versionNo > 1 && <span className="vd-sheet-version">v{sheet.versionNo}</span>}
-        <span className="vd-sheet-scale">{scaleLabel(sheet.calibration)}</span>
+        <span className="vd-sheet-scale">{useScaleSummary(sheet.calibration)}</span>
         {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
         {sheet.lockedAt && <span className="vd-role-badge">{t('sheets.locked')}</span>}
       </button>
@@ -53,4 +55,20 @@ export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
       )}
     </li>
   );
+}
+
+/** The engine's summary of a sheet's page calibrations ("1:100", "1:100 외", "미설정"); empty until it has loaded. */
+function useScaleSummary(calibration: SheetRecord['calibration']): string {
+  const [summary, setSummary] = useState('');
+  useEffect(() => {
+    let live = true;
+    loadEngine().then(
+      (engine) => live && setSummary(engine.measure.sheetScaleSummary(calibration as Record<string, Calibration>)),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [calibration]);
+  return summary;
 }

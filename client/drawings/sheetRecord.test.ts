@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { addFiles } from './fileChoice';
-import { baseNameOf, fileTypeOf, scaleLabel, toSheetRecord, updateChainKeyOf } from './sheetRecord';
+import { baseNameOf, fileTypeOf, toSheetRecord, updateChainKeyOf } from './sheetRecord';
 import { uploadFailureMessage, uploadPercent } from './uploadTransport';
 import { uploadStatusText } from './useUploadRun';
 
@@ -48,14 +48,6 @@ describe('sheet records', () => {
       fileType: 'pdf',
       opensEditor: true,
     });
-  });
-
-  it('labels the calibrated scales of the pages', () => {
-    const at = (n: number) => ({ pdfPointsPerMm: 72 / 25.4 / n });
-    expect(scaleLabel({})).toBe('미설정');
-    expect(scaleLabel({ '0': at(100) })).toBe('1:100');
-    expect(scaleLabel({ '1': at(50), '0': at(100) })).toBe('1:100 외');
-    expect(scaleLabel({ '0': at(100), '1': at(100), '2': { pdfPointsPerMm: 0 } })).toBe('1:100');
   });
 });
 

@@ -141,22 +141,3 @@ export function sheetStoragePath(projectId: string, sheetId: string, versionNo: 
 export function editorFileName(sheet: Pick<SheetRecord, 'name' | 'fileType'>): string {
   return `${sheet.name}.${sheet.fileType}`;
 }
-
-/** "1:n" of a page calibration (page points per real millimetre; a point is 25.4/72 mm of paper). */
-export function calibrationRatio(calibration: unknown): string | null {
-  const perMm = (calibration as { pdfPointsPerMm?: unknown } | null)?.pdfPointsPerMm;
-  if (typeof perMm !== 'number' || !(perMm > 0)) return null;
-  return `1:${Math.round(72 / 25.4 / perMm)}`;
-}
-
-/** The scale label of a card: the distinct calibrated scales of its pages, in page order. */
-export function scaleLabel(calibration: Record<string, unknown>, describe: (c: unknown) => string | null = calibrationRatio): string {
-  const scales: string[] = [];
-  const pages = Object.keys(calibration).sort((a, b) => Number(a) - Number(b));
-  for (const page of pages) {
-    const scale = describe(calibration[page]);
-    if (scale && !scales.includes(scale)) scales.push(scale);
-  }
-  if (scales.length === 0) return '미설정';
-  return scales.length === 1 ? scales[0]! : `${scales[0]} 외`;
-}
