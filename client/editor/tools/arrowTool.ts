@@ -1,11 +1,9 @@
 // Arrow: press and drag; the head sits at the release point. Shorter than 6 screen px is dropped.
-import type { Point } from '../annotations/annotation';
 import { createAnnotation } from '../annotations/newAnnotation';
-import type { SnapResult } from '../kernels/snap';
 import type { CanvasTool, ToolContext } from '../canvas/tool';
 import { arrowHead, snapIndicator } from './overlayDraw';
 import { withPreset } from './presetStyle';
-import { capture, screenPoint, snapped } from './toolInput';
+import { DragLine } from './dragLine';
 
 export const MIN_ARROW_PX = 6;
 const INK = '#0e9f6e';
@@ -13,38 +11,24 @@ const INK = '#0e9f6e';
 export class ArrowTool implements CanvasTool {
   readonly name = 'markup-arrow';
   readonly cursor = 'crosshair' as const;
-  private start: Point | null = null;
-  private end: Point | null = null;
-  private snap: SnapResult | null = null;
+  private readonly line = new DragLine();
 
   reset(): void {
-    this.start = null;
-    this.end = null;
-    this.snap = null;
+    this.line.reset();
   }
 
   onPointerDown(event: PointerEvent, context: ToolContext): void {
-    this.snap = snapped(context, screenPoint(event, context.canvas));
-    this.start = context.screenToPdf(this.snap.point);
-    this.end = this.start;
-    capture(event, context.canvas);
+    this.line.begin(event, context);
   }
 
   onPointerMove(event: PointerEvent, context: ToolContext): void {
-    const previous = this.start ? context.pdfToScreen(this.start) : null;
-    this.snap = snapped(context, screenPoint(event, context.canvas), { previous, shift: event.shiftKey });
-    if (this.start) this.end = context.screenToPdf(this.snap.point);
+    this.line.move(event, context);
   }
 
   onPointerUp(event: PointerEvent, context: ToolContext): void {
-    if (!this.start) return;
-    this.onPointerMove(event, context);
-    const start = this.start;
-    const end = this.end ?? start;
-    this.reset();
-    const a = context.pdfToScreen(start);
-    const b = context.pdfToScreen(end);
-    if (Math.hypot(b.x - a.x, b.y - a.y) < MIN_ARROW_PX) return;
+    const ends = this.line.finish(event, context, MIN_ARROW_PX);
+    if (!ends) return;
+    const [start, end] = ends;
     context.onAnnotationAdd(
       createAnnotation({
         type: 'arrow',
@@ -58,9 +42,10 @@ export class ArrowTool implements CanvasTool {
   }
 
   onDrawOverlay(ctx: CanvasRenderingContext2D, _vp: unknown, context: ToolContext): void {
-    if (this.start && this.end) {
-      const a = context.pdfToScreen(this.start);
-      const b = context.pdfToScreen(this.end);
+    const { start, end, snap } = this.line;
+    if (start && end) {
+      const a = context.pdfToScreen(start);
+      const b = context.pdfToScreen(end);
       ctx.save();
       ctx.strokeStyle = INK;
       ctx.fillStyle = INK;
@@ -72,6 +57,6 @@ export class ArrowTool implements CanvasTool {
       arrowHead(ctx, a, b, 12);
       ctx.restore();
     }
-    snapIndicator(ctx, this.snap);
+    snapIndicator(ctx, snap);
   }
 }
