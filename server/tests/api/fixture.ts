@@ -107,3 +107,26 @@ export async function sheetIn(owner: TestUser, projectId: string, fields: Record
   if (error || !data) throw new Error(`sheet: ${error?.message}`);
   return data.id as string;
 }
+
+export interface ProjectTeam {
+  owner: TestUser;
+  editor: TestUser;
+  viewer: TestUser;
+  stranger: TestUser;
+  project: string;
+}
+
+/** An owner's project with an editor and a viewer, and a stranger who belongs to none. */
+export async function projectTeam(backend: Backend): Promise<ProjectTeam> {
+  const [owner, editor, viewer, stranger] = await Promise.all([
+    backend.user('Owner'),
+    backend.user('Editor'),
+    backend.user('Viewer'),
+    backend.user('Stranger'),
+  ]);
+  const project = await projectWith(owner, [
+    [editor, 'editor'],
+    [viewer, 'viewer'],
+  ]);
+  return { owner, editor, viewer, stranger, project };
+}

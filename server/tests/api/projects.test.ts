@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
-import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { projectTeam, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -9,10 +9,7 @@ describe('project organisation', () => {
   let project: string;
 
   beforeAll(async () => {
-    [owner, editor, viewer, stranger] = await Promise.all([
-      backend.user('Owner'), backend.user('Editor'), backend.user('Viewer'), backend.user('Stranger'),
-    ]);
-    project = await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]);
+    ({ owner, editor, viewer, stranger, project } = await projectTeam(backend));
   });
 
   it('keeps folders personal to their owner', async () => {

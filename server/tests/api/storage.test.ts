@@ -1,6 +1,6 @@
 import { request as httpRequest } from 'node:http';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { projectWith, useBackend, type TestUser } from './fixture';
+import { projectTeam, useBackend, type TestUser } from './fixture';
 
 // A small upload limit keeps the size test light.
 const MAX_UPLOAD = 200_000;
@@ -55,16 +55,7 @@ function raw(method: string, path: string, token: string, body = ''): Promise<{ 
 }
 
 beforeAll(async () => {
-  [owner, editor, viewer, stranger] = await Promise.all([
-    backend.user('Owner'),
-    backend.user('Editor'),
-    backend.user('Viewer'),
-    backend.user('Stranger'),
-  ]);
-  project = await projectWith(owner, [
-    [editor, 'editor'],
-    [viewer, 'viewer'],
-  ]);
+  ({ owner, editor, viewer, stranger, project } = await projectTeam(backend));
 });
 
 describe('storage of the drawings bucket', () => {

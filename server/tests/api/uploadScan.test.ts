@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { FunctionsHttpError } from '@supabase/supabase-js';
-import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { projectTeam, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -48,16 +48,7 @@ async function scanStatus(sheet: string): Promise<unknown> {
 }
 
 beforeAll(async () => {
-  [owner, editor, viewer, stranger] = await Promise.all([
-    backend.user('Owner'),
-    backend.user('Editor'),
-    backend.user('Viewer'),
-    backend.user('Stranger'),
-  ]);
-  project = await projectWith(owner, [
-    [editor, 'editor'],
-    [viewer, 'viewer'],
-  ]);
+  ({ owner, editor, viewer, stranger, project } = await projectTeam(backend));
 });
 
 describe('upload-scan', () => {
