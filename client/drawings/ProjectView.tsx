@@ -3,9 +3,10 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import type { ProjectSummary } from '../core/projects/projectSummary';
-import { SheetCard } from './SheetCard';
+import { setsOf } from './list/sheetFilter';
+import { SheetList } from './list/SheetList';
 import { SheetEditor } from './SheetEditor';
-import { UNSORTED_SET, type SheetRecord } from './sheetRecord';
+import type { SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
@@ -20,11 +21,6 @@ export interface ProjectViewProps {
   userId: string;
   onBack(): void;
   onChanged(): void;
-}
-
-/** Sets in the order their first sheet was added. */
-function setsOf(sheets: readonly SheetRecord[]): string[] {
-  return [...new Set(sheets.map((s) => s.set || UNSORTED_SET))];
 }
 
 export function ProjectView({ client, project, userId, onBack, onChanged }: ProjectViewProps) {
@@ -56,10 +52,6 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
   }, [client, project.id, attempt]);
 
   if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} onClose={() => setOpen(null)} />;
-
-  const sorted = [...(sheets ?? [])].sort((a, b) =>
-    (a.code || a.name).trim().localeCompare((b.code || b.name).trim(), undefined, { numeric: true, sensitivity: 'base' }),
-  );
 
   return (
     <section className="vd-project">
@@ -98,14 +90,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
           )}
           {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
           {loadError && <p role="alert">{loadError}</p>}
-          {sheets?.length === 0 && (
-            <p className="vd-muted">{mayUpload ? t('sheets.emptyUpload') : t('sheets.emptyNoRight')}</p>
-          )}
-          <ul className="vd-sheet-grid" aria-label={t('projectTab.sheets')}>
-            {sorted.map((sheet) => (
-              <SheetCard key={sheet.id} client={client} sheet={sheet} onOpen={setOpen} />
-            ))}
-          </ul>
+          <SheetList client={client} projectId={project.id} role={project.myRole} userId={userId} sheets={sheets} onOpen={setOpen} onReload={reload} />
         </div>
       )}
       {uploading && (

@@ -1,44 +1,188 @@
-// One drawing of the sheet list: code, name, version, scale label, markup count, and its versions.
+// One drawing of the sheet list: its facts, badges and the actions the member's role allows.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useState } from 'react';
+import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Calibration } from '../core/engine/measure';
 import { useT } from '../core/i18n/i18n';
+import { can } from '../core/projects/capabilities';
+import type { Role } from '../core/projects/projectSummary';
+import { DELETE_FAILED } from './list/deleteOutcome';
+import { InlineConfirm } from './list/InlineConfirm';
+import { reviewBadges } from './list/reviewBadges';
+import { SheetInfoDialog } from './list/SheetInfoDialog';
+import { deleteSheetChain, LOCK_FAILED, setSheetLocked } from './list/sheetListService';
+import { SheetTagEditor } from './list/SheetTagEditor';
+import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 
 export interface SheetCardProps {
   client: SupabaseClient;
   sheet: SheetRecord;
+  role: Role;
+  /** The project's tags; the card shows those in `sheetTagIds`. */
+  tags: readonly ProjectTag[];
+  sheetTagIds: readonly string[];
+  reviewStatuses: readonly ReviewStatusRow[];
+  favourite: boolean;
+  selected: boolean;
   onOpen(sheet: SheetRecord): void;
+  onToggleFavourite(sheet: SheetRecord): void;
+  onToggleSelected(sheet: SheetRecord): void;
+  /** The sheet's rows changed on the server (lock, info, deletion): reload the list. */
+  onChanged(): void;
+  onTagsChanged(): void;
 }
 
-export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
+type Panel = 'tags' | 'info' | 'lock' | 'delete' | null;
+
+const messageOf = (failure: unknown, fallback: string) => (failure instanceof Error && failure.message ? failure.message : fallback);
+
+export function SheetCard(props: SheetCardProps) {
+  const { client, sheet, role, tags, sheetTagIds, favourite, selected } = props;
   const t = useT();
   const [versions, setVersions] = useState<SheetRecord[] | null>(null);
+  const [panel, setPanel] = useState<Panel>(null);
+  const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const scale = useScaleSummary(sheet.calibration);
+  const mayEdit = can(role, 'uploadSheets');
+  const isOwner = role === 'owner';
+  const locked = Boolean(sheet.lockedAt);
+  const myTags = tags.filter((tag) => sheetTagIds.includes(tag.id));
 
+  const toggle = (next: Panel) => {
+    setError(null);
+    setPanel(panel === next ? null : next);
+  };
   const toggleVersions = () => {
     if (versions) return setVersions(null);
     setError(null);
     listChainVersions(client, sheet.projectId, sheet.sheetNo ?? '').then(setVersions, (failure: Error) => setError(failure.message));
   };
+  const run = async (work: () => Promise<void>, fallback: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await work();
+      setPanel(null);
+      props.onChanged();
+    } catch (failure) {
+      setError(messageOf(failure, fallback));
+    } finally {
+      setBusy(false);
+    }
+  };
 
   return (
-    <li className="vd-sheet-card" data-sheet-id={sheet.id}>
-      <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => onOpen(sheet)}>
+    <li className={`vd-sheet-card${selected ? ' is-selected' : ''}`} data-sheet-id={sheet.id}>
+      {/* Thumbnail slot: the uploads area renders <SheetThumbnail> here. */}
+      <div className="vd-sheet-thumb-slot" aria-label={t('sheetlist.thumbnail')} />
+      <div className="vd-sheet-card-head">
+        <input type="checkbox" checked={selected} aria-label={t('sheetlist.select', { name: sheet.name })} onChange={() => props.onToggleSelected(sheet)} />
+        {locked && (
+          <span className="vd-role-badge vd-lock-badge" title={t('sheetlist.lockedHint')}>
+            {t('sheets.locked')}
+          </span>
+        )}
         {sheet.code && <span className="vd-sheet-code">{sheet.code}</span>}
+        <button
+          type="button"
+          className="vd-star"
+          aria-pressed={favourite}
+          aria-label={favourite ? t('sheetlist.unfavourite') : t('sheetlist.favourite')}
+          onClick={() => props.onToggleFavourite(sheet)}
+        >
+          {favourite ? '★' : '☆'}
+        </button>
+        <span className="vd-sheet-scale">{scale}</span>
+      </div>
+      <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => props.onOpen(sheet)}>
         <strong className="vd-sheet-name">{sheet.name}</strong>
         <span className="vd-muted">{sheet.set}</span>
+        {myTags.length > 0 && (
+          <span className="vd-sheet-tags">
+            {myTags.map((tag) => (
+              <span key={tag.id} className="vd-tag-chip" style={{ borderColor: tag.color }}>
+                {tag.name}
+              </span>
+            ))}
+          </span>
+        )}
         {sheet.versionNo > 1 && <span className="vd-sheet-version">v{sheet.versionNo}</span>}
-        <span className="vd-sheet-scale">{useScaleSummary(sheet.calibration)}</span>
+        {sheet.revision && <span className="vd-muted">{t('sheetlist.revision', { revision: sheet.revision })}</span>}
+        {(sheet.discipline || sheet.floor || sheet.zone) && (
+          <span className="vd-muted">{[sheet.discipline, sheet.floor, sheet.zone].filter(Boolean).join(' · ')}</span>
+        )}
         {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
-        {sheet.lockedAt && <span className="vd-role-badge">{t('sheets.locked')}</span>}
+        <span className="vd-review-badges">
+          {reviewBadges(sheet.reviewStatusCounts, props.reviewStatuses).map((badge) => (
+            <span key={badge.value} className="vd-review-badge" style={{ color: badge.color, borderColor: badge.color }}>
+              {badge.label} {badge.count}
+            </span>
+          ))}
+        </span>
       </button>
-      {sheet.sheetNo && (
-        <button type="button" className="vd-link-button" onClick={toggleVersions}>
-          {t('sheets.versions')}
+      {locked && <span className="vd-muted vd-lock-hint">{t('sheetlist.lockedHint')}</span>}
+      <div className="vd-sheet-actions">
+        {(mayEdit || myTags.length > 0) && (
+          <button type="button" className="vd-link-button" aria-expanded={panel === 'tags'} onClick={() => toggle('tags')}>
+            {t('sheetlist.tags')}
+          </button>
+        )}
+        {mayEdit && (
+          <button type="button" className="vd-link-button" onClick={() => toggle('info')}>
+            {t('sheetlist.editInfo')}
+          </button>
+        )}
+        {sheet.sheetNo && (
+          <button type="button" className="vd-link-button" onClick={toggleVersions}>
+            {t('sheets.versions')}
+          </button>
+        )}
+        {isOwner && (
+          <button type="button" className="vd-link-button" onClick={() => toggle('lock')}>
+            {locked ? t('sheetlist.unlock') : t('sheetlist.lock')}
+          </button>
+        )}
+        <button
+          type="button"
+          className="vd-link-button"
+          disabled={!mayEdit}
+          title={mayEdit ? undefined : t('sheetlist.deleteNoRight')}
+          onClick={() => toggle('delete')}
+        >
+          {t('sheetlist.delete')}
         </button>
+      </div>
+      {panel === 'tags' && (
+        <SheetTagEditor
+          client={client}
+          projectId={sheet.projectId}
+          sheetId={sheet.id}
+          tags={tags}
+          sheetTagIds={sheetTagIds}
+          canEdit={mayEdit}
+          onChanged={props.onTagsChanged}
+        />
+      )}
+      {panel === 'info' && <SheetInfoDialog client={client} sheets={[sheet]} onClose={() => setPanel(null)} onSaved={props.onChanged} />}
+      {panel === 'lock' && (
+        <InlineConfirm
+          message={locked ? t('sheetlist.unlockConfirm') : t('sheetlist.lockConfirm')}
+          busy={busy}
+          onCancel={() => setPanel(null)}
+          onConfirm={() => void run(() => setSheetLocked(client, sheet.id, !locked), LOCK_FAILED)}
+        />
+      )}
+      {panel === 'delete' && (
+        <InlineConfirm
+          message={t('sheetlist.deleteConfirm')}
+          busy={busy}
+          onCancel={() => setPanel(null)}
+          onConfirm={() => void run(() => deleteSheetChain(client, sheet), DELETE_FAILED)}
+        />
       )}
       {error && <p role="alert">{error}</p>}
       {versions && (
@@ -46,7 +190,7 @@ export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
           {versions.length === 0 && <li className="vd-muted">{t('sheets.noVersions')}</li>}
           {versions.map((v) => (
             <li key={v.id}>
-              <button type="button" className="vd-link-button" disabled={!v.opensEditor} onClick={() => onOpen(v)}>
+              <button type="button" className="vd-link-button" disabled={!v.opensEditor} onClick={() => props.onOpen(v)}>
                 v{v.versionNo} · {v.isCurrent ? t('sheets.currentVersion') : t('sheets.pastVersion')}
               </button>
             </li>

@@ -1,0 +1,79 @@
+// Asks for the merged drawing's name and set, then merges the selection in selection order.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useState } from 'react';
+import { useT } from '../../core/i18n/i18n';
+import { UNSORTED_SET, type SheetRecord } from '../sheetRecord';
+import { xhrTransport } from '../uploadTransport';
+import { MERGE_FAILED, MERGE_NAME_MISSING, mergeSheets } from './mergeSheets';
+
+export interface MergeDialogProps {
+  client: SupabaseClient;
+  projectId: string;
+  projectSheets: readonly SheetRecord[] | null;
+  selectedIds: readonly string[];
+  sets: readonly string[];
+  onClose(): void;
+  /** After a merge; `skipped` names drawings that could not be read and are missing from it. */
+  onMerged(skipped: string[]): void;
+}
+
+export function MergeDialog({ client, projectId, projectSheets, selectedIds, sets, onClose, onMerged }: MergeDialogProps) {
+  const t = useT();
+  const [name, setName] = useState('');
+  const [setName_, setSetName] = useState(sets[0] ?? UNSORTED_SET);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const choices = sets.length > 0 ? sets : [UNSORTED_SET];
+
+  const submit = async () => {
+    if (busy) return;
+    if (!name.trim()) return setError(MERGE_NAME_MISSING);
+    setBusy(true);
+    setError(null);
+    try {
+      const outcome = await mergeSheets(client, { projectId, projectSheets, selectedIds, name, setName: setName_, transport: xhrTransport });
+      onMerged(outcome.skipped);
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : MERGE_FAILED);
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="vd-dialog-backdrop">
+      <form
+        className="vd-dialog"
+        role="dialog"
+        aria-label={t('sheetlist.merge')}
+        onSubmit={(e) => {
+          e.preventDefault();
+          void submit();
+        }}
+      >
+        <h2>{t('sheetlist.merge')}</h2>
+        <label>
+          {t('sheetlist.mergeName')}
+          <input value={name} aria-required="true" autoFocus onChange={(e) => setName(e.target.value)} />
+        </label>
+        <label>
+          {t('sheetlist.mergeSet')}
+          <select value={setName_} onChange={(e) => setSetName(e.target.value)}>
+            {choices.map((s) => (
+              <option key={s}>{s}</option>
+            ))}
+          </select>
+        </label>
+        {busy && <p role="status">{t('sheetlist.merging')}</p>}
+        {error && <p role="alert">{error}</p>}
+        <div className="vd-dialog-actions">
+          <button type="button" disabled={busy} onClick={onClose}>
+            {t('sheetlist.cancel')}
+          </button>
+          <button type="submit" disabled={busy}>
+            {t('sheetlist.mergeSubmit')}
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}

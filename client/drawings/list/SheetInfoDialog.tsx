@@ -1,0 +1,86 @@
+// Edits drawing number, discipline, floor and zone of one sheet, or the last three of several.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useState } from 'react';
+import { useT } from '../../core/i18n/i18n';
+import { INFO_EMPTY, sheetInfoPatch } from './sheetInfoPatch';
+import { INFO_FAILED, updateSheetInfo, updateSheetsInfo } from './sheetListService';
+import type { SheetRecord } from '../sheetRecord';
+
+export interface SheetInfoDialogProps {
+  client: SupabaseClient;
+  sheets: readonly SheetRecord[];
+  onClose(): void;
+  onSaved(): void;
+}
+
+export function SheetInfoDialog({ client, sheets, onClose, onSaved }: SheetInfoDialogProps) {
+  const t = useT();
+  const single = sheets.length === 1 ? sheets[0]! : null;
+  const [code, setCode] = useState(single?.code ?? '');
+  const [discipline, setDiscipline] = useState(single?.discipline ?? '');
+  const [floor, setFloor] = useState(single?.floor ?? '');
+  const [zone, setZone] = useState(single?.zone ?? '');
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const save = async () => {
+    const patch = sheetInfoPatch({ code: single ? code : undefined, discipline, floor, zone });
+    if (!patch) return setError(INFO_EMPTY);
+    setBusy(true);
+    setError(null);
+    try {
+      if (single) {
+        await updateSheetInfo(client, single.id, patch);
+      } else {
+        const failed = await updateSheetsInfo(client, sheets.map((s) => s.id), patch);
+        if (failed > 0) {
+          onSaved();
+          return setError(t('sheetlist.bulkInfoFailed', { n: failed }));
+        }
+      }
+      onSaved();
+      onClose();
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : INFO_FAILED);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const field = (label: string, value: string, set: (v: string) => void) => (
+    <label>
+      {label}
+      <input value={value} onChange={(e) => set(e.target.value)} />
+    </label>
+  );
+  const title = single ? t('sheetlist.infoTitle') : t('sheetlist.bulkInfo');
+  return (
+    <div className="vd-dialog-backdrop">
+      <form
+        className="vd-dialog"
+        role="dialog"
+        aria-label={title}
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+      >
+        <h2>{title}</h2>
+        {!single && <p className="vd-muted">{t('sheetlist.bulkHint')}</p>}
+        {single && field(t('sheetlist.code'), code, setCode)}
+        {field(t('sheetlist.discipline'), discipline, setDiscipline)}
+        {field(t('sheetlist.floor'), floor, setFloor)}
+        {field(t('sheetlist.zone'), zone, setZone)}
+        {error && <p role="alert">{error}</p>}
+        <div className="vd-dialog-actions">
+          <button type="button" onClick={onClose}>
+            {t('sheetlist.cancel')}
+          </button>
+          <button type="submit" disabled={busy}>
+            {t('sheetlist.save')}
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}

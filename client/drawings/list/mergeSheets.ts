@@ -1,0 +1,66 @@
+// Several selected drawings as one new PDF drawing, uploaded like any other file.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { diagnostics } from '../../core/diagnostics/diagnostics';
+import { mergeDocuments, type MergeItem } from '../../measure/pdf/mergeDocuments';
+import { mimeOf, type SheetRecord } from '../sheetRecord';
+import { downloadSheetFile } from '../sheetService';
+import { uploadSheetVersion } from '../uploadSheetVersion';
+import type { UploadTransport } from '../uploadTransport';
+
+export const MERGE_FAILED = '도면 머지에 실패했습니다';
+export const MERGE_NO_PROJECT = '프로젝트를 찾을 수 없습니다.';
+export const MERGE_TOO_FEW = '도면을 2개 이상 선택하세요.';
+export const MERGE_SIDE_FORMAT = 'IFC(3D)·DXF(CAD) 도면은 합칠 수 없습니다.';
+export const MERGE_NAME_MISSING = '새 도면 이름을 입력하세요.';
+export const MERGE_UNREADABLE = '선택한 도면을 하나도 읽을 수 없어 합치지 못했습니다.';
+
+const SIDE_FORMATS: readonly string[] = ['ifc', 'dxf'];
+
+export const isSideFormat = (sheet: Pick<SheetRecord, 'fileType'>): boolean => SIDE_FORMATS.includes(sheet.fileType);
+
+export interface MergeRequest {
+  projectId: string;
+  /** The project's current sheets; null when the project is gone. */
+  projectSheets: readonly SheetRecord[] | null;
+  /** In selection order. */
+  selectedIds: readonly string[];
+  name: string;
+  setName: string;
+  transport: UploadTransport;
+}
+
+export interface MergeOutcome {
+  sheet: SheetRecord;
+  /** Names of the drawings that could not be read and are not in the result. */
+  skipped: string[];
+}
+
+export async function mergeSheets(client: SupabaseClient, request: MergeRequest): Promise<MergeOutcome> {
+  if (!request.projectSheets) throw new Error(MERGE_NO_PROJECT);
+  const name = request.name.trim();
+  if (!name) throw new Error(MERGE_NAME_MISSING);
+  const byId = new Map(request.projectSheets.map((sheet) => [sheet.id, sheet]));
+  const chosen = request.selectedIds.map((id) => byId.get(id)).filter((sheet): sheet is SheetRecord => sheet !== undefined);
+  if (chosen.length < 2) throw new Error(MERGE_TOO_FEW);
+  if (chosen.some(isSideFormat)) throw new Error(MERGE_SIDE_FORMAT);
+
+  const items: MergeItem[] = [];
+  for (const sheet of chosen) {
+    const file = await downloadSheetFile(client, sheet).catch(() => null);
+    if (!file) throw new Error(`'${sheet.name}' 도면 파일을 다운로드할 수 없습니다.`);
+    items.push({ bytes: file.data, mime: mimeOf(sheet.fileType) });
+  }
+  const merged = await mergeDocuments(items).catch((failure: unknown) => {
+    diagnostics().warn('sheets', 'Merge read nothing', { error: String(failure) });
+    throw new Error(MERGE_UNREADABLE);
+  });
+  const file = new File([merged.pdfBytes as BlobPart], `${name}.pdf`, { type: 'application/pdf' });
+  const sheet = await uploadSheetVersion(client, {
+    projectId: request.projectId,
+    file,
+    setName: request.setName,
+    carryForward: false,
+    transport: request.transport,
+  });
+  return { sheet, skipped: merged.skipped.map((entry) => chosen[entry.index]!.name) };
+}
