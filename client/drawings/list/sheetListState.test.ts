@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { MemoryStorage } from '../../test/memoryStorage';
 import { toSheetRecord, type SheetRecord, type SheetRow } from '../sheetRecord';
 import { countRefusals, linkedParts, linkedRefusal, SheetDeleteError } from './deleteOutcome';
 import { chainKeyOf, favouritesKey, readFavourites, toggleFavourite } from './favouriteSheets';
@@ -64,25 +65,16 @@ describe('sheet order', () => {
 });
 
 describe('favourite sheets', () => {
-  const store = new Map<string, string>();
+  let store: MemoryStorage;
   beforeEach(() => {
-    store.clear();
-    globalThis.localStorage = {
-      getItem: (k: string) => store.get(k) ?? null,
-      setItem: (k: string, v: string) => void store.set(k, v),
-      removeItem: (k: string) => void store.delete(k),
-      key: (i: number) => [...store.keys()][i] ?? null,
-      get length() {
-        return store.size;
-      },
-      clear: () => store.clear(),
-    };
+    store = new MemoryStorage();
+    globalThis.localStorage = store;
   });
 
   it('stores chain keys per user and project, and a new version stays a favourite', () => {
     const v1 = sheet('v1', { sheet_no: 'A-101' });
     toggleFavourite('u1', 'p1', v1);
-    expect(store.get('vd:favSheets:u1:p1')).toBe('["A-101"]');
+    expect(store.getItem('vd:favSheets:u1:p1')).toBe('["A-101"]');
     expect(readFavourites('u1', 'p1').has(chainKeyOf(sheet('v2', { sheet_no: 'A-101', version_no: 2 })))).toBe(true);
     expect(readFavourites('u2', 'p1').size).toBe(0);
     toggleFavourite('u1', 'p1', v1);
@@ -91,12 +83,12 @@ describe('favourite sheets', () => {
 
   it('keys a sheet without a chain by its id, and a signed-out user as "anon"', () => {
     toggleFavourite(null, 'p1', sheet('loose'));
-    expect(store.get(favouritesKey(null, 'p1'))).toBe('["loose"]');
+    expect(store.getItem(favouritesKey(null, 'p1'))).toBe('["loose"]');
     expect(favouritesKey(null, 'p1')).toBe('vd:favSheets:anon:p1');
   });
 
   it.each([['not json'], ['{"a":1}'], ['"A-101"'], ['[1, null, "A-1"]']])('reads %s as what it can', (stored) => {
-    store.set('vd:favSheets:u1:p1', stored);
+    store.setItem('vd:favSheets:u1:p1', stored);
     expect([...readFavourites('u1', 'p1')]).toEqual(stored.startsWith('[') ? ['A-1'] : []);
   });
 });
