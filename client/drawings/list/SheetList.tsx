@@ -132,7 +132,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   return (
     <div className="vd-sheet-list">
       <SheetFilterBar filter={filter} sets={sets} versionSets={versionSets} tags={tags} chips={chips} onChange={setFilter} />
-      <div className="vd-selection-bar" role="toolbar" aria-label={t('sheetlist.selectAll')}>
+      <div className="vd-selection-bar">
         <label>
           <input type="checkbox" checked={allShownSelected} onChange={toggleAll} /> {t('sheetlist.selectAll')}
         </label>

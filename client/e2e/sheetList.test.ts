@@ -1,0 +1,106 @@
+// The sheet list against a real server: two drawings uploaded, then search, favourites, a lock that
+// refuses deletion, merging both into one PDF (a PDF and a WebP image), and deleting one.
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import ws from 'ws';
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import type { Page } from '@playwright/test';
+import { smallWebp } from '../test/smallImages';
+import { expect, test } from './fixtures';
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
+
+const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
+const PASSWORD = 'correct-horse-1';
+
+const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
+
+async function signUp(page: Page, url: string, email: string) {
+  await page.goto(url);
+  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
+  await field(page, '이름').fill('박소장');
+  await field(page, '이메일').fill(email);
+  await field(page, '비밀번호').fill(PASSWORD);
+  await field(page, '비밀번호 확인').fill(PASSWORD);
+  await page.getByLabel('전체 동의').check();
+  await page.locator('form button[type="submit"]').click();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+}
+
+async function backendAs(url: string, email: string): Promise<SupabaseClient> {
+  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
+  const client = createClient(url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    // Node 20 has no WebSocket of its own.
+    realtime: { transport: ws as unknown as Transport },
+  });
+  expect((await client.auth.signInWithPassword({ email, password: PASSWORD })).error).toBeNull();
+  return client;
+}
+
+test('filters, favourites, locks, merges and deletes drawings in the sheet list', async ({ page, server }) => {
+  const email = `list${Date.now()}@example.com`;
+  await signUp(page, server.url, email);
+  const backend = await backendAs(server.url, email);
+  expect((await backend.from('projects').insert({ name: '송도 현장' })).error).toBeNull();
+  await page.reload();
+  await page.getByRole('button', { name: /송도 현장/ }).click();
+  await expect(page.getByText('도면이 없습니다', { exact: false })).toBeVisible();
+
+  await page.getByRole('button', { name: '도면 업로드' }).click();
+  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
+  await dialog.getByLabel('파일 선택').setInputFiles([
+    { name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE },
+    { name: 'W-1.webp', mimeType: 'image/webp', buffer: Buffer.from(smallWebp()) },
+  ]);
+  await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  const list = page.getByRole('list', { name: '도면 세트' });
+  const cards = list.locator('.vd-sheet-card');
+  const card = (name: string) => cards.filter({ has: page.locator('.vd-sheet-name', { hasText: name }) });
+  await expect(cards).toHaveCount(2, { timeout: 30_000 });
+
+  // Search and favourites narrow the list; an impossible search shows the no-match text.
+  const search = page.getByRole('searchbox', { name: '도면 검색' });
+  await search.fill('w-1');
+  await expect(cards).toHaveCount(1);
+  await expect(card('W-1')).toBeVisible();
+  await search.fill('없는 도면');
+  await expect(page.getByText('조건에 맞는 도면이 없습니다.')).toBeVisible();
+  await search.fill('');
+  await card('A-101').getByRole('button', { name: '즐겨찾기' }).click();
+  await page.getByLabel('즐겨찾기만').check();
+  await expect(cards).toHaveCount(1);
+  await expect(card('A-101')).toBeVisible();
+  await page.getByLabel('즐겨찾기만').uncheck();
+  await expect(cards).toHaveCount(2);
+
+  // A locked drawing shows its badge and refuses deletion, keeping the card.
+  const plan = card('A-101');
+  await plan.getByRole('button', { name: '잠금', exact: true }).click();
+  await plan.getByRole('button', { name: '확인' }).click();
+  await expect(plan.getByText('잠김', { exact: true })).toBeVisible();
+  await expect(plan.getByText('잠긴 도면 — 버전 교체·수정이 차단됩니다.')).toBeVisible();
+  await plan.getByRole('button', { name: '삭제', exact: true }).click();
+  await plan.getByRole('button', { name: '확인' }).click();
+  await expect(plan.getByRole('alert')).toHaveText('잠긴 도면은 삭제할 수 없습니다 — 먼저 잠금을 해제하세요.');
+  await expect(cards).toHaveCount(2);
+
+  // Both selected and merged: the PDF's three pages and the WebP image as one four-page drawing.
+  await page.getByRole('checkbox', { name: '전체선택' }).check();
+  await expect(page.getByText('2개 선택')).toBeVisible();
+  await page.getByRole('button', { name: '도면 머지' }).click();
+  const merge = page.getByRole('dialog', { name: '도면 머지' });
+  await merge.getByLabel('새 도면 이름').fill('합본');
+  await merge.getByLabel('새 도면 이름').press('Enter');
+  await expect(merge).toBeHidden({ timeout: 30_000 });
+  await expect(card('합본')).toBeVisible();
+  const merged = await backend.from('sheets').select('page_count').eq('name', '합본').single();
+  expect(merged.data?.page_count).toBe(4);
+
+  // Deleting the image drawing removes its card.
+  const image = card('W-1');
+  await image.getByRole('button', { name: '삭제', exact: true }).click();
+  await image.getByRole('button', { name: '확인' }).click();
+  await expect(card('W-1')).toHaveCount(0);
+  await expect(cards).toHaveCount(2);
+});
