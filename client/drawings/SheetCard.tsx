@@ -24,6 +24,8 @@ export interface SheetCardProps {
   /** The project's tags; the card shows those in `sheetTagIds`. */
   tags: readonly ProjectTag[];
   sheetTagIds: readonly string[];
+  /** Every version id of the sheet's chain. */
+  chainSheetIds: readonly string[];
   reviewStatuses: readonly ReviewStatusRow[];
   favourite: boolean;
   selected: boolean;
@@ -161,6 +163,7 @@ export function SheetCard(props: SheetCardProps) {
           client={client}
           projectId={sheet.projectId}
           sheetId={sheet.id}
+          chainSheetIds={props.chainSheetIds}
           tags={tags}
           sheetTagIds={sheetTagIds}
           canEdit={mayEdit}

@@ -85,8 +85,31 @@ test('filters, favourites, locks, merges and deletes drawings in the sheet list'
   await expect(plan.getByRole('alert')).toHaveText('잠긴 도면은 삭제할 수 없습니다 — 먼저 잠금을 해제하세요.');
   await expect(cards).toHaveCount(2);
 
-  // Both selected and merged: the PDF's three pages and the WebP image as one four-page drawing.
+  // A new tag shows on its card and filters the list.
+  await card('W-1').getByRole('button', { name: '태그', exact: true }).click();
+  await card('W-1').getByLabel('새 태그 이름').fill('긴급');
+  await card('W-1').getByRole('button', { name: '태그 만들기' }).click();
+  await expect(card('W-1').locator('.vd-sheet-open .vd-tag-chip')).toHaveText('긴급');
+  const filters = page.getByRole('search', { name: '도면 필터' });
+  const tagChips = filters.getByRole('group', { name: '태그', exact: true });
+  await tagChips.getByRole('button', { name: '긴급' }).click();
+  await expect(cards).toHaveCount(1);
+  await tagChips.getByRole('button', { name: '긴급' }).click();
+  await expect(cards).toHaveCount(2);
+
+  // Bulk classification applies the filled fields; the locked drawing is counted as a failure.
   await page.getByRole('checkbox', { name: '전체선택' }).check();
+  await page.getByRole('button', { name: '일괄 분류' }).click();
+  const classify = page.getByRole('dialog', { name: '일괄 분류' });
+  await classify.getByRole('button', { name: '저장' }).click();
+  await expect(classify.getByRole('alert')).toHaveText('하나 이상의 항목을 입력하세요.');
+  await classify.getByLabel('층').fill(' 2F ');
+  await classify.getByRole('button', { name: '저장' }).click();
+  await expect(classify.getByRole('alert')).toHaveText('1개 도면 저장에 실패했습니다.');
+  await classify.getByRole('button', { name: '취소' }).click();
+  await expect(filters.getByRole('group', { name: '층' }).getByRole('button', { name: '2F' })).toBeVisible();
+
+  // Both selected and merged: the PDF's three pages and the WebP image as one four-page drawing.
   await expect(page.getByText('2개 선택')).toBeVisible();
   await page.getByRole('button', { name: '도면 머지' }).click();
   const merge = page.getByRole('dialog', { name: '도면 머지' });

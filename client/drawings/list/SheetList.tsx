@@ -18,7 +18,7 @@ import { chipValues, NO_FILTER, setsOf, visibleSheets, type SheetFilter } from '
 import { SheetFilterBar } from './SheetFilterBar';
 import { SheetInfoDialog } from './SheetInfoDialog';
 import { deleteSheetChains } from './sheetListService';
-import { listVersionSets, loadTags, type ProjectTag, type VersionSet } from './sheetTags';
+import { listVersionSets, loadTags, type ProjectTags, type VersionSet } from './sheetTags';
 
 export interface SheetListProps {
   client: SupabaseClient;
@@ -54,8 +54,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   const [filter, setFilter] = useState<SheetFilter>(NO_FILTER);
   const [favourites, setFavourites] = useState(() => readFavourites(userId, projectId));
   const [selection, setSelection] = useState<string[]>([]);
-  const [tags, setTags] = useState<ProjectTag[]>([]);
-  const [tagsBySheet, setTagsBySheet] = useState<Map<string, string[]>>(new Map());
+  const [projectTags, setProjectTags] = useState<ProjectTags>({ tags: [], byChain: new Map(), chainSheetIds: new Map() });
   const [versionSets, setVersionSets] = useState<VersionSet[]>([]);
   const [tagRound, setTagRound] = useState(0);
   const [bulk, setBulk] = useState<Bulk>(null);
@@ -69,11 +68,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   useEffect(() => {
     let live = true;
     loadTags(client, projectId).then(
-      (loaded) => {
-        if (!live) return;
-        setTags(loaded.tags);
-        setTagsBySheet(loaded.bySheet);
-      },
+      (loaded) => live && setProjectTags(loaded),
       (failure: unknown) => diagnostics().warn('sheets', 'Tags not loaded', { error: String(failure) }),
     );
     listVersionSets(client, projectId).then(
@@ -88,8 +83,11 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   useEffect(() => setSelection((ids) => ids.filter((id) => all.some((s) => s.id === id))), [all]);
 
   const context = useMemo(
-    () => ({ tagIdsOf: (id: string) => tagsBySheet.get(id) ?? [], isFavourite: (s: SheetRecord) => favourites.has(chainKeyOf(s)) }),
-    [tagsBySheet, favourites],
+    () => ({
+      tagIdsOf: (s: SheetRecord) => projectTags.byChain.get(chainKeyOf(s)) ?? [],
+      isFavourite: (s: SheetRecord) => favourites.has(chainKeyOf(s)),
+    }),
+    [projectTags, favourites],
   );
   const shown = useMemo(() => visibleSheets(all, filter, context), [all, filter, context]);
   const sets = useMemo(() => setsOf(all), [all]);
@@ -131,7 +129,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
 
   return (
     <div className="vd-sheet-list">
-      <SheetFilterBar filter={filter} sets={sets} versionSets={versionSets} tags={tags} chips={chips} onChange={setFilter} />
+      <SheetFilterBar filter={filter} sets={sets} versionSets={versionSets} tags={projectTags.tags} chips={chips} onChange={setFilter} />
       <div className="vd-selection-bar">
         <label>
           <input type="checkbox" checked={allShownSelected} onChange={toggleAll} /> {t('sheetlist.selectAll')}
@@ -179,8 +177,9 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
             client={client}
             sheet={sheet}
             role={role}
-            tags={tags}
-            sheetTagIds={tagsBySheet.get(sheet.id) ?? []}
+            tags={projectTags.tags}
+            sheetTagIds={projectTags.byChain.get(chainKeyOf(sheet)) ?? []}
+            chainSheetIds={projectTags.chainSheetIds.get(chainKeyOf(sheet)) ?? [sheet.id]}
             reviewStatuses={reviewStatuses}
             favourite={favourites.has(chainKeyOf(sheet))}
             selected={selection.includes(sheet.id)}

@@ -8,13 +8,15 @@ export interface SheetTagEditorProps {
   client: SupabaseClient;
   projectId: string;
   sheetId: string;
+  /** Every version of the drawing: a tag is removed from all of them. */
+  chainSheetIds: readonly string[];
   tags: readonly ProjectTag[];
   sheetTagIds: readonly string[];
   canEdit: boolean;
   onChanged(): void;
 }
 
-export function SheetTagEditor({ client, projectId, sheetId, tags, sheetTagIds, canEdit, onChanged }: SheetTagEditorProps) {
+export function SheetTagEditor({ client, projectId, sheetId, chainSheetIds, tags, sheetTagIds, canEdit, onChanged }: SheetTagEditorProps) {
   const t = useT();
   const [name, setName] = useState('');
   const [error, setError] = useState<string | null>(null);
@@ -41,7 +43,7 @@ export function SheetTagEditor({ client, projectId, sheetId, tags, sheetTagIds, 
         <span key={tag.id} className="vd-tag-chip" style={{ borderColor: tag.color }}>
           {tag.name}
           {canEdit && (
-            <button type="button" disabled={busy} aria-label={t('sheetlist.tagRemove', { name: tag.name })} onClick={() => void act(() => removeTag(client, sheetId, tag.id))}>
+            <button type="button" disabled={busy} aria-label={t('sheetlist.tagRemove', { name: tag.name })} onClick={() => void act(() => removeTag(client, chainSheetIds.length > 0 ? chainSheetIds : [sheetId], tag.id))}>
               ×
             </button>
           )}

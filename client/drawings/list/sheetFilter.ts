@@ -28,7 +28,7 @@ export const NO_FILTER: SheetFilter = {
 
 /** What the filter needs beyond the sheet itself. */
 export interface FilterContext {
-  tagIdsOf(sheetId: string): readonly string[];
+  tagIdsOf(sheet: SheetRecord): readonly string[];
   isFavourite(sheet: SheetRecord): boolean;
 }
 
@@ -40,7 +40,7 @@ export function searchTextOf(sheet: SheetRecord): string {
 export function matchesFilter(sheet: SheetRecord, filter: SheetFilter, context: FilterContext): boolean {
   if (filter.set !== null && (sheet.set || UNSORTED_SET) !== filter.set) return false;
   if (filter.versionSetId !== null && sheet.versionSetId !== filter.versionSetId) return false;
-  if (filter.tagId !== null && !context.tagIdsOf(sheet.id).includes(filter.tagId)) return false;
+  if (filter.tagId !== null && !context.tagIdsOf(sheet).includes(filter.tagId)) return false;
   for (const field of ['discipline', 'floor', 'zone'] as const) {
     if (filter[field] !== null && (sheet[field] ?? '').trim() !== filter[field]) return false;
   }

@@ -14,7 +14,8 @@ import { uploadSheetVersion } from '../uploadSheetVersion';
 import { fetchTransport } from '../uploadTransport';
 import { LOCKED_DELETE } from './deleteOutcome';
 import { MERGE_SIDE_FORMAT, MERGE_TOO_FEW, MERGE_UNREADABLE, mergeSheets } from './mergeSheets';
-import { deleteSheetChain, setSheetLocked } from './sheetListService';
+import { deleteSheetChain, LOCKED_EDIT, setSheetLocked, updateSheetInfo, updateSheetsInfo } from './sheetListService';
+import { assignTag, createTag, loadTags, removeTag } from './sheetTags';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
@@ -138,4 +139,36 @@ describe('merging drawings', () => {
     const ids = picks.map((i) => sheets[i]?.id ?? `missing-${i}`);
     await expect(merge(ids, 'x', sheets)).rejects.toThrow(message);
   });
+});
+
+describe('tags and info edits', () => {
+  it("keeps a drawing's tags on its new version and removes a tag from every version", async () => {
+    const plan = await pdfWithPages([[100, 100]]);
+    const v1 = await upload('T-1.pdf', plan, 'application/pdf');
+    const tag = await createTag(client, project, '  긴급 ');
+    expect(tag.name).toBe('긴급');
+    await assignTag(client, project, v1.id, tag.id);
+    await upload('T-1.pdf', plan, 'application/pdf');
+
+    let loaded = await loadTags(client, project);
+    expect(loaded.tags.map((t) => [t.name, t.color])).toEqual([['긴급', '#6b7280']]);
+    expect(loaded.byChain.get('T-1')).toEqual([tag.id]);
+    await removeTag(client, loaded.chainSheetIds.get('T-1')!, tag.id);
+    loaded = await loadTags(client, project);
+    expect(loaded.byChain.get('T-1')).toBeUndefined();
+  }, 30_000);
+
+  it('saves what it can in bulk and counts a locked drawing and a past version as failures', async () => {
+    const plan = await pdfWithPages([[100, 100]]);
+    const open = await upload('I-1.pdf', plan, 'application/pdf');
+    const locked = await upload('I-2.pdf', plan, 'application/pdf');
+    const past = await upload('I-3.pdf', plan, 'application/pdf');
+    await upload('I-3.pdf', plan, 'application/pdf');
+    await setSheetLocked(client, locked.id, true);
+
+    expect(await updateSheetsInfo(client, [open.id, locked.id, past.id], { floor: '3F' })).toBe(2);
+    await expect(updateSheetInfo(client, locked.id, { zone: 'A' })).rejects.toThrow(LOCKED_EDIT);
+    const floors = await client.from('sheets').select('id, floor').in('id', [open.id, locked.id, past.id]);
+    expect(Object.fromEntries(floors.data!.map((row) => [row.id, row.floor]))).toEqual({ [open.id]: '3F', [locked.id]: null, [past.id]: null });
+  }, 30_000);
 });

@@ -16,6 +16,7 @@ import type { SheetInfoPatch } from './sheetInfoPatch';
 
 export const LOCK_FAILED = '도면 잠금 변경에 실패했습니다.';
 export const INFO_FAILED = '저장에 실패했습니다';
+export const LOCKED_EDIT = '잠긴 도면은 수정할 수 없습니다 — 먼저 잠금을 해제하세요.';
 
 export async function setSheetLocked(client: SupabaseClient, sheetId: string, locked: boolean): Promise<void> {
   const { error } = await client.rpc('lock_sheet', { p_sheet: sheetId, p_locked: locked });
@@ -25,7 +26,10 @@ export async function setSheetLocked(client: SupabaseClient, sheetId: string, lo
 /** Applies the patch to one sheet; a row the server did not change (a past version, no right) fails. */
 export async function updateSheetInfo(client: SupabaseClient, sheetId: string, patch: SheetInfoPatch): Promise<void> {
   const { data, error } = await client.from('sheets').update(patch).eq('id', sheetId).select('id');
-  if (error) throw new Error(errorMessage(error, INFO_FAILED));
+  if (error) {
+    const message = errorMessage(error, INFO_FAILED);
+    throw new Error(message.includes('ERR_SHEET_LOCKED') ? LOCKED_EDIT : message);
+  }
   if (!data || data.length === 0) throw new Error(INFO_FAILED);
 }
 

@@ -19,7 +19,7 @@ const SHEETS: SheetRecord[] = [
   sheet('s4', { name: 'memo', zone: 'B' }),
 ];
 const context: FilterContext = {
-  tagIdsOf: (id) => (id === 's1' || id === 's3' ? ['t-urgent'] : []),
+  tagIdsOf: (s) => (s.id === 's1' || s.id === 's3' ? ['t-urgent'] : []),
   isFavourite: (s) => s.id === 's2' || s.id === 's3',
 };
 

@@ -16,24 +16,46 @@ export interface VersionSet {
   issueDate: string | null;
 }
 
-/** The project's tags by name, and each sheet's tag ids. */
-export async function loadTags(client: SupabaseClient, projectId: string): Promise<{ tags: ProjectTag[]; bySheet: Map<string, string[]> }> {
-  const [tags, links] = await Promise.all([
+export interface ProjectTags {
+  /** By name. */
+  tags: ProjectTag[];
+  /** Tag ids of each chain (chain key = `sheet_no`, else the sheet id). */
+  byChain: Map<string, string[]>;
+  /** Every version id of each chain, for removing a tag from all of them. */
+  chainSheetIds: Map<string, string[]>;
+}
+
+/**
+ * The project's tags and the chains that carry them. A tag put on one version stays with the
+ * drawing when a new version is uploaded, because links are read per chain rather than per row.
+ */
+export async function loadTags(client: SupabaseClient, projectId: string): Promise<ProjectTags> {
+  const [tags, links, rows] = await Promise.all([
     client.from('project_tags').select('id, name, color').eq('project_id', projectId).order('name', { ascending: true }),
     client.from('sheet_tags').select('sheet_id, tag_id').eq('project_id', projectId),
+    client.from('sheets').select('id, sheet_no').eq('project_id', projectId),
   ]);
-  if (tags.error) throw new Error(errorMessage(tags.error, '태그를 불러오지 못했습니다'));
-  if (links.error) throw new Error(errorMessage(links.error, '태그를 불러오지 못했습니다'));
-  const bySheet = new Map<string, string[]>();
+  const failed = tags.error ?? links.error ?? rows.error;
+  if (failed) throw new Error(errorMessage(failed, '태그를 불러오지 못했습니다'));
+  const chainOf = new Map<string, string>();
+  const chainSheetIds = new Map<string, string[]>();
+  for (const row of rows.data as { id: string; sheet_no: string | null }[]) {
+    const chain = row.sheet_no || row.id;
+    chainOf.set(row.id, chain);
+    chainSheetIds.set(chain, [...(chainSheetIds.get(chain) ?? []), row.id]);
+  }
+  const byChain = new Map<string, string[]>();
   for (const link of links.data as { sheet_id: string; tag_id: string }[]) {
-    bySheet.set(link.sheet_id, [...(bySheet.get(link.sheet_id) ?? []), link.tag_id]);
+    const chain = chainOf.get(link.sheet_id) ?? link.sheet_id;
+    const ids = byChain.get(chain) ?? [];
+    if (!ids.includes(link.tag_id)) byChain.set(chain, [...ids, link.tag_id]);
   }
   const list = (tags.data as { id: string; name: string; color: string | null }[]).map((tag) => ({
     id: tag.id,
     name: tag.name,
     color: tag.color || DEFAULT_TAG_COLOR,
   }));
-  return { tags: list, bySheet };
+  return { tags: list, byChain, chainSheetIds };
 }
 
 export async function createTag(client: SupabaseClient, projectId: string, name: string): Promise<ProjectTag> {
@@ -53,8 +75,9 @@ export async function assignTag(client: SupabaseClient, projectId: string, sheet
   if (error) throw new Error(errorMessage(error, '태그를 붙이지 못했습니다'));
 }
 
-export async function removeTag(client: SupabaseClient, sheetId: string, tagId: string): Promise<void> {
-  const { error } = await client.from('sheet_tags').delete().eq('sheet_id', sheetId).eq('tag_id', tagId);
+/** Removes the tag from every given version of a drawing. */
+export async function removeTag(client: SupabaseClient, sheetIds: readonly string[], tagId: string): Promise<void> {
+  const { error } = await client.from('sheet_tags').delete().in('sheet_id', [...sheetIds]).eq('tag_id', tagId);
   if (error) throw new Error(errorMessage(error, '태그를 떼지 못했습니다'));
 }
 
