@@ -20,7 +20,7 @@ export interface MergeDialogProps {
 export function MergeDialog({ client, projectId, projectSheets, selectedIds, sets, onClose, onMerged }: MergeDialogProps) {
   const t = useT();
   const [name, setName] = useState('');
-  const [setName_, setSetName] = useState(sets[0] ?? UNSORTED_SET);
+  const [targetSet, setTargetSet] = useState(sets[0] ?? UNSORTED_SET);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const choices = sets.length > 0 ? sets : [UNSORTED_SET];
@@ -31,7 +31,7 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
     setBusy(true);
     setError(null);
     try {
-      const outcome = await mergeSheets(client, { projectId, projectSheets, selectedIds, name, setName: setName_, transport: xhrTransport });
+      const outcome = await mergeSheets(client, { projectId, projectSheets, selectedIds, name, setName: targetSet, transport: xhrTransport });
       onMerged(outcome.skipped);
     } catch (failure) {
       setError(failure instanceof Error && failure.message ? failure.message : MERGE_FAILED);
@@ -57,7 +57,7 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
         </label>
         <label>
           {t('sheetlist.mergeSet')}
-          <select value={setName_} onChange={(e) => setSetName(e.target.value)}>
+          <select value={targetSet} onChange={(e) => setTargetSet(e.target.value)}>
             {choices.map((s) => (
               <option key={s}>{s}</option>
             ))}
