@@ -7,6 +7,7 @@ import { SheetCard } from './SheetCard';
 import { SheetEditor } from './SheetEditor';
 import { UNSORTED_SET, type SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
+import { MembersTab } from './members/MembersTab';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import './drawings.css';
@@ -74,7 +75,8 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
           </button>
         ))}
       </div>
-      {tab !== 'sheets' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
+      {tab !== 'sheets' && tab !== 'members' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
+      {tab === 'members' && <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />}
       {tab === 'sheets' && (
         <div role="tabpanel">
           {mayUpload && (
