@@ -8,6 +8,8 @@ import { SignInView } from '../auth/SignInView';
 import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
 import { LangProvider, useT } from '../i18n/i18n';
 import { ProfileView } from '../profile/ProfileView';
+import { PendingInvitesBanner } from '../../notify/PendingInvitesBanner';
+import { useLinkInvitation } from '../../notify/useLinkInvitation';
 import { ConfirmDialog } from '../ui/ConfirmDialog';
 import { ToastLayer } from '../ui/ToastLayer';
 import { Dashboard } from './Dashboard';
@@ -53,6 +55,11 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
   const user = state.user;
   const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
+  const openAccepted = (projectId: string) => {
+    projects.reload();
+    actions.navigate('project', projectId);
+  };
+  useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId));
 
   const signIn = (
     <SignInView
@@ -80,7 +87,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   let main;
   switch (state.route) {
     case 'dashboard':
-      main = <Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
+      main = <><PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} /><Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} /></>;
       break;
     case 'project': {
       const client = backend();

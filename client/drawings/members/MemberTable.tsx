@@ -92,30 +92,32 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
         )}
       </td>
       <td>{member.status === 'active' ? t('members.statusActive') : t('members.statusInvited')}</td>
-      <td className="vd-members-actions">
-        {actions.copyLink &&
-          (member.inviteToken ? (
-            <CopyLinkButton onCopy={() => onCopyLink(member)} />
-          ) : (
-            <button type="button" title={t('members.linkByMail')} onClick={() => onResendMail(member)}>
-              {t('members.resendMail')}
+      <td>
+        <div className="vd-members-actions">
+          {actions.copyLink &&
+            (member.inviteToken ? (
+              <CopyLinkButton onCopy={() => onCopyLink(member)} />
+            ) : (
+              <button type="button" title={t('members.linkByMail')} onClick={() => onResendMail(member)}>
+                {t('members.resendMail')}
+              </button>
+            ))}
+          {actions.transfer && (
+            <button type="button" className="vd-members-crown" title={t('members.transfer')} aria-label={t('members.transfer')} onClick={() => onTransfer(member)}>
+              ♛
             </button>
-          ))}
-        {actions.transfer && (
-          <button type="button" className="vd-members-crown" title={t('members.transfer')} aria-label={t('members.transfer')} onClick={() => onTransfer(member)}>
-            ♛
-          </button>
-        )}
-        {actions.remove && (
-          <button type="button" onClick={() => onRemove(member)}>
-            {t('members.remove')}
-          </button>
-        )}
-        {actions.leave && (
-          <button type="button" onClick={onLeave}>
-            {t('members.leave')}
-          </button>
-        )}
+          )}
+          {actions.remove && (
+            <button type="button" onClick={() => onRemove(member)}>
+              {t('members.remove')}
+            </button>
+          )}
+          {actions.leave && (
+            <button type="button" onClick={onLeave}>
+              {t('members.leave')}
+            </button>
+          )}
+        </div>
       </td>
     </tr>
   );
