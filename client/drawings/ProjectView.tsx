@@ -21,6 +21,9 @@ export interface ProjectViewProps {
   userId: string;
   onBack(): void;
   onChanged(): void;
+  /** A sheet to open as soon as the list is read (a sheet link, an accepted invitation). */
+  queuedSheetId?: string | null;
+  onQueuedSheetTaken?(): void;
 }
 
 /** Sets in the order their first sheet was added. */
@@ -28,7 +31,7 @@ function setsOf(sheets: readonly SheetRecord[]): string[] {
   return [...new Set(sheets.map((s) => s.set || UNSORTED_SET))];
 }
 
-export function ProjectView({ client, project, userId, onBack, onChanged }: ProjectViewProps) {
+export function ProjectView({ client, project, userId, onBack, onChanged, queuedSheetId, onQueuedSheetTaken }: ProjectViewProps) {
   const t = useT();
   const [tab, setTab] = useState<Tab>('sheets');
   const [sheets, setSheets] = useState<SheetRecord[] | null>(null);
@@ -55,6 +58,13 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
       wanted = false;
     };
   }, [client, project.id, attempt]);
+
+  useEffect(() => {
+    if (!queuedSheetId || !sheets) return;
+    const queued = sheets.find((s) => s.id === queuedSheetId);
+    if (queued?.opensEditor) setOpen(queued);
+    onQueuedSheetTaken?.();
+  }, [queuedSheetId, sheets, onQueuedSheetTaken]);
 
   if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} onClose={() => setOpen(null)} />;
 

@@ -125,11 +125,14 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
   const waiting = await ownerApi.from('invitations').insert({ project_id: otherProject, email: guestEmail, role: 'reviewer' });
   expect(waiting.error).toBeNull();
 
-  // The guest opens the mailed link signed out, signs up, and lands in the project.
+  // The guest opens the link (pointing at the drawing) signed out, signs up, and lands on the drawing.
   const guest = await newPage(browser);
-  await guest.goto(mailed!);
-  await expect(guest).not.toHaveURL(/token=/);
+  await guest.goto(`${mailed!}&sheet=${v2Id}`);
+  await expect(guest).not.toHaveURL(/token=|sheet=/);
   await signUp(guest, '이감리', guestEmail);
+  await expect(guest.getByText('A-101 v2')).toBeVisible();
+  await expect(guest.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
+  await guest.getByRole('button', { name: '← 도면 목록' }).click();
   await expect(guest.getByRole('heading', { name: '판교 현장' })).toBeVisible();
   await expect(guest.getByRole('list', { name: '도면 세트' }).getByText('A-101', { exact: true })).toBeVisible();
   await expect(guest.getByRole('button', { name: '도면 업로드' })).toBeVisible();

@@ -55,11 +55,11 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
   const user = state.user;
   const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
-  const openAccepted = (projectId: string) => {
+  const openAccepted = (projectId: string, sheetId: string | null = null) => {
     projects.reload();
-    actions.navigate('project', projectId);
+    actions.navigate('project', projectId, sheetId);
   };
-  useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId));
+  useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId, accepted.sheetId));
 
   const signIn = (
     <SignInView
@@ -93,7 +93,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       const client = backend();
       const project = projects.projects?.find((p) => p.id === state.curId);
       if (client && project) {
-        main = <ProjectView client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} />;
+        main = <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />;
         break;
       }
       main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;
