@@ -172,4 +172,9 @@ export const en: Partial<Record<TextKey, string>> = {
   'sheets.backToList': '← Drawings',
   'sheets.opening': 'Opening the drawing…',
   'sheets.noFile': 'The drawing has no stored file.',
+  'dashboard.time.justNow': 'just now',
+  'dashboard.time.minutes': '{n} min ago',
+  'dashboard.time.hours': '{n} h ago',
+  'dashboard.time.days': '{n} d ago',
+  'dashboard.time.weeks': '{n} wk ago',
 };

@@ -177,6 +177,11 @@ export const ko = {
   'sheets.backToList': '← 도면 목록',
   'sheets.opening': '도면을 여는 중…',
   'sheets.noFile': '저장된 도면 파일이 없습니다.',
+  'dashboard.time.justNow': '방금',
+  'dashboard.time.minutes': '{n}분 전',
+  'dashboard.time.hours': '{n}시간 전',
+  'dashboard.time.days': '{n}일 전',
+  'dashboard.time.weeks': '{n}주 전',
 } as const;
 
 export type TextKey = keyof typeof ko;
