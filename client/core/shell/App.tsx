@@ -80,7 +80,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   let main;
   switch (state.route) {
     case 'dashboard':
-      main = <Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
+      main = <Dashboard state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
       break;
     case 'project': {
       const client = backend();
