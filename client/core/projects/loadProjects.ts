@@ -3,7 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../backend/backendClient';
 import { relativeTime } from '../i18n/relativeTime';
-import { asRole } from './capabilities';
+import { ROLES, asRole } from './capabilities';
 import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from './memberIdentity';
 import {
   DEFAULT_PROJECT_COLOR,
@@ -84,6 +84,11 @@ function inviteeName(email: string): string {
   return email.split('@')[0] ?? email;
 }
 
+/** Owner first, then editors, reviewers and viewers; the server returns members in no set order. */
+function byRole(list: MemberSummary[]): MemberSummary[] {
+  return [...list].sort((a, b) => ROLES.indexOf(a.role) - ROLES.indexOf(b.role));
+}
+
 /** Assembles the project records; pure, so the rules can be read and tested apart from the calls. */
 export function buildProjectRecords(input: ProjectListInput, userId: string, now: number = Date.now()): ProjectSummary[] {
   const identities = mergeIdentities(input.identities);
@@ -135,7 +140,7 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
       orgId: row.org_id ?? null,
       lat: typeof row.lat === 'number' ? row.lat : null,
       lng: typeof row.lng === 'number' ? row.lng : null,
-      members: [...(membersOf.get(row.id) ?? []), ...(inviteesOf.get(row.id) ?? [])],
+      members: [...byRole(membersOf.get(row.id) ?? []), ...byRole(inviteesOf.get(row.id) ?? [])],
       sets: setsOfSheets(sheets),
       sheets,
       coverUrl: (coverPath && input.covers.get(coverPath)) || null,
