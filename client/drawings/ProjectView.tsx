@@ -4,6 +4,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import type { ProjectSummary } from '../core/projects/projectSummary';
 import { SheetCard } from './SheetCard';
+import { OverviewTab } from './OverviewTab';
+import { SettingsTab } from './SettingsTab';
 import { SheetEditor } from './SheetEditor';
 import { UNSORTED_SET, type SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
@@ -12,8 +14,8 @@ import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import './drawings.css';
 
-type Tab = 'sheets' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['sheets', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'members', 'settings'];
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -85,8 +87,9 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
           </button>
         ))}
       </div>
-      {tab !== 'sheets' && tab !== 'members' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
       {tab === 'members' && <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />}
+      {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
+      {tab === 'settings' && <SettingsTab client={client} project={project} onSaved={onChanged} onDeleted={() => { onChanged(); onBack(); }} />}
       {tab === 'sheets' && (
         <div role="tabpanel">
           {mayUpload && (

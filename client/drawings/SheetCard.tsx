@@ -3,7 +3,8 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useState } from 'react';
 import { loadEngine } from '../core/engine/browser';
 import type { Calibration } from '../core/engine/measure';
-import { useT } from '../core/i18n/i18n';
+import { useLang, useT } from '../core/i18n/i18n';
+import { relativeTime } from '../core/i18n/relativeTime';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 
@@ -15,6 +16,7 @@ export interface SheetCardProps {
 
 export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
   const t = useT();
+  const lang = useLang();
   const [versions, setVersions] = useState<SheetRecord[] | null>(null);
   const [error, setError] = useState<string | null>(null);
 
@@ -34,6 +36,7 @@ export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
         <span className="vd-sheet-scale">{useScaleSummary(sheet.calibration)}</span>
         {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
         {sheet.lockedAt && <span className="vd-role-badge">{t('sheets.locked')}</span>}
+        <span className="vd-muted">{relativeTime(sheet.createdAt, Date.now(), lang)}</span>
       </button>
       {sheet.sheetNo && (
         <button type="button" className="vd-link-button" onClick={toggleVersions}>

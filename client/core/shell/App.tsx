@@ -87,7 +87,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   let main;
   switch (state.route) {
     case 'dashboard':
-      main = <><PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} /><Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} /></>;
+      main = <><PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} /><Dashboard state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} /></>;
       break;
     case 'project': {
       const client = backend();

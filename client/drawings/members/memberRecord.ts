@@ -1,21 +1,14 @@
 // The member list of one project as the members tab shows it: active members, then pending
 // invitations, with display names, initials and avatar colours.
-import { asRole } from '../../core/projects/capabilities';
-import type { Role } from '../../core/projects/projectSummary';
+import { asRole, ROLES } from '../../core/projects/capabilities';
+import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from '../../core/projects/memberIdentity';
+import type { MemberSummary } from '../../core/projects/projectSummary';
 
-export type MemberStatus = 'active' | 'invited';
+export type MemberStatus = MemberSummary['status'];
 
-export interface Member {
-  /** The user id, or the invitation id of an invitee. */
-  id: string;
-  name: string;
-  email: string;
+export interface Member extends MemberSummary {
   /** Empty for members; the e-mail's domain (else "외부") for invitees. */
   org: string;
-  role: Role;
-  status: MemberStatus;
-  initial: string;
-  color: string;
   /** The invite link token, known only to the owner's client that made the invitation. */
   inviteToken: string | null;
 }
@@ -39,42 +32,13 @@ export interface IdentityRow {
   email: string | null;
 }
 
-export interface Identity {
-  name: string;
-  email: string;
-}
-
-export const AVATAR_COLORS = ['#0e9f6e', '#2d6bff', '#6e56cf', '#e08600', '#e5484d', '#0a865d', '#5b46b0', '#71777f'] as const;
 export const EXTERNAL_ORG = '외부';
-
-/** A stable colour for a user id or e-mail: a 31-multiplier string hash over UTF-16 units, mod 8. */
-export function avatarColor(key: string): string {
-  let h = 0;
-  for (let i = 0; i < key.length; i += 1) h = (Math.imul(h, 31) + key.charCodeAt(i)) >>> 0;
-  return AVATAR_COLORS[h % AVATAR_COLORS.length] ?? AVATAR_COLORS[0];
-}
-
-export function initialOf(name: string): string {
-  const first = [...name.trim()][0];
-  return first ? first.toUpperCase() : '?';
-}
-
-/** One identity per user: the first wins, but a later one with a name replaces one without. */
-export function mergeIdentities(rows: readonly IdentityRow[]): Map<string, Identity> {
-  const merged = new Map<string, Identity>();
-  for (const row of rows) {
-    const name = (row.name ?? '').trim();
-    const known = merged.get(row.user_id);
-    if (!known || (!known.name && name)) merged.set(row.user_id, { name, email: row.email ?? '' });
-  }
-  return merged;
-}
 
 function memberOf(row: MemberRow, identities: ReadonlyMap<string, Identity>): Member | null {
   const role = asRole(row.role);
   if (!role || row.status !== 'active') return null;
   const identity = identities.get(row.user_id);
-  const name = identity?.name || row.user_id.slice(0, 8);
+  const name = displayNameOf(row.user_id, identity);
   return {
     id: row.user_id,
     name,
@@ -107,15 +71,20 @@ function inviteeOf(row: InvitationRow, tokens: ReadonlyMap<string, string>): Mem
   };
 }
 
-/** Active members in row order, then pending invitees; other rows are left out. */
+/** Owner first, then editors, reviewers and viewers, each in row order. */
+function byRole(list: Member[]): Member[] {
+  return [...list].sort((a, b) => ROLES.indexOf(a.role) - ROLES.indexOf(b.role));
+}
+
+/** Active members by role, then pending invitees in row order; other rows are left out. */
 export function buildMembers(
   members: readonly MemberRow[],
   invitations: readonly InvitationRow[],
   identities: readonly IdentityRow[],
   tokens: ReadonlyMap<string, string> = new Map(),
 ): Member[] {
-  const known = mergeIdentities(identities);
+  const known = mergeIdentities(identities.map((r) => ({ userId: r.user_id, name: r.name ?? '', email: r.email ?? '' })));
   const active = members.map((row) => memberOf(row, known)).filter((m): m is Member => m !== null);
   const invited = invitations.map((row) => inviteeOf(row, tokens)).filter((m): m is Member => m !== null);
-  return [...active, ...invited];
+  return [...byRole(active), ...invited];
 }

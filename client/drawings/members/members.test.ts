@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { afterTransfer, roleIn, rowActions, withRole, without } from './memberEdits';
-import { avatarColor, buildMembers, mergeIdentities, type Member } from './memberRecord';
+import { buildMembers, type Member } from './memberRecord';
 import { inviteLink, linkOrigin } from '../../notify/inviteLink';
 
 const OWNER = '11111111-1111-4111-8111-111111111111';
@@ -41,33 +41,7 @@ describe('member list', () => {
       ['bare', 'nodomain', 'nodomain', '외부', 'viewer', 'invited', 'N', null],
     ]);
   });
-
-  it('keeps the first identity unless a later one brings the missing name', () => {
-    const merged = mergeIdentities([
-      { user_id: 'a', name: ' ', email: 'first@x' },
-      { user_id: 'a', name: '이름', email: 'second@x' },
-      { user_id: 'a', name: '세번째', email: 'third@x' },
-    ]);
-    expect(merged.get('a')).toEqual({ name: '이름', email: 'second@x' });
-  });
-
-  it.each([
-    // h = h*31 + c over UTF-16 units, unsigned 32-bit, mod 8.
-    ['', '#0e9f6e'],
-    ['a', '#2d6bff'], // 97 % 8 = 1
-    ['b', '#6e56cf'], // 98 % 8 = 2
-    ['ab', '#2d6bff'], // 97*31+98 = 3105, % 8 = 1
-    ['a-very-long-user-id-that-overflows-32-bits', avatarColorReference('a-very-long-user-id-that-overflows-32-bits')],
-  ])('colours %j as %s', (key, colour) => {
-    expect(avatarColor(key)).toBe(colour);
-  });
 });
-
-function avatarColorReference(key: string): string {
-  let h = 0n;
-  for (const unit of Array.from({ length: key.length }, (_, i) => key.charCodeAt(i))) h = (h * 31n + BigInt(unit)) % 2n ** 32n;
-  return ['#0e9f6e', '#2d6bff', '#6e56cf', '#e08600', '#e5484d', '#0a865d', '#5b46b0', '#71777f'][Number(h % 8n)]!;
-}
 
 describe('what each row offers', () => {
   const list = members();
