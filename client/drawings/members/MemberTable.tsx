@@ -64,14 +64,18 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
   return (
     <tr>
       <td>
-        <span className="vd-avatar" style={{ background: member.color }} aria-hidden="true">
-          {member.initial}
-        </span>
-        <span className="vd-members-name">
-          {member.name}
-          {self && <span className="vd-members-me">{t('members.me')}</span>}
-        </span>
-        {member.email && <span className="vd-muted vd-members-email">{member.email}</span>}
+        <div className="vd-members-who">
+          <span className="vd-members-avatar" style={{ background: member.color }} aria-hidden="true">
+            {member.initial}
+          </span>
+          <div>
+            <span className="vd-members-name">
+              {member.name}
+              {self && <span className="vd-members-me">{t('members.me')}</span>}
+            </span>
+            {member.email && <span className="vd-muted vd-members-email">{member.email}</span>}
+          </div>
+        </div>
       </td>
       <td>{member.org}</td>
       <td>
