@@ -2,18 +2,22 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
+import { can } from '../core/projects/capabilities';
 import type { ProjectSummary } from '../core/projects/projectSummary';
 import { setsOf } from './list/sheetFilter';
 import { SheetList } from './list/SheetList';
+import { OverviewTab } from './OverviewTab';
+import { SettingsTab } from './SettingsTab';
 import { SheetEditor } from './SheetEditor';
 import type { SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
+import { MembersTab } from './members/MembersTab';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import './drawings.css';
 
-type Tab = 'sheets' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['sheets', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'members', 'settings'];
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -21,9 +25,12 @@ export interface ProjectViewProps {
   userId: string;
   onBack(): void;
   onChanged(): void;
+  /** A sheet to open as soon as the list is read (a sheet link, an accepted invitation). */
+  queuedSheetId?: string | null;
+  onQueuedSheetTaken?(): void;
 }
 
-export function ProjectView({ client, project, userId, onBack, onChanged }: ProjectViewProps) {
+export function ProjectView({ client, project, userId, onBack, onChanged, queuedSheetId, onQueuedSheetTaken }: ProjectViewProps) {
   const t = useT();
   const [tab, setTab] = useState<Tab>('sheets');
   const [sheets, setSheets] = useState<SheetRecord[] | null>(null);
@@ -31,7 +38,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
   const [attempt, setAttempt] = useState(0);
   const [uploading, setUploading] = useState(false);
   const [open, setOpen] = useState<SheetRecord | null>(null);
-  const mayUpload = project.myRole === 'owner' || project.myRole === 'editor';
+  const mayUpload = can(project.myRole, 'uploadSheets');
 
   const reload = useCallback(() => {
     setAttempt((a) => a + 1);
@@ -51,6 +58,13 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
     };
   }, [client, project.id, attempt]);
 
+  useEffect(() => {
+    if (!queuedSheetId || !sheets) return;
+    const queued = sheets.find((s) => s.id === queuedSheetId);
+    if (queued?.opensEditor) setOpen(queued);
+    onQueuedSheetTaken?.();
+  }, [queuedSheetId, sheets, onQueuedSheetTaken]);
+
   if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} onClose={() => setOpen(null)} />;
 
   return (
@@ -66,7 +80,9 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
           </button>
         ))}
       </div>
-      {tab !== 'sheets' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
+      {tab === 'members' && <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />}
+      {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
+      {tab === 'settings' && <SettingsTab client={client} project={project} onSaved={onChanged} onDeleted={() => { onChanged(); onBack(); }} />}
       {tab === 'sheets' && (
         <div role="tabpanel">
           {mayUpload && (

@@ -4,7 +4,8 @@ import { useEffect, useState } from 'react';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Calibration } from '../core/engine/measure';
-import { useT } from '../core/i18n/i18n';
+import { useLang, useT } from '../core/i18n/i18n';
+import { relativeTime } from '../core/i18n/relativeTime';
 import { can } from '../core/projects/capabilities';
 import type { Role } from '../core/projects/projectSummary';
 import { DELETE_FAILED } from './list/deleteOutcome';
@@ -44,6 +45,7 @@ const messageOf = (failure: unknown, fallback: string) => (failure instanceof Er
 export function SheetCard(props: SheetCardProps) {
   const { client, sheet, role, tags, sheetTagIds, favourite, selected } = props;
   const t = useT();
+  const lang = useLang();
   const [versions, setVersions] = useState<SheetRecord[] | null>(null);
   const [panel, setPanel] = useState<Panel>(null);
   const [busy, setBusy] = useState(false);
@@ -125,6 +127,7 @@ export function SheetCard(props: SheetCardProps) {
             </span>
           ))}
         </span>
+        <span className="vd-muted">{relativeTime(sheet.createdAt, Date.now(), lang)}</span>
       </button>
       {locked && <span className="vd-muted vd-lock-hint">{t('sheetlist.lockedHint')}</span>}
       <div className="vd-sheet-actions">

@@ -26,7 +26,7 @@ test.describe('demo mode', () => {
     await page.reload();
     await expect(cards).toHaveCount(4);
 
-    await cards.first().getByRole('button').click();
+    await cards.first().getByRole('button').first().click();
     await expect(page).toHaveURL(/\/projects\/demo-p1$/);
     await expect(page.getByRole('heading', { name: '판교 오피스 신축공사' })).toBeVisible();
     await page.getByRole('button', { name: '← 프로젝트 목록' }).click();

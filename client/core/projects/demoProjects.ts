@@ -1,5 +1,6 @@
 // The sample projects of demo mode, one per role of the demo user.
-import type { MemberSummary, ProjectSummary, Role, SheetSummary } from './projectSummary';
+import { avatarColor, initialOf } from './memberIdentity';
+import { setsOfSheets, type MemberSummary, type ProjectSummary, type Role, type SheetSummary } from './projectSummary';
 
 export const DEMO_USER_ID = 'u_demo';
 
@@ -7,12 +8,12 @@ function sheets(prefix: string, list: [string, string, string][]): SheetSummary[
   return list.map(([code, name, set], i) => ({ id: `${prefix}-s${i + 1}`, code, name, set, scale: '1:100' }));
 }
 
-function members(me: Role, others: [string, string, Role][]): MemberSummary[] {
-  return [{ id: DEMO_USER_ID, name: '나', role: me }, ...others.map(([id, name, role]) => ({ id, name, role }))];
+function member(id: string, name: string, role: Role): MemberSummary {
+  return { id, name, email: '', role, status: 'active', initial: initialOf(name), color: avatarColor(id) };
 }
 
-function setsOf(list: SheetSummary[]): string[] {
-  return [...new Set(list.map((s) => s.set))];
+function members(me: Role, others: [string, string, Role][]): MemberSummary[] {
+  return [member(DEMO_USER_ID, '나', me), ...others.map(([id, name, role]) => member(id, name, role))];
 }
 
 function project(
@@ -26,7 +27,11 @@ function project(
   memberList: MemberSummary[],
   sheetList: SheetSummary[],
 ): ProjectSummary {
-  return { id, name, site, client, code, color, myRole, members: memberList, sets: setsOf(sheetList), sheets: sheetList };
+  return {
+    id, name, site, client, code, color, myRole,
+    updated: '방금', updatedAt: null, favorite: false, folderId: null, orgId: null, lat: null, lng: null,
+    members: memberList, sets: setsOfSheets(sheetList), sheets: sheetList, coverUrl: null,
+  };
 }
 
 /** A fresh copy of the four sample projects. */

@@ -1,50 +1,196 @@
-// The signed-in user's projects from the backend (or the sample list in demo mode).
+// The signed-in user's projects from the backend: project rows, then in one parallel round their
+// current sheets, members, pending invitations and member identities, then one batch of cover URLs.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../backend/backendClient';
-import { DEFAULT_PROJECT_COLOR, type ProjectSummary, type Role } from './projectSummary';
+import { relativeTime } from '../i18n/relativeTime';
+import { ROLES, asRole } from './capabilities';
+import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from './memberIdentity';
+import {
+  DEFAULT_PROJECT_COLOR,
+  UNSORTED_SET_NAME,
+  setsOfSheets,
+  type MemberSummary,
+  type ProjectSummary,
+  type Role,
+  type SheetSummary,
+} from './projectSummary';
 
-interface ProjectRow {
+export const COVER_URL_SECONDS = 604_800;
+const BUCKET = 'drawings';
+
+export interface ProjectRow {
   id: string;
   name: string;
-  site: string | null;
-  client: string | null;
-  code: string | null;
-  color: string | null;
-  owner_id: string | null;
+  site?: string | null;
+  client?: string | null;
+  code?: string | null;
+  color?: string | null;
+  favorite?: boolean | null;
+  folder_id?: string | null;
+  org_id?: string | null;
+  lat?: number | null;
+  lng?: number | null;
+  owner_id?: string | null;
+  created_at?: string | null;
+  updated_at?: string | null;
 }
 
-interface MemberRow {
+export interface ProjectSheetRow {
+  id: string;
   project_id: string;
+  name: string;
+  code?: string | null;
+  set_name?: string | null;
+  scale?: string | null;
+  thumbnail_path?: string | null;
+}
+
+export interface MemberRow {
+  project_id: string;
+  user_id: string;
+  role: string;
+  status?: string | null;
+}
+
+export interface InvitationRow {
+  id: string;
+  project_id: string;
+  email: string;
   role: string;
 }
 
-const ROLES: readonly string[] = ['owner', 'editor', 'reviewer', 'viewer'];
-
-function isProjectRow(value: unknown): value is ProjectRow {
-  const row = value as Partial<ProjectRow> | null;
-  return typeof row?.id === 'string' && typeof row.name === 'string';
+export interface ProjectListInput {
+  projects: ProjectRow[];
+  sheets: ProjectSheetRow[];
+  members: MemberRow[];
+  invitations: InvitationRow[];
+  identities: Identity[];
+  /** Signed cover URL per thumbnail path. */
+  covers: Map<string, string>;
 }
 
-/** Reads the projects the user can see; throws an Error with the server's message. */
-export async function loadProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
-  const projects = await client.from('projects').select('id,name,site,client,code,color,owner_id').order('created_at');
-  if (projects.error) throw new Error(errorMessage(projects.error, fallbackError));
-  const rows = (projects.data as unknown[]).filter(isProjectRow);
-  const roles = new Map<string, Role>();
-  const membership = await client.from('project_members').select('project_id,role').eq('user_id', userId);
-  if (!membership.error) {
-    for (const m of membership.data as MemberRow[]) if (ROLES.includes(m.role)) roles.set(m.project_id, m.role as Role);
+const isObject = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null;
+const isText = (value: unknown): value is string => typeof value === 'string';
+
+/** Rows that lack the fields every later step relies on make the whole answer unusable. */
+function checked<T>(data: unknown, projection: string, valid: (row: Record<string, unknown>) => boolean): T[] {
+  if (!Array.isArray(data) || !data.every((row) => isObject(row) && valid(row))) {
+    throw new Error(`Malformed ${projection} projection`);
   }
-  return rows.map((row) => ({
-    id: row.id,
-    name: row.name,
-    site: row.site ?? '',
-    client: row.client ?? '',
-    code: row.code ?? '',
-    color: row.color ?? DEFAULT_PROJECT_COLOR,
-    myRole: roles.get(row.id) ?? (row.owner_id === userId ? 'owner' : 'viewer'),
-    members: [],
-    sets: [],
-    sheets: [],
-  }));
+  return data as T[];
+}
+
+function inviteeName(email: string): string {
+  return email.split('@')[0] ?? email;
+}
+
+/** Owner first, then editors, reviewers and viewers; the server returns members in no set order. */
+function byRole(list: MemberSummary[]): MemberSummary[] {
+  return [...list].sort((a, b) => ROLES.indexOf(a.role) - ROLES.indexOf(b.role));
+}
+
+/** Assembles the project records; pure, so the rules can be read and tested apart from the calls. */
+export function buildProjectRecords(input: ProjectListInput, userId: string, now: number = Date.now()): ProjectSummary[] {
+  const identities = mergeIdentities(input.identities);
+  const sheetsOf = new Map<string, ProjectSheetRow[]>();
+  for (const sheet of input.sheets) sheetsOf.set(sheet.project_id, [...(sheetsOf.get(sheet.project_id) ?? []), sheet]);
+  const membersOf = new Map<string, MemberSummary[]>();
+  const myRoles = new Map<string, Role>();
+  for (const row of input.members) {
+    const role = asRole(row.role);
+    if (!role || row.status !== 'active') continue;
+    if (row.user_id === userId) myRoles.set(row.project_id, role);
+    const identity = identities.get(row.user_id);
+    const name = row.user_id === userId ? '나' : displayNameOf(row.user_id, identity);
+    const member: MemberSummary = {
+      id: row.user_id, name, email: identity?.email ?? '', role, status: 'active',
+      initial: initialOf(name), color: avatarColor(row.user_id),
+    };
+    membersOf.set(row.project_id, [...(membersOf.get(row.project_id) ?? []), member]);
+  }
+  const inviteesOf = new Map<string, MemberSummary[]>();
+  for (const row of input.invitations) {
+    const role = asRole(row.role);
+    if (!role) continue;
+    const name = inviteeName(row.email);
+    const invitee: MemberSummary = {
+      id: row.id, name, email: row.email, role, status: 'invited', initial: initialOf(name), color: avatarColor(row.email),
+    };
+    inviteesOf.set(row.project_id, [...(inviteesOf.get(row.project_id) ?? []), invitee]);
+  }
+  return input.projects.map((row) => {
+    const sheetRows = sheetsOf.get(row.id) ?? [];
+    const sheets: SheetSummary[] = sheetRows.map((s) => ({
+      id: s.id, code: s.code ?? '', name: s.name, set: s.set_name || UNSORTED_SET_NAME, scale: s.scale || '1:100',
+    }));
+    const coverPath = sheetRows.find((s) => s.thumbnail_path)?.thumbnail_path;
+    const updatedAt = row.updated_at ?? row.created_at ?? null;
+    return {
+      id: row.id,
+      name: row.name,
+      site: row.site ?? '',
+      client: row.client ?? '',
+      code: row.code ?? '',
+      color: row.color || DEFAULT_PROJECT_COLOR,
+      myRole: myRoles.get(row.id) ?? (row.owner_id === userId ? 'owner' : 'viewer'),
+      updated: relativeTime(updatedAt, now),
+      updatedAt,
+      favorite: row.favorite === true,
+      folderId: row.folder_id ?? null,
+      orgId: row.org_id ?? null,
+      lat: typeof row.lat === 'number' ? row.lat : null,
+      lng: typeof row.lng === 'number' ? row.lng : null,
+      members: [...byRole(membersOf.get(row.id) ?? []), ...byRole(inviteesOf.get(row.id) ?? [])],
+      sets: setsOfSheets(sheets),
+      sheets,
+      coverUrl: (coverPath && input.covers.get(coverPath)) || null,
+    };
+  });
+}
+
+/** Reads the projects the user can see, newest change first; throws an Error with the server's message. */
+export async function loadProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
+  const listed = await client.from('projects').select('*').order('updated_at', { ascending: false });
+  if (listed.error) throw new Error(errorMessage(listed.error, fallbackError));
+  const projects = checked<ProjectRow>(listed.data, 'projects', (r) => isText(r.id) && isText(r.name));
+  if (projects.length === 0) return [];
+  const ids = projects.map((p) => p.id);
+
+  const [sheets, members, invitations, identities] = await Promise.all([
+    client
+      .from('sheets')
+      .select('id,project_id,name,code,set_name,scale,thumbnail_path,created_at')
+      .in('project_id', ids)
+      .eq('is_current', true)
+      .order('created_at', { ascending: true }),
+    client.from('project_members').select('project_id,user_id,role,status').in('project_id', ids),
+    client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending'),
+    client.rpc('project_member_identities'),
+  ]);
+  for (const answer of [sheets, members, invitations]) {
+    if (answer.error) throw new Error(errorMessage(answer.error, fallbackError));
+  }
+  const sheetRows = checked<ProjectSheetRow>(sheets.data, 'sheets', (r) => isText(r.id) && isText(r.project_id) && isText(r.name));
+  const memberRows = checked<MemberRow>(members.data, 'project_members', (r) => isText(r.project_id) && isText(r.user_id));
+  // Invitation rows without an e-mail are other members' views of the table, not invitees to show.
+  const invitationRows = checked<InvitationRow>(invitations.data, 'invitations', (r) => isText(r.id) && isText(r.project_id))
+    .filter((r) => isText(r.email));
+  // Identities are a nicety: without them members show shortened ids.
+  const identityRows: Identity[] = identities.error || !Array.isArray(identities.data) ? [] : (identities.data as unknown[])
+    .filter(isObject)
+    .filter((r) => isText(r.user_id))
+    .map((r) => ({ userId: r.user_id as string, name: isText(r.name) ? r.name : '', email: isText(r.email) ? r.email : '' }));
+
+  const firstThumbnail = new Map<string, string>();
+  for (const s of sheetRows) if (s.thumbnail_path && !firstThumbnail.has(s.project_id)) firstThumbnail.set(s.project_id, s.thumbnail_path);
+  const coverPaths = [...new Set(firstThumbnail.values())];
+  const covers = new Map<string, string>();
+  if (coverPaths.length > 0) {
+    // A failure here costs only the cover pictures.
+    const signed = await client.storage.from(BUCKET).createSignedUrls(coverPaths, COVER_URL_SECONDS).catch(() => null);
+    for (const entry of signed?.data ?? []) {
+      if (entry.path && entry.signedUrl && !entry.error) covers.set(entry.path, entry.signedUrl);
+    }
+  }
+  return buildProjectRecords({ projects, sheets: sheetRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers }, userId);
 }

@@ -1,10 +1,16 @@
-// What the dashboard shows of a project until the projects view takes over.
+// A project as the dashboard and the project view use it: one project row with its current
+// sheets, members and pending invitations.
 export type Role = 'owner' | 'editor' | 'reviewer' | 'viewer';
 
 export interface MemberSummary {
+  /** User id, or the invitation id of an invitee. */
   id: string;
   name: string;
+  email: string;
   role: Role;
+  status: 'active' | 'invited';
+  initial: string;
+  color: string;
 }
 
 export interface SheetSummary {
@@ -23,9 +29,26 @@ export interface ProjectSummary {
   code: string;
   color: string;
   myRole: Role;
+  /** Relative time of the last change, as of loading. */
+  updated: string;
+  /** `updated_at`, else `created_at`; null when neither is known. */
+  updatedAt: string | null;
+  favorite: boolean;
+  folderId: string | null;
+  orgId: string | null;
+  lat: number | null;
+  lng: number | null;
+  /** Active members first, then pending invitees. */
   members: MemberSummary[];
   sets: string[];
   sheets: SheetSummary[];
+  coverUrl: string | null;
 }
 
 export const DEFAULT_PROJECT_COLOR = '#0e9f6e';
+export const UNSORTED_SET_NAME = '미분류';
+
+/** Distinct set names in sheet order. */
+export function setsOfSheets(sheets: readonly { set: string }[]): string[] {
+  return [...new Set(sheets.map((s) => s.set || UNSORTED_SET_NAME))];
+}

@@ -8,6 +8,8 @@ import { SignInView } from '../auth/SignInView';
 import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
 import { LangProvider, useT } from '../i18n/i18n';
 import { ProfileView } from '../profile/ProfileView';
+import { PendingInvitesBanner } from '../../notify/PendingInvitesBanner';
+import { useLinkInvitation } from '../../notify/useLinkInvitation';
 import { ConfirmDialog } from '../ui/ConfirmDialog';
 import { ToastLayer } from '../ui/ToastLayer';
 import { Dashboard } from './Dashboard';
@@ -53,6 +55,11 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
   const user = state.user;
   const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
+  const openAccepted = (projectId: string, sheetId: string | null = null) => {
+    projects.reload();
+    actions.navigate('project', projectId, sheetId);
+  };
+  useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId, accepted.sheetId));
 
   const signIn = (
     <SignInView
@@ -80,13 +87,13 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   let main;
   switch (state.route) {
     case 'dashboard':
-      main = <Dashboard projects={projects.projects} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />;
+      main = <><PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} /><Dashboard state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} /></>;
       break;
     case 'project': {
       const client = backend();
       const project = projects.projects?.find((p) => p.id === state.curId);
       if (client && project) {
-        main = <ProjectView client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} />;
+        main = <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />;
         break;
       }
       main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;

@@ -31,7 +31,8 @@ export interface ShellState {
 }
 
 export interface ShellActions {
-  navigate(route: RouteName, curId?: string | null): void;
+  /** With a sheet id, the project opens that sheet once its list is read (null drops a queued one). */
+  navigate(route: RouteName, curId?: string | null, sheetId?: string | null): void;
   setLang(lang: Lang): void;
   setTheme(theme: Theme): void;
   setAuthMode(mode: AuthMode): void;
@@ -133,7 +134,8 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
   }, [state.route, state.authMode, state.user, patch]);
 
   const actions: ShellActions = {
-    navigate: (route, curId) => patch(curId === undefined ? { route } : { route, curId }),
+    navigate: (route, curId, sheetId) =>
+      patch({ route, ...(curId === undefined ? {} : { curId }), ...(sheetId === undefined ? {} : { queuedSheetId: sheetId }) }),
     setLang: (lang) => patch({ lang }),
     setTheme: (theme) => patch({ theme }),
     setAuthMode: (authMode) => patch({ authMode }),
