@@ -1,7 +1,11 @@
 // The dashboard against a real server: create a project through the dialog, rename it in its
 // settings, file it in a folder, see the cached list when loading fails, and delete it in two steps.
+import { createClient } from '@supabase/supabase-js';
 import type { Page } from '@playwright/test';
+import ws from 'ws';
 import { expect, test } from './fixtures';
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
 const PASSWORD = 'correct-horse-1';
 const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
@@ -88,4 +92,43 @@ test('creates, renames, files, caches and deletes a project', async ({ page, ser
   await expect(page.getByText('아직 프로젝트가 없습니다.')).toBeVisible();
   await page.reload();
   await expect(page.getByText('아직 프로젝트가 없습니다.')).toBeVisible();
+});
+
+/** A supabase-js client signed in as the given account, from Node. */
+async function signedIn(url: string, email: string) {
+  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
+  const client = createClient(url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    realtime: { transport: ws as unknown as Transport },
+  });
+  const { data, error } = await client.auth.signInWithPassword({ email, password: PASSWORD });
+  expect(error).toBeNull();
+  return { client, id: data.user!.id };
+}
+
+test('a member who is not the owner sees the settings read-only and no danger zone', async ({ page, server }) => {
+  const ownerEmail = `owner${Date.now()}@example.com`;
+  const memberEmail = `member${Date.now()}@example.com`;
+  await signUp(page, server.url, ownerEmail);
+  await page.getByRole('button', { name: '로그아웃' }).click();
+  await signUp(page, server.url, memberEmail);
+  const owner = await signedIn(server.url, ownerEmail);
+  const member = await signedIn(server.url, memberEmail);
+  const made = await owner.client.from('projects').insert({ name: '세종 리모델링' }).select('id').single();
+  expect(made.error).toBeNull();
+  const added = await owner.client.from('project_members').insert({ project_id: made.data!.id, user_id: member.id, role: 'editor', status: 'active' });
+  expect(added.error).toBeNull();
+
+  await page.reload();
+  const card = cards(page).filter({ hasText: '세종 리모델링' });
+  await expect(card.getByText('편집자', { exact: true })).toBeVisible();
+  await expect(card.getByRole('button', { name: '즐겨찾기' })).toBeDisabled();
+  await card.getByRole('button', { name: /세종 리모델링/ }).click();
+  await page.getByRole('tab', { name: '개요' }).click();
+  await expect(page.getByRole('button', { name: /멤버\s*2/ })).toBeVisible();
+  await page.getByRole('tab', { name: '설정' }).click();
+  await expect(page.getByText('소유자만 설정을 변경할 수 있습니다')).toBeVisible();
+  await expect(field(page, '프로젝트 이름')).toHaveAttribute('readonly', '');
+  await expect(page.getByRole('button', { name: '저장', exact: true })).toHaveCount(0);
+  await expect(page.getByRole('button', { name: '프로젝트 삭제' })).toHaveCount(0);
 });

@@ -30,7 +30,7 @@ function project(
   return {
     id, name, site, client, code, color, myRole,
     updated: '방금', updatedAt: null, favorite: false, folderId: null, orgId: null, lat: null, lng: null,
-    members: memberList, sets: setsOfSheets(sheetList), sheets: sheetList, coverUrl: null,
+    members: memberList, sets: setsOfSheets(sheetList), sheets: sheetList, coverPath: null, coverUrl: null,
   };
 }
 

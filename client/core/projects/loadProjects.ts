@@ -143,13 +143,17 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
       members: [...byRole(membersOf.get(row.id) ?? []), ...byRole(inviteesOf.get(row.id) ?? [])],
       sets: setsOfSheets(sheets),
       sheets,
+      coverPath: coverPath ?? null,
       coverUrl: (coverPath && input.covers.get(coverPath)) || null,
     };
   });
 }
 
-/** Reads the projects the user can see, newest change first; throws an Error with the server's message. */
-export async function loadProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
+/**
+ * Reads the projects the user can see, newest change first, without their cover URLs (sign them
+ * with `signCovers`, so the list can be shown first); throws an Error with the server's message.
+ */
+export async function listProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
   const listed = await client.from('projects').select('*').order('updated_at', { ascending: false });
   if (listed.error) throw new Error(errorMessage(listed.error, fallbackError));
   const projects = checked<ProjectRow>(listed.data, 'projects', (r) => isText(r.id) && isText(r.name));
@@ -159,7 +163,7 @@ export async function loadProjects(client: SupabaseClient, userId: string, fallb
   const [sheets, members, invitations, identities] = await Promise.all([
     client
       .from('sheets')
-      .select('id,project_id,name,code,set_name,scale,thumbnail_path,created_at')
+      .select('id,project_id,name,code,set_name,scale,thumbnail_path')
       .in('project_id', ids)
       .eq('is_current', true)
       .order('created_at', { ascending: true }),
@@ -180,17 +184,23 @@ export async function loadProjects(client: SupabaseClient, userId: string, fallb
     .filter(isObject)
     .filter((r) => isText(r.user_id))
     .map((r) => ({ userId: r.user_id as string, name: isText(r.name) ? r.name : '', email: isText(r.email) ? r.email : '' }));
+  const input = { projects, sheets: sheetRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers: new Map() };
+  return buildProjectRecords(input, userId);
+}
 
-  const firstThumbnail = new Map<string, string>();
-  for (const s of sheetRows) if (s.thumbnail_path && !firstThumbnail.has(s.project_id)) firstThumbnail.set(s.project_id, s.thumbnail_path);
-  const coverPaths = [...new Set(firstThumbnail.values())];
+/** The projects with their cover URLs, signed in one batch; a failure costs only the pictures. */
+export async function signCovers(client: SupabaseClient, projects: ProjectSummary[]): Promise<ProjectSummary[]> {
+  const paths = [...new Set(projects.map((p) => p.coverPath).filter(isText))];
+  if (paths.length === 0) return projects;
+  const signed = await client.storage.from(BUCKET).createSignedUrls(paths, COVER_URL_SECONDS).catch(() => null);
   const covers = new Map<string, string>();
-  if (coverPaths.length > 0) {
-    // A failure here costs only the cover pictures.
-    const signed = await client.storage.from(BUCKET).createSignedUrls(coverPaths, COVER_URL_SECONDS).catch(() => null);
-    for (const entry of signed?.data ?? []) {
-      if (entry.path && entry.signedUrl && !entry.error) covers.set(entry.path, entry.signedUrl);
-    }
+  for (const entry of signed?.data ?? []) {
+    if (entry.path && entry.signedUrl && !entry.error) covers.set(entry.path, entry.signedUrl);
   }
-  return buildProjectRecords({ projects, sheets: sheetRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers }, userId);
+  return projects.map((p) => ({ ...p, coverUrl: (p.coverPath && covers.get(p.coverPath)) || null }));
+}
+
+/** The whole list, covers included. */
+export async function loadProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
+  return signCovers(client, await listProjects(client, userId, fallbackError));
 }

@@ -42,6 +42,8 @@ export interface ProjectSummary {
   members: MemberSummary[];
   sets: string[];
   sheets: SheetSummary[];
+  /** Stored thumbnail of the first current sheet that has one; signed into `coverUrl`. */
+  coverPath: string | null;
   coverUrl: string | null;
 }
 

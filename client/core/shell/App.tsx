@@ -1,9 +1,7 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
-import { useSyncExternalStore } from 'react';
+import { lazy, Suspense, useSyncExternalStore } from 'react';
 import { ConsentGate } from '../auth/ConsentGate';
 import { backend } from '../backend/backendClient';
-import { ProjectView } from '../../drawings/ProjectView';
-import { EditorView } from '../../editor/EditorView';
 import { SignInView } from '../auth/SignInView';
 import { DiagnosticsDrawer } from '../diagnostics/DiagnosticsDrawer';
 import { LangProvider, useT } from '../i18n/i18n';
@@ -26,13 +24,22 @@ import { useProjects } from './useProjects';
 import { useShellState, type ShellActions, type ShellState } from './useShellState';
 import './shell.css';
 
+// The drawing views carry the editor and its PDF machinery; loading them on demand keeps the
+// dashboard's first paint short.
+const ProjectView = lazy(() => import('../../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
+const EditorView = lazy(() => import('../../editor/EditorView').then((m) => ({ default: m.EditorView })));
+
 export function App({ info }: { info: StartupInfo }) {
   const [state, actions] = useShellState(info);
   const editor = !info.linkPage && state.route === 'editor';
   return (
     <LangProvider lang={state.lang}>
       {/* The editor fills the window with its own chrome, outside the shell's styles. */}
-      {editor && <EditorView />}
+      {editor && (
+        <Suspense fallback={null}>
+          <EditorView />
+        </Suspense>
+      )}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
         {info.linkPage ? (
           <LinkPagePlaceholder page={info.linkPage} />
@@ -93,7 +100,11 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       const client = backend();
       const project = projects.projects?.find((p) => p.id === state.curId);
       if (client && project) {
-        main = <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />;
+        main = (
+          <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
+            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />
+          </Suspense>
+        );
         break;
       }
       main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;

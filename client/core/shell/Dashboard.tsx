@@ -30,7 +30,7 @@ function demoProject(fields: NewProject, user: ShellUser): ProjectSummary {
   return {
     id: `demo-${Date.now()}`, name: fields.name.trim(), site: fields.site.trim(), client: fields.client.trim(), code: fields.code.trim(),
     color: fields.color, myRole: 'owner', updated: relativeTime(now), updatedAt: now, favorite: false, folderId: null, orgId: null,
-    lat: null, lng: null, sets: [], sheets: [], coverUrl: null,
+    lat: null, lng: null, sets: [], sheets: [], coverPath: null, coverUrl: null,
     members: [{ id: user.id, name: '나', email: user.email, role: 'owner', status: 'active', initial: initialOf('나'), color: avatarColor(user.id) }],
   };
 }

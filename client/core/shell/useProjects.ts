@@ -5,7 +5,7 @@ import { backend } from '../backend/backendClient';
 import { diagnostics } from '../diagnostics/diagnostics';
 import { translate } from '../i18n/i18n';
 import { demoProjects } from '../projects/demoProjects';
-import { loadProjects } from '../projects/loadProjects';
+import { listProjects, signCovers } from '../projects/loadProjects';
 import { cachedProjects, cacheProjects } from '../projects/projectCache';
 import type { ProjectSummary } from '../projects/projectSummary';
 import type { ShellUser } from '../prefs/shellPrefs';
@@ -49,13 +49,18 @@ export function useProjects(user: ShellUser | null, backendConfigured: boolean):
       () => undefined,
     );
     const fallback = translate('ko', 'shell.projectsLoadFailed');
-    loadProjects(client, userId, fallback).then(
-      (list) => {
+    listProjects(client, userId, fallback).then(
+      async (list) => {
         answered = true;
         if (!wanted) return;
+        // The cards paint first; their cover pictures follow in one signing round.
         setProjects(list);
         setOffline(false);
-        cacheProjects(userId, list).catch((failure: unknown) =>
+        const covered = await signCovers(client, list);
+        if (!wanted) return;
+        const coverOf = new Map(covered.map((p) => [p.id, p.coverUrl]));
+        setProjects((current) => current?.map((p) => ({ ...p, coverUrl: coverOf.get(p.id) ?? p.coverUrl })) ?? current);
+        cacheProjects(userId, covered).catch((failure: unknown) =>
           diagnostics().warn('projects', '프로젝트 목록 캐시 저장 실패', { error: String(failure) }),
         );
       },
