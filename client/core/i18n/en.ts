@@ -172,4 +172,9 @@ export const en: Partial<Record<TextKey, string>> = {
   'sheets.backToList': '← Drawings',
   'sheets.opening': 'Opening the drawing…',
   'sheets.noFile': 'The drawing has no stored file.',
+  'sync.saveFailed': 'Save failed · Retry',
+  'sync.saveFailedHint': 'Auto-save failed. Click to retry.',
+  'sync.saving': 'Saving…',
+  'sync.saved': 'Saved',
+  'sync.savedHint': 'Saved · PDF standard annotations',
 };

@@ -177,6 +177,11 @@ export const ko = {
   'sheets.backToList': '← 도면 목록',
   'sheets.opening': '도면을 여는 중…',
   'sheets.noFile': '저장된 도면 파일이 없습니다.',
+  'sync.saveFailed': '저장 실패 · 재시도',
+  'sync.saveFailedHint': '자동 저장에 실패했습니다. 클릭하면 다시 시도합니다.',
+  'sync.saving': '저장 중…',
+  'sync.saved': '저장됨',
+  'sync.savedHint': '저장됨 · PDF 표준 주석',
 } as const;
 
 export type TextKey = keyof typeof ko;
