@@ -9,6 +9,7 @@ import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
+import { leaveEndpoint } from '../sync/leaveEndpoint';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -26,7 +27,7 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
   const readOnly = past || role === 'viewer';
   const loadMarkups = useMemo(() => sheetMarkupSource(client, sheet.id, !readOnly), [client, sheet.id, readOnly]);
   const persistence = useMemo(
-    () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId })),
+    () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
     [client, sheet.id, sheet.projectId, userId, readOnly],
   );
 

@@ -18,6 +18,8 @@ export interface EditorPersistence {
   onSetReview?(annIds: readonly string[], status: ReviewStatus): Promise<number>;
   /** An owner's change of another member's markup, one markup per call. */
   onOwnerEditMarkup?(record: Annotation): Promise<number>;
+  /** The page is going away: one request the browser delivers after it is gone (no result). */
+  onLeaveMarkups?(records: readonly Annotation[]): void;
   /** Whether the sheet's live session runs (auto-share and the markups-changed signal). */
   live?: { active(): boolean; subscribe(listener: (active: boolean) => void): () => void };
 }

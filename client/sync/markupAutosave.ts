@@ -100,14 +100,18 @@ export class MarkupAutosave {
     return this.save(target, this.own(), '자동 저장 재시도 실패');
   }
 
-  /** Page hidden or view closing: a pending save runs at once. The status is left as it is on failure. */
-  async flush(): Promise<void> {
+  /**
+   * Page hidden or view closing: a pending save runs at once. The status is left as it is on
+   * failure. When the page itself may be going away, the one-request leave save goes out first.
+   */
+  async flush(pageHidden = false): Promise<void> {
     if (!this.timer) return;
     this.cancel();
     const target = this.target();
     if (!target || this.input.readOnly || !this.input.loaded) return;
     const own = this.own();
     if (!hasChanged(own, this.snapshot)) return;
+    if (pageHidden && this.input.online) this.options.persistence.onLeaveMarkups?.(own);
     try {
       await target(own, this.known);
       this.saved(own);

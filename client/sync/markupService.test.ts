@@ -12,6 +12,7 @@ import { countSheetRows, loadSheetMarkups, persistMarkups, saveOwnerEdit, softDe
 import { publishByAnn, setReviewOfPublished } from './publishReview';
 import { backfillSheet } from './backfill';
 import { sheetPersistence } from './sheetPersistence';
+import { sendLeaveSave } from './leaveSave';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 class NoWebSocket {
@@ -139,6 +140,17 @@ describe('persistMarkups', () => {
     const [row] = await loadSheetMarkups(owner.client, sheet);
     expect(row).toMatchObject({ author: reviewer.id, geometry: { points: [{ x: 5, y: 5 }, { x: 9, y: 9 }] } });
     await expect(saveOwnerEdit(reviewer.client, sheet, mark('r'))).rejects.toThrow();
+  });
+});
+
+describe('leave save', () => {
+  it('writes new and changed markups in one request and revives an own deleted row', async () => {
+    const sheet = await newSheet();
+    await persist(owner, sheet, [mark('gone')]);
+    await softDeleteByAnn(owner.client, sheet, ['gone']);
+    const token = (await owner.client.auth.getSession()).data.session!.access_token;
+    sendLeaveSave({ url: server.url, publishableKey, accessToken: () => token }, sheet, project, [mark('gone'), mark('fresh')]);
+    await expect.poll(() => liveIds(sheet)).toEqual(['fresh', 'gone']);
   });
 });
 

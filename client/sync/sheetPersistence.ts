@@ -4,6 +4,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Annotation } from '../editor/annotations/annotation';
 import type { EditorPersistence } from './editorPersistence';
 import { withFlushLock } from './flushLock';
+import { sendLeaveSave, type LeaveEndpoint } from './leaveSave';
 import { emitMarkupsChanged, isLiveSession, onLiveSessionChange } from './markupEvents';
 import { persistMarkups, saveOwnerEdit, softDeleteByAnn, type PersistResult } from './markupService';
 import { publishByAnn, publishByRow, setReviewOfPublished } from './publishReview';
@@ -23,7 +24,11 @@ export function rowsToShare(records: readonly Annotation[], result: PersistResul
   return result.upsertedIds.filter((_, i) => visibility.get(result.upsertedAnnIds[i]!) !== 'private');
 }
 
-export function sheetPersistence(client: SupabaseClient, { sheetId, projectId, userId }: SheetBinding): EditorPersistence {
+export function sheetPersistence(
+  client: SupabaseClient,
+  { sheetId, projectId, userId }: SheetBinding,
+  leave: LeaveEndpoint | null = null,
+): EditorPersistence {
   const persist = (records: readonly Annotation[], known?: ReadonlySet<string>) =>
     persistMarkups(client, { sheetId, projectId, records, userId, mode: 'server-diff', known });
   const signalled = async <T>(reason: Parameters<typeof emitMarkupsChanged>[1], work: Promise<T>): Promise<T> => {
@@ -46,6 +51,7 @@ export function sheetPersistence(client: SupabaseClient, { sheetId, projectId, u
     onDeleteMarkups: (annIds) => signalled('delete', softDeleteByAnn(client, sheetId, annIds)),
     onSetReview: (annIds, status) => signalled('review', setReviewOfPublished(client, sheetId, annIds, status)),
     onOwnerEditMarkup: (record) => signalled('owner-edit', saveOwnerEdit(client, sheetId, record)),
+    onLeaveMarkups: leave ? (records) => sendLeaveSave(leave, sheetId, projectId, records) : undefined,
     live: { active: () => isLiveSession(sheetId), subscribe: (listener) => onLiveSessionChange(sheetId, listener) },
   };
 }

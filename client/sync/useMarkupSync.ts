@@ -79,7 +79,7 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
 
   useEffect(() => {
     if (!autosave) return;
-    const onHide = () => void autosave.flush();
+    const onHide = () => void autosave.flush(true);
     window.addEventListener('pagehide', onHide);
     const onVisibility = () => document.visibilityState === 'hidden' && onHide();
     document.addEventListener('visibilitychange', onVisibility);
