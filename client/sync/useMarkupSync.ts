@@ -1,11 +1,12 @@
 // The editor view's side of markup persistence: autosave with its badge status, flush on page hide
 // and on leaving, and the commands that write at once (delete, owner edits, publish, review).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { Annotation, Op, ReviewStatus } from '../editor/annotations/annotation';
+import type { Annotation, ReviewStatus } from '../editor/annotations/annotation';
 import type { AnnotationStore } from '../editor/annotations/annotationStore';
 import type { EditSession } from '../editor/editing/ownership';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave } from './markupAutosave';
+import { applyReview, applyVisibility } from './markupCommands';
 import { isOwnMarkup } from './markupRows';
 
 export interface MarkupSyncOptions {
@@ -133,33 +134,21 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     (ids: readonly string[], flag: boolean) => {
       const onPublish = latest.current.persistence?.onPublishMarkups;
       if (!onPublish || ids.length === 0) return;
-      const visibility = flag ? 'published' : 'private';
-      const ops: Op[] = [];
-      for (const id of new Set(ids)) {
-        const found = store.getById(id);
-        if (found && found.visibility !== visibility) ops.push({ op: 'update', id, changes: { visibility } });
-      }
-      if (ops.length > 0) store.applyBatch(ops);
-      onPublish(ids, flag).then(
+      applyVisibility(store, ids, flag);
+      // Markups still waiting for autosave have no row yet; they are written first so that
+      // publishing finds them.
+      const written = autosave ? autosave.flush() : Promise.resolve();
+      written.then(() => onPublish(ids, flag)).then(
         (count) => latest.current.setStatus(flag ? `게시됨 (${count}개)` : `게시 회수됨 (${count}개)`),
         (error: unknown) => latest.current.setStatus(`게시 처리 실패: ${failureText(error)}`),
       );
     },
-    [store],
+    [store, autosave],
   );
 
   const setReview = useCallback(
     (ids: readonly string[], status: ReviewStatus) => {
-      const ops: Op[] = [];
-      const published: string[] = [];
-      for (const id of new Set(ids)) {
-        const found = store.getById(id);
-        if (!found || (found.reviewStatus ?? 'none') === status) continue;
-        ops.push({ op: 'update', id, changes: { reviewStatus: status } });
-        if (found.visibility === 'published') published.push(id);
-      }
-      if (ops.length === 0) return;
-      store.applyBatch(ops);
+      const published = applyReview(store, ids, status);
       const onSetReview = latest.current.persistence?.onSetReview;
       if (!onSetReview || published.length === 0) return;
       onSetReview(published, status).catch((error: unknown) => latest.current.setStatus(`검토 상태 저장 실패: ${failureText(error)}`));
