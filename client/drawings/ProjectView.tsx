@@ -9,10 +9,11 @@ import { UNSORTED_SET, type SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
+import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import './drawings.css';
 
-type Tab = 'sheets' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['sheets', 'members', 'settings'];
+type Tab = 'sheets' | 'members' | 'settings' | 'annotations';
+const TABS: readonly Tab[] = ['sheets', 'members', 'settings', 'annotations'];
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -74,7 +75,10 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
           </button>
         ))}
       </div>
-      {tab !== 'sheets' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
+      {tab !== 'sheets' && tab !== 'annotations' && <p className="vd-muted">{t('shell.comingSoon')}</p>}
+      {tab === 'annotations' && (
+        <ProjectAnnotations client={client} projectId={project.id} userId={userId} sheets={sheets ?? []} members={project.members} onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)} />
+      )}
       {tab === 'sheets' && (
         <div role="tabpanel">
           {mayUpload && (

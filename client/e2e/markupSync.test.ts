@@ -138,4 +138,10 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
     .toBe(2);
   await openSheet(reopened, server.url);
   await expect.poll(async () => (await markups(reopened)).length).toBe(2);
+
+  // Both are listed in the project's annotations tab, the published one marked.
+  await reopened.getByRole('button', { name: '← 도면 목록' }).click();
+  await reopened.getByRole('tab', { name: '주석' }).click();
+  await expect(reopened.getByText('2개 주석')).toBeVisible();
+  await expect(reopened.getByRole('tabpanel').getByText('게시', { exact: true })).toHaveCount(1);
 });

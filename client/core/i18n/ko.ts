@@ -182,6 +182,20 @@ export const ko = {
   'sync.saving': '저장 중…',
   'sync.saved': '저장됨',
   'sync.savedHint': '저장됨 · PDF 표준 주석',
+  'sync.annotations': '주석',
+  'sync.annotationCount': '{n}개 주석',
+  'sync.annotationCountOne': '{n}개 주석',
+  'sync.annotationsLoading': '불러오는 중…',
+  'sync.annotationsFailed': '마크업을 불러오지 못했습니다',
+  'sync.annotationsEmpty': '이 프로젝트에 주석이 없습니다',
+  'sync.refresh': '새로고침',
+  'sync.unknownSheet': '알 수 없는 시트',
+  'sync.groupCount': '{n}개',
+  'sync.page': '{n}페이지',
+  'sync.published': '게시',
+  'sync.viewOnDrawing': '도면에서 보기',
+  'sync.me': '나',
+  'projectTab.annotations': '주석',
 } as const;
 
 export type TextKey = keyof typeof ko;
