@@ -1,9 +1,9 @@
 // What the sheet's live session (client/collab) and the saving side tell each other, per sheet id.
 //
-// - The markups-changed signal: emitted after every successful save, delete, publish, retract or
-//   review write of a sheet while its live session runs. The live session subscribes with
-//   `onMarkupsChanged(sheetId, listener)` and sends "markups" on the sheet channel; the returned
-//   function unsubscribes.
+// - The markups-changed signal: emitted after every successful save, delete, publish, retract,
+//   review or owner-edit write of a sheet (see sheetPersistence). The live session subscribes with
+//   `onMarkupsChanged(sheetId, listener)` while it runs and sends "markups" on the sheet channel;
+//   the returned function unsubscribes, so nothing is sent when no session runs.
 // - Auto-share: while the live session of a sheet runs, the live session calls
 //   `setLiveSession(sheetId, true)` (and `false` when it leaves). Autosave then writes through
 //   auto-share (persist, then publish the rows that are new or already published) instead of the
