@@ -180,6 +180,7 @@ export function EditorView({
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
   const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
   const markupSource = loadMarkups ?? embeddedMarkups;
@@ -269,7 +270,7 @@ export function EditorView({
     session,
     selection,
     sheetCalibrations,
-    markupActions: persistence ? sync.listActions : null,
+    markupActions: persistence ? { ...sync.listActions, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
@@ -465,6 +466,8 @@ export function EditorView({
     }),
     [store],
   );
+
+  deleteMarkups.current = (ids) => void commands.delete([...ids]);
 
   const escape = useCallback(() => {
     controls.current?.resetTool();

@@ -34,6 +34,10 @@ export interface MarkupListActions {
   publish: ((ids: readonly string[], publish: boolean) => void) | null;
   /** Who may publish and retract (owner and editor). */
   canPublish: boolean;
+  /** The delete command for rows the user may delete (their own; every row for the owner). */
+  remove: ((ids: readonly string[]) => void) | null;
+  me: string | null;
+  isOwner: boolean;
 }
 
 export interface MarkupSync {
@@ -158,7 +162,11 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
 
   const canPublish = session?.role === 'owner' || session?.role === 'editor';
   const publishAction = persistence?.onPublishMarkups && !readOnly ? publish : null;
-  const listActions = useMemo<MarkupListActions>(() => ({ setReview, publish: publishAction, canPublish }), [setReview, publishAction, canPublish]);
+  const isOwner = session?.role === 'owner';
+  const listActions = useMemo<MarkupListActions>(
+    () => ({ setReview, publish: publishAction, canPublish, remove: null, me: userId, isOwner }),
+    [setReview, publishAction, canPublish, userId, isOwner],
+  );
 
   return {
     listActions,

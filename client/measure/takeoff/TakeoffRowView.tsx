@@ -21,6 +21,9 @@ export interface RowActions {
   setColour(row: TakeoffRow, colour: string): void;
   /** Publish or retract; null when the user may not. */
   publish: ((row: TakeoffRow, publish: boolean) => void) | null;
+  /** The delete button's tooltip, or null when the row offers no delete. */
+  deleteTitle(row: TakeoffRow): string | null;
+  remove(row: TakeoffRow): void;
 }
 
 interface Props {
@@ -76,6 +79,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
       </span>
     );
   const review = reviewLooks.get(row.reviewStatus);
+  const deleteTitle = serverStored ? actions.deleteTitle(row) : null;
   const checked = row.reviewStatus === 'completed' || row.reviewStatus === 'approved';
   return (
     <tr ref={element} className="vd-takeoff-row" aria-selected={selected} data-row-id={row.id} onClick={() => actions.select(row)}>
@@ -154,6 +158,11 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
               </button>
             ) : (
               <span className="vd-role-badge">비공개</span>
+            )}
+            {deleteTitle && (
+              <button type="button" className="vd-icon" aria-label="삭제" title={deleteTitle} onClick={() => actions.remove(row)}>
+                🗑
+              </button>
             )}
           </td>
         </>

@@ -101,6 +101,12 @@ export function TakeoffTableView(props: Props) {
     toggleReview: (row) => review(editTargets(row.id, selection), toggledReview(row.reviewStatus as ReviewStatus)),
     setReview: (row, status) => review(editTargets(row.id, selection), status),
     publish: publishing ? (row, flag) => publishing(editTargets(row.id, selection), flag) : null,
+    deleteTitle: (row) => {
+      if (!markupActions?.remove) return null;
+      if (!row.author || row.author === markupActions.me) return '이 마크업 삭제';
+      return markupActions.isOwner ? '오너 권한으로 삭제' : null;
+    },
+    remove: (row) => markupActions?.remove?.([row.id]),
     setColour: (row, colour) => edits.setColour(editTargets(row.id, selection), colour),
   };
 
