@@ -123,6 +123,9 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   await expect.poll(async () => (await markups(reviewerPage)).map((m) => m.visibility)).toEqual(['published']);
   await reviewerPage.getByRole('button', { name: '마크업 목록', exact: true }).click();
   await reviewerPage.getByRole('region', { name: '마크업 목록' }).getByRole('button', { name: '오른쪽' }).click();
+  // Another member's markup offers the reviewer no delete; its author has one.
+  await expect(reviewerPage.getByRole('region', { name: '마크업 목록' }).getByRole('button', { name: '삭제', exact: true })).toHaveCount(0);
+  await expect(ownerTable.getByRole('button', { name: '삭제', exact: true })).toHaveAttribute('title', '이 마크업 삭제');
   await reviewerPage.getByRole('region', { name: '마크업 목록' }).locator('tbody').getByLabel('검토 상태').selectOption('approved');
   await expect
     .poll(async () => (await owner.client.from('markups').select('review_status').eq('ann_id', drawn!.id).single()).data?.review_status)
