@@ -14,10 +14,11 @@ import { listCurrentSheets } from './sheetService';
 import { MembersTab } from './members/MembersTab';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
+import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'members', 'settings'];
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -83,6 +84,9 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
       {tab === 'members' && <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />}
       {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
       {tab === 'settings' && <SettingsTab client={client} project={project} onSaved={onChanged} onDeleted={() => { onChanged(); onBack(); }} />}
+      {tab === 'annotations' && (
+        <ProjectAnnotations client={client} projectId={project.id} userId={userId} sheets={sheets ?? []} members={project.members} onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)} />
+      )}
       {tab === 'sheets' && (
         <div role="tabpanel">
           {mayUpload && (

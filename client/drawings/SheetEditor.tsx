@@ -1,12 +1,15 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import type { Role } from '../core/projects/projectSummary';
 import { useT } from '../core/i18n/i18n';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
+import { sheetMarkupSource } from '../sync/sheetMarkupSource';
+import { sheetPersistence } from '../sync/sheetPersistence';
+import { leaveEndpoint } from '../sync/leaveEndpoint';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -21,6 +24,12 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
   const past = !sheet.isCurrent;
+  const readOnly = past || role === 'viewer';
+  const loadMarkups = useMemo(() => sheetMarkupSource(client, sheet.id, !readOnly), [client, sheet.id, readOnly]);
+  const persistence = useMemo(
+    () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
+    [client, sheet.id, sheet.projectId, userId, readOnly],
+  );
 
   useEffect(() => {
     let wanted = true;
@@ -39,7 +48,16 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
 
   return (
     <>
-      {file && <EditorView initialFile={file} allowOpen={false} readOnly={past || role === 'viewer'} session={{ userId, role }} />}
+      {file && (
+        <EditorView
+          initialFile={file}
+          allowOpen={false}
+          readOnly={readOnly}
+          session={{ userId, role }}
+          loadMarkups={loadMarkups}
+          persistence={persistence}
+        />
+      )}
       <div className="vd-sheet-editor-bar">
         <button type="button" onClick={onClose}>
           {t('sheets.backToList')}

@@ -28,7 +28,6 @@ import {
   restack,
   setCalloutBox,
   setCalloutTip,
-  setReviewStatus,
   setStyle,
 } from './editing/markupEdits';
 import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
@@ -59,6 +58,9 @@ import { useMeasure } from '../measure/useMeasure';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
 import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
 import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
+import type { EditorPersistence } from '../sync/editorPersistence';
+import { SaveBadge } from '../sync/SaveBadge';
+import { useMarkupSync } from '../sync/useMarkupSync';
 import './editor.css';
 
 export interface EditorViewProps {
@@ -76,6 +78,8 @@ export interface EditorViewProps {
   session?: EditSession | null;
   /** Where a project sheet stores its page calibrations; without it they live in the view only. */
   sheetCalibrations?: SheetCalibrations | null;
+  /** Where a project sheet's markups are saved; without it changes stay in memory. */
+  persistence?: EditorPersistence | null;
 }
 
 declare global {
@@ -94,6 +98,7 @@ export function EditorView({
   tool = null,
   session = null,
   sheetCalibrations = null,
+  persistence = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
@@ -174,6 +179,8 @@ export function EditorView({
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
+  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
   const markupSource = loadMarkups ?? embeddedMarkups;
@@ -182,9 +189,10 @@ export function EditorView({
       if (markupLoader.isLoaded(file.id)) continue;
       void markupLoader.load(file.id, () => markupSource(file)).then((failure) => {
         if (failure) setStatus(failure);
+        else sync.loaded(file.id);
       });
     }
-  }, [files.files, markupSource, markupLoader]);
+  }, [files.files, markupSource, markupLoader, sync.loaded]);
 
   useEffect(() => {
     if (state.kind === 'ready') {
@@ -262,6 +270,7 @@ export function EditorView({
     session,
     selection,
     sheetCalibrations,
+    markupActions: persistence ? { ...sync.listActions, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
@@ -298,8 +307,8 @@ export function EditorView({
 
   // Tools and commands reach the view through the latest values, without re-creating the host.
   const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
-  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks });
-  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks };
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks, sync });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks, sync };
   const markedSave = useMarkedPdfSave({
     platform,
     file: state.kind === 'ready' ? active : null,
@@ -336,6 +345,7 @@ export function EditorView({
         });
         if (movable.length < ids.length) setStatus(FOREIGN_EDIT_REFUSED);
         moveMany(store, movable, dx, dy);
+        latest.current.sync.edited(movable, 'move');
       },
       onSelect: select,
       getSelectedIds: () => latestSelection.current,
@@ -364,8 +374,8 @@ export function EditorView({
           },
           onCancel: () => setTextRequest(null),
         }),
-      onUpdateCalloutTip: (id, tip) => report(setCalloutTip(store, id, tip, latest.current.session).message),
-      onUpdateCalloutBox: (id, tl, br) => report(setCalloutBox(store, id, tl, br, latest.current.session).message),
+      onUpdateCalloutTip: (id, tip) => reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit'),
+      onUpdateCalloutBox: (id, tl, br) => reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit'),
       getStylePreset: () => null,
       contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
@@ -375,6 +385,11 @@ export function EditorView({
 
   function report(message: string | null): void {
     if (message) setStatus(message);
+  }
+
+  function reportEdit(result: { message: string | null; ids: string[] }, kind: 'move' | 'restack' | 'edit'): void {
+    report(result.message);
+    latest.current.sync.edited(result.ids, kind);
   }
 
   const activateTool = useCallback(
@@ -402,6 +417,7 @@ export function EditorView({
         const result = deleteSelection(store, ids, latest.current.session);
         report(result.message);
         if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
+        latest.current.sync.deleted(result.ids);
         return true;
       },
       duplicate: () => {
@@ -427,7 +443,7 @@ export function EditorView({
       restack: (direction: 'front' | 'back') => {
         const ids = [...latestSelection.current];
         if (ids.length === 0) return;
-        report(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session).message);
+        reportEdit(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session), 'restack');
       },
       editText: (id: string, client: Point) => {
         const found = store.getById(id);
@@ -450,6 +466,8 @@ export function EditorView({
     }),
     [store],
   );
+
+  deleteMarkups.current = (ids) => void commands.delete([...ids]);
 
   const escape = useCallback(() => {
     controls.current?.resetTool();
@@ -573,8 +591,8 @@ export function EditorView({
           clipboard.current = copyRecords(store, targets);
           setStatus(`${clipboard.current.length}개 마크업 복사됨`);
         },
-        restack: (direction) => report(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session).message),
-        review: (value) => setReviewStatus(store, targets, value),
+        restack: (direction) => reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack'),
+        review: (value) => latest.current.sync.setReview(targets, value),
         reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
         tool: activateTool,
       });
@@ -664,7 +682,9 @@ export function EditorView({
                   setContentSnap(on);
                   writeContentSnap(on);
                 }}
-              />
+              >
+                {sync.saveStatus && <SaveBadge status={sync.saveStatus} onRetry={sync.retry} />}
+              </DocBar>
               <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
             </>
           )}
@@ -673,7 +693,7 @@ export function EditorView({
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}
-              onStyle={(style) => report(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session).message)}
+              onStyle={(style) => reportEdit(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session), 'edit')}
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />

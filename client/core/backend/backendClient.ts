@@ -52,6 +52,11 @@ export function backend(): SupabaseClient | null {
   return client;
 }
 
+/** The settings the backend client was created with (null when none is configured). */
+export function backendSettingsInUse(): BackendSettings | null {
+  return settingsInUse;
+}
+
 export function wasRecoveryVisit(): boolean {
   return recoveryVisit;
 }
