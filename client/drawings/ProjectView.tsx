@@ -1,6 +1,7 @@
 // A project's page: tabs, with the sheet list first.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useState } from 'react';
+import { useSheetCountFeed } from '../collab/useSheetCountFeed';
 import { useT } from '../core/i18n/i18n';
 import type { ProjectSummary } from '../core/projects/projectSummary';
 import { SheetCard } from './SheetCard';
@@ -42,6 +43,9 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
     onChanged();
   }, [onChanged]);
   const upload = useUploadRun(client, reload);
+  useSheetCountFeed(client, project.id, (id, markups) =>
+    setSheets((list) => list && list.map((s) => (s.id === id && s.markups !== markups ? { ...s, markups } : s))),
+  );
 
   useEffect(() => {
     let wanted = true;
@@ -55,7 +59,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
     };
   }, [client, project.id, attempt]);
 
-  if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} onClose={() => setOpen(null)} />;
+  if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} members={project.members} onClose={() => setOpen(null)} />;
 
   const sorted = [...(sheets ?? [])].sort((a, b) =>
     (a.code || a.name).trim().localeCompare((b.code || b.name).trim(), undefined, { numeric: true, sensitivity: 'base' }),

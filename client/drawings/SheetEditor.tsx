@@ -1,7 +1,9 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useState } from 'react';
-import type { Role } from '../core/projects/projectSummary';
+import { useEffect, useMemo, useState } from 'react';
+import type { MemberSummary, Role } from '../core/projects/projectSummary';
+import { useOnline } from '../core/shell/useOnline';
+import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { useT } from '../core/i18n/i18n';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
@@ -13,14 +15,27 @@ export interface SheetEditorProps {
   sheet: SheetRecord;
   userId: string;
   role: Role;
+  members?: readonly MemberSummary[];
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
   const past = !sheet.isCurrent;
+  const online = useOnline();
+  const session = useMemo(() => ({ userId, role }), [userId, role]);
+  const collaboration = useSheetCollaboration({
+    client,
+    projectId: sheet.projectId,
+    sheetId: sheet.id,
+    userId,
+    role,
+    members: useMemo(() => members.map((m) => ({ userId: m.id, name: m.name, role: m.role })), [members]),
+    enabled: !past,
+    online,
+  });
 
   useEffect(() => {
     let wanted = true;
@@ -39,7 +54,7 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
 
   return (
     <>
-      {file && <EditorView initialFile={file} allowOpen={false} readOnly={past || role === 'viewer'} session={{ userId, role }} />}
+      {file && <EditorView initialFile={file} allowOpen={false} readOnly={past || role === 'viewer'} session={session} live={collaboration.link} />}
       <div className="vd-sheet-editor-bar">
         <button type="button" onClick={onClose}>
           {t('sheets.backToList')}
