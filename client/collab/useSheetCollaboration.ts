@@ -12,6 +12,7 @@ import { LiveLayer } from './LiveLayer';
 import { mergeForDisplay } from './overlayMerge';
 import { userColor } from './participantColor';
 import { permissionFor, type CollabPermission } from './permissions';
+import { onMarkupsChanged, setLiveSession } from '../sync/markupEvents';
 
 export const SELF_NAME_FALLBACK = '나';
 
@@ -27,8 +28,6 @@ export interface SheetCollaborationInput {
   online: boolean;
   loadMarkups?: () => Promise<readonly Annotation[]>;
   countMarkups?: () => Promise<number | null>;
-  /** Foreign markups the owner edited locally (their store copy wins). */
-  ownerEdited?: ReadonlySet<string>;
 }
 
 export interface SheetCollaboration {
@@ -41,11 +40,10 @@ export interface SheetCollaboration {
   notifyLocalMarkupsChanged(): void;
   dropFromOverlay(ids: readonly string[]): void;
   /** Wraps the editor's loader so that the own markups it returns seed the broadcast snapshot. */
-  seeding(load: () => Promise<readonly Annotation[]>): () => Promise<readonly Annotation[]>;
+  seeding<A extends unknown[]>(load: (...args: A) => Promise<readonly Annotation[]>): (...args: A) => Promise<readonly Annotation[]>;
 }
 
 const IDLE_STATE: CollabState = { active: false, overlayReady: false, participants: [], auditLog: [], overlay: [] };
-const NO_EDITS: ReadonlySet<string> = new Set();
 const noSubscription = () => () => {};
 
 export function useSheetCollaboration(input: SheetCollaborationInput): SheetCollaboration {
@@ -119,28 +117,43 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
   useEffect(() => () => broadcaster.dispose(), [broadcaster]);
 
   const seeding = useCallback(
-    (load: () => Promise<readonly Annotation[]>) => async () => {
-      const records = await load();
+    <A extends unknown[]>(load: (...args: A) => Promise<readonly Annotation[]>) => async (...args: A) => {
+      const records = await load(...args);
       broadcaster.seed(records.filter((a) => isOwn(a, { userId, role })));
       return records;
     },
     [broadcaster, userId, role],
   );
 
-  const ownerEdited = input.ownerEdited ?? NO_EDITS;
+  // Autosave shares what it saves while the session runs, and each save signals the peers.
+  const active = state.active;
+  useEffect(() => {
+    if (!active) return;
+    setLiveSession(sheetId, true);
+    const stopListening = onMarkupsChanged(sheetId, () => latest.current.session?.notifyLocalMarkupsChanged());
+    return () => {
+      stopListening();
+      setLiveSession(sheetId, false);
+    };
+  }, [active, sheetId]);
+
   const available = enabled;
   const link = useMemo<LiveEditorLink | null>(() => {
     if (!available) return null;
     return {
-      merge: (records, fileId) =>
+      merge: (records, fileId, ownerEdited) =>
         state.active
           ? mergeForDisplay(records, state.overlay, { overlayReady: state.overlayReady, currentUserId: userId, ownerEdited, fileId })
           : records,
       onPointer: (x, y, pageIndex) => latest.current.session?.broadcastCursor(x, y, pageIndex),
       onOwnMarkups: (records) => broadcaster.changed(records),
+      onDeleted: (ids) => {
+        const inOverlay = new Set(state.overlay.map((a) => a.id));
+        latest.current.session?.dropFromOverlay(ids.filter((id) => inOverlay.has(id)));
+      },
       layer: (view) => createElement(LiveLayer, { view, state, localUserId: userId, role }),
     };
-  }, [available, state, userId, role, ownerEdited, broadcaster]);
+  }, [available, state, userId, role, broadcaster]);
 
   return {
     available,

@@ -9,6 +9,9 @@ import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
+import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
+import { sheetMarkupSource } from '../sync/sheetMarkupSource';
+import { sheetPersistence } from '../sync/sheetPersistence';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -24,6 +27,12 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
   const past = !sheet.isCurrent;
+  const readOnly = past || role === 'viewer';
+  const loadMarkups = useMemo(() => sheetMarkupSource(client, sheet.id, !readOnly), [client, sheet.id, readOnly]);
+  const persistence = useMemo(
+    () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId })),
+    [client, sheet.id, sheet.projectId, userId, readOnly],
+  );
   const online = useOnline();
   const session = useMemo(() => ({ userId, role }), [userId, role]);
   const collaboration = useSheetCollaboration({
@@ -35,7 +44,11 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
     members: useMemo(() => members.map((m) => ({ userId: m.id, name: m.name, role: m.role })), [members]),
     enabled: !past,
     online,
+    loadMarkups: useMemo(() => () => loadSheetMarkups(client, sheet.id), [client, sheet.id]),
+    countMarkups: useMemo(() => () => countSheetRows(client, sheet.id), [client, sheet.id]),
   });
+  const { seeding } = collaboration;
+  const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
 
   useEffect(() => {
     let wanted = true;
@@ -54,7 +67,17 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
 
   return (
     <>
-      {file && <EditorView initialFile={file} allowOpen={false} readOnly={past || role === 'viewer'} session={session} live={collaboration.link} />}
+      {file && (
+        <EditorView
+          initialFile={file}
+          allowOpen={false}
+          readOnly={readOnly}
+          session={session}
+          loadMarkups={editorMarkups}
+          persistence={persistence}
+          live={collaboration.link}
+        />
+      )}
       <div className="vd-sheet-editor-bar">
         <button type="button" onClick={onClose}>
           {t('sheets.backToList')}

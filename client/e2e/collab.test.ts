@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
 import type { Browser, Page } from '@playwright/test';
-import { startPostgres } from '../test/harness/postgres';
+import { freePort, startPostgres } from '../test/harness/postgres';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { expect, test } from './fixtures';
 
@@ -92,34 +92,59 @@ async function canvasPoint(page: Page, dx: number, dy: number) {
   return { x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy };
 }
 
-async function scenario(browser: Browser, urlA: string, urlB: string) {
+/** The owner in browser A and an editor in browser B, both on the project's one sheet. */
+async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
   const tag = randomBytes(4).toString('hex');
   const project = `협업 현장 ${tag}`;
-  const [contextA, contextB] = [await browser.newContext(), await browser.newContext()];
+  const contexts = [await browser.newContext(), await browser.newContext()];
+  const [a, b] = [await contexts[0]!.newPage(), await contexts[1]!.newPage()];
+  for (const page of [a, b]) await page.setViewportSize({ width: 1280, height: 800 });
+  const emailA = `owner-${tag}@example.com`;
+  const emailB = `editor-${tag}@example.com`;
+  await signUp(a, urlA, emailA, '김소장');
+  await signUp(b, urlB, emailB, '이기사');
+  const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
+  await openProject(a, project);
+  await uploadSample(a);
+  await openSheet(a);
+  await openProject(b, project);
+  await openSheet(b);
+  return { a, b, ownerId, close: () => Promise.all(contexts.map((c) => c.close())) };
+}
+
+async function seeEachOther(a: Page, b: Page) {
+  for (const [page, other] of [
+    [a, '이기사'],
+    [b, '김소장'],
+  ] as const) {
+    await expect(page.getByTestId('collab-status')).toHaveText('협업 중 · 2명 접속', LIVE);
+    await expect(page.locator('.vd-pile .vd-avatar')).toHaveCount(2);
+    await expect(page.locator(`.vd-pile .vd-avatar[title^="${other} · "]`)).toBeVisible();
+  }
+}
+
+/** Draws a rectangle with the tool; the new markup's id. */
+async function drawRect(page: Page, dx: number, dy: number): Promise<string> {
+  const before = new Set(await stored(page));
+  await page.keyboard.press('r');
+  const from = await canvasPoint(page, dx, dy);
+  const to = await canvasPoint(page, dx + 100, dy + 70);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 5 });
+  await page.mouse.up();
+  await expect.poll(async () => (await stored(page)).filter((id) => !before.has(id)).length).toBe(1);
+  return (await stored(page)).find((id) => !before.has(id))!;
+}
+
+async function seesMarkupOf(page: Page, id: string, author: string) {
+  await expect.poll(async () => (await shown(page)).find((m) => m.id === id), LIVE).toMatchObject({ author, visibility: 'published' });
+}
+
+async function scenario(browser: Browser, urlA: string, urlB: string) {
+  const { a, b, ownerId, close } = await twoOnOneSheet(browser, urlA, urlB);
   try {
-    const [a, b] = [await contextA.newPage(), await contextB.newPage()];
-    for (const page of [a, b]) await page.setViewportSize({ width: 1280, height: 800 });
-    const emailA = `owner-${tag}@example.com`;
-    const emailB = `editor-${tag}@example.com`;
-    await signUp(a, urlA, emailA, '김소장');
-    await signUp(b, urlB, emailB, '이기사');
-    const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
-
-    await openProject(a, project);
-    await uploadSample(a);
-    await openSheet(a);
-    await openProject(b, project);
-    await openSheet(b);
-
-    // Both in the pile, each with the other's name.
-    for (const [page, other] of [
-      [a, '이기사'],
-      [b, '김소장'],
-    ] as const) {
-      await expect(page.getByTestId('collab-status')).toHaveText('협업 중 · 2명 접속', LIVE);
-      await expect(page.locator('.vd-pile .vd-avatar')).toHaveCount(2);
-      await expect(page.locator(`.vd-pile .vd-avatar[title^="${other} · "]`)).toBeVisible();
-    }
+    await seeEachOther(a, b);
 
     // A's pointer appears on B's canvas with A's name.
     const from = await canvasPoint(a, -200, -100);
@@ -128,28 +153,19 @@ async function scenario(browser: Browser, urlA: string, urlB: string) {
     await expect(b.locator('.vd-remote-cursor', { hasText: '김소장' })).toBeVisible(LIVE);
 
     // A draws a rectangle: B shows it as A's published markup, without taking it into its store.
-    await a.keyboard.press('r');
-    const to = await canvasPoint(a, -100, -30);
-    await a.mouse.down();
-    await a.mouse.move(to.x, to.y, { steps: 5 });
-    await a.mouse.up();
-    await expect.poll(async () => (await stored(a)).length).toBe(1);
-    const [drawn] = await stored(a);
-    await expect
-      .poll(async () => (await shown(b)).find((m) => m.id === drawn), LIVE)
-      .toMatchObject({ author: ownerId, visibility: 'published' });
+    const drawn = await drawRect(a, -200, -100);
+    await seesMarkupOf(b, drawn, ownerId);
     expect(await stored(b)).not.toContain(drawn);
 
     // A deletes it: it goes from B's view.
-    await a.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), drawn!);
+    await a.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), drawn);
     await expect.poll(async () => (await shown(b)).some((m) => m.id === drawn), LIVE).toBe(false);
 
     // B leaves: A sees one participant again.
     await b.getByRole('button', { name: '← 도면 목록' }).click();
     await expect(a.getByTestId('collab-status')).toHaveText('협업 중 · 1명 접속', LIVE);
   } finally {
-    await contextA.close();
-    await contextB.close();
+    await close();
   }
 }
 
@@ -179,6 +195,42 @@ test('the same across two server instances on PostgreSQL', async ({ browser }) =
   } finally {
     await Promise.all(servers.map((s) => s.stop()));
     postgres.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
+
+test('a server restart during a session: both reconnect and refetch, nothing is lost', async ({ browser }) => {
+  test.setTimeout(180_000);
+  const dataDir = mkdtempSync(join(tmpdir(), 'vd-collab-'));
+  const listen = `127.0.0.1:${await freePort()}`;
+  let server = await startServer({ dataDir, listen });
+  try {
+    const { a, b, ownerId, close } = await twoOnOneSheet(browser, server.url, server.url);
+    try {
+      await seeEachOther(a, b);
+      const before = await drawRect(a, -200, -100);
+      await seesMarkupOf(b, before, ownerId);
+      await expect(a.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+
+      await server.stop();
+      server = await startServer({ dataDir, listen });
+
+      // The realtime client reconnects by itself; presence comes back and the markup stays.
+      await seeEachOther(a, b);
+      await seesMarkupOf(b, before, ownerId);
+      const after = await drawRect(a, 0, 50);
+      await seesMarkupOf(b, after, ownerId);
+      await expect(a.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+
+      // Both are on the server: a fresh load of B's sheet shows them from the rows.
+      await b.getByRole('button', { name: '← 도면 목록' }).click();
+      await openSheet(b);
+      await expect.poll(async () => (await shown(b)).map((m) => m.id).sort(), LIVE).toEqual([before, after].sort());
+    } finally {
+      await close();
+    }
+  } finally {
+    await server.stop();
     rmSync(dataDir, { recursive: true, force: true });
   }
 });

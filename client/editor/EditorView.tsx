@@ -28,7 +28,6 @@ import {
   restack,
   setCalloutBox,
   setCalloutTip,
-  setReviewStatus,
   setStyle,
 } from './editing/markupEdits';
 import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
@@ -60,6 +59,9 @@ import { useMeasure } from '../measure/useMeasure';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
 import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
 import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
+import type { EditorPersistence } from '../sync/editorPersistence';
+import { SaveBadge } from '../sync/SaveBadge';
+import { useMarkupSync } from '../sync/useMarkupSync';
 import './editor.css';
 
 export interface EditorViewProps {
@@ -79,6 +81,8 @@ export interface EditorViewProps {
   sheetCalibrations?: SheetCalibrations | null;
   /** A live session on the sheet: other members' markups shown (not stored), pointer and changes shared. */
   live?: LiveEditorLink | null;
+  /** Where a project sheet's markups are saved; without it changes stay in memory. */
+  persistence?: EditorPersistence | null;
 }
 
 declare global {
@@ -98,6 +102,7 @@ export function EditorView({
   session = null,
   sheetCalibrations = null,
   live = null,
+  persistence = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
@@ -180,6 +185,7 @@ export function EditorView({
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
+  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
   const markupSource = loadMarkups ?? embeddedMarkups;
@@ -188,9 +194,10 @@ export function EditorView({
       if (markupLoader.isLoaded(file.id)) continue;
       void markupLoader.load(file.id, () => markupSource(file)).then((failure) => {
         if (failure) setStatus(failure);
+        else sync.loaded(file.id);
       });
     }
-  }, [files.files, markupSource, markupLoader]);
+  }, [files.files, markupSource, markupLoader, sync.loaded]);
 
   useEffect(() => {
     if (state.kind === 'ready') {
@@ -268,6 +275,7 @@ export function EditorView({
     session,
     selection,
     sheetCalibrations,
+    markupActions: persistence ? sync.listActions : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
@@ -280,7 +288,10 @@ export function EditorView({
   const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
   measure.bindCalibrateReset(() => tools.calibrate.reset());
   tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const shown = useMemo(() => (live && active ? live.merge(annotations, active.id) : annotations), [live, annotations, active]);
+  const shown = useMemo(
+    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
+    [live, annotations, active, sync.ownerEdited],
+  );
   latestShown.current = shown;
   const activeFileAnnotations = useMemo(
     () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
@@ -314,8 +325,8 @@ export function EditorView({
 
   // Tools and commands reach the view through the latest values, without re-creating the host.
   const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
-  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks });
-  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks };
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks, sync });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks, sync };
   const markedSave = useMarkedPdfSave({
     platform,
     file: state.kind === 'ready' ? active : null,
@@ -352,6 +363,7 @@ export function EditorView({
         });
         if (movable.length < ids.length) setStatus(FOREIGN_EDIT_REFUSED);
         moveMany(store, movable, dx, dy);
+        latest.current.sync.edited(movable, 'move');
       },
       onSelect: select,
       getSelectedIds: () => latestSelection.current,
@@ -380,8 +392,8 @@ export function EditorView({
           },
           onCancel: () => setTextRequest(null),
         }),
-      onUpdateCalloutTip: (id, tip) => report(setCalloutTip(store, id, tip, latest.current.session).message),
-      onUpdateCalloutBox: (id, tl, br) => report(setCalloutBox(store, id, tl, br, latest.current.session).message),
+      onUpdateCalloutTip: (id, tip) => reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit'),
+      onUpdateCalloutBox: (id, tl, br) => reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit'),
       getStylePreset: () => null,
       contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
@@ -391,6 +403,11 @@ export function EditorView({
 
   function report(message: string | null): void {
     if (message) setStatus(message);
+  }
+
+  function reportEdit(result: { message: string | null; ids: string[] }, kind: 'move' | 'restack' | 'edit'): void {
+    report(result.message);
+    latest.current.sync.edited(result.ids, kind);
   }
 
   const activateTool = useCallback(
@@ -418,6 +435,8 @@ export function EditorView({
         const result = deleteSelection(store, ids, latest.current.session);
         report(result.message);
         if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
+        latest.current.sync.deleted(result.ids);
+        liveLink.current?.onDeleted(result.ids);
         return true;
       },
       duplicate: () => {
@@ -443,7 +462,7 @@ export function EditorView({
       restack: (direction: 'front' | 'back') => {
         const ids = [...latestSelection.current];
         if (ids.length === 0) return;
-        report(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session).message);
+        reportEdit(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session), 'restack');
       },
       editText: (id: string, client: Point) => {
         const found = store.getById(id);
@@ -589,8 +608,8 @@ export function EditorView({
           clipboard.current = copyRecords(store, targets);
           setStatus(`${clipboard.current.length}개 마크업 복사됨`);
         },
-        restack: (direction) => report(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session).message),
-        review: (value) => setReviewStatus(store, targets, value),
+        restack: (direction) => reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack'),
+        review: (value) => latest.current.sync.setReview(targets, value),
         reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
         tool: activateTool,
       });
@@ -690,7 +709,9 @@ export function EditorView({
                   setContentSnap(on);
                   writeContentSnap(on);
                 }}
-              />
+              >
+                {sync.saveStatus && <SaveBadge status={sync.saveStatus} onRetry={sync.retry} />}
+              </DocBar>
               <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
             </>
           )}
@@ -699,7 +720,7 @@ export function EditorView({
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}
-              onStyle={(style) => report(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session).message)}
+              onStyle={(style) => reportEdit(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session), 'edit')}
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />

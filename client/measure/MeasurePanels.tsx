@@ -19,6 +19,7 @@ import { thicknessChanges } from './thickness/thicknessEdit';
 import { CountCategoriesBar } from './tools/CountCategoriesBar';
 import { DynamicFillBar } from './tools/DynamicFillBar';
 import type { MeasureState } from './useMeasure';
+import { authorLabel } from '../sync/authorColors';
 import './measure.css';
 
 interface Props {
@@ -80,7 +81,8 @@ function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolNa
       reviewLooks={reviewLooks}
       serverStored={options.session !== null}
       me={me}
-      authorName={(id) => (id === me ? '나' : id.slice(0, 8))}
+      authorName={(id) => authorLabel(id, me)}
+      markupActions={options.markupActions ?? null}
       onRowClick={onRowClick}
       onCsv={onCsv}
       onClose={() => measure.setTableOpen(false)}

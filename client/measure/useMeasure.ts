@@ -1,6 +1,7 @@
 // The measurement state of one editor view: calibrations by page, the known-length popover, the
 // count categories, the fill threshold, the area unit and the take-off views' layout. The editor
 // mounts the measure chrome with what this returns and hands `toolHost` to the measuring tools.
+import type { MarkupListActions } from '../sync/useMarkupSync';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Engine } from '../core/engine/engine';
@@ -42,6 +43,8 @@ export interface MeasureOptions {
   select(ids: readonly string[]): void;
   /** Shows a file's page and centres the view on a page point. */
   reveal(fileId: string, pageIndex: number, at: Point): void;
+  /** Review and publishing that reach the server (a project sheet); local review edits otherwise. */
+  markupActions?: MarkupListActions | null;
 }
 
 export interface CalibrationPopoverState {

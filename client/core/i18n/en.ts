@@ -204,4 +204,9 @@ export const en: Partial<Record<TextKey, string>> = {
   'collab.role.editor': 'Editor',
   'collab.role.reviewer': 'Reviewer',
   'collab.role.viewer': 'Viewer',
+  'sync.saveFailed': 'Save failed · Retry',
+  'sync.saveFailedHint': 'Auto-save failed. Click to retry.',
+  'sync.saving': 'Saving…',
+  'sync.saved': 'Saved',
+  'sync.savedHint': 'Saved · PDF standard annotations',
 };

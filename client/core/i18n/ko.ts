@@ -209,6 +209,11 @@ export const ko = {
   'collab.role.editor': '편집자',
   'collab.role.reviewer': '검토자',
   'collab.role.viewer': '뷰어',
+  'sync.saveFailed': '저장 실패 · 재시도',
+  'sync.saveFailedHint': '자동 저장에 실패했습니다. 클릭하면 다시 시도합니다.',
+  'sync.saving': '저장 중…',
+  'sync.saved': '저장됨',
+  'sync.savedHint': '저장됨 · PDF 표준 주석',
 } as const;
 
 export type TextKey = keyof typeof ko;

@@ -1,4 +1,5 @@
 // The doc bar: file name, page navigation and "뷰 초기화".
+import type { ReactNode } from 'react';
 
 interface Props {
   fileName: string;
@@ -8,9 +9,11 @@ interface Props {
   onFit(): void;
   contentSnap: boolean;
   onContentSnap(on: boolean): void;
+  /** Extra status at the bar's end (the save badge). */
+  children?: ReactNode;
 }
 
-export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, onContentSnap }: Props) {
+export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, onContentSnap, children }: Props) {
   return (
     <div className="vd-docbar" role="toolbar" aria-label="문서">
       <span className="vd-file-name">{fileName}</span>
@@ -43,6 +46,7 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
       <button type="button" className="vd-button" onClick={onFit}>
         뷰 초기화
       </button>
+      {children}
     </div>
   );
 }

@@ -11,12 +11,17 @@ export interface LiveCanvasView {
 }
 
 export interface LiveEditorLink {
-  /** What the view shows for the file: the store's records with the live ones merged in. */
-  merge(store: readonly Annotation[], fileId: string): readonly Annotation[];
+  /**
+   * What the view shows for the file: the store's records with the live ones merged in. Foreign
+   * markups the owner changed here (`ownerEdited`) keep the store's copy.
+   */
+  merge(store: readonly Annotation[], fileId: string, ownerEdited: ReadonlySet<string>): readonly Annotation[];
   /** The pointer over the page, in page coordinates. */
   onPointer(x: number, y: number, pageIndex: number): void;
   /** The user's own markups of the shown file, after every store change. */
   onOwnMarkups(records: readonly Annotation[]): void;
+  /** Markups the delete command removed (an owner's delete of foreign ones reaches the others too). */
+  onDeleted(ids: readonly string[]): void;
   /** Drawn above the canvas (remote cursors, the participants pile). */
   layer(view: LiveCanvasView): ReactNode;
 }

@@ -5,6 +5,7 @@ import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { MeasureEngine, TakeoffRow } from '../../core/engine/measure';
 import type { ReviewStatus } from '../../editor/annotations/annotation';
 import { MEASURE_PALETTE } from '../tools/palette';
+import { authorColor } from '../../sync/authorColors';
 
 export type EditableColumn = 'subject' | 'layer' | 'content' | 'unitPrice';
 
@@ -18,6 +19,8 @@ export interface RowActions {
   toggleReview(row: TakeoffRow): void;
   setReview(row: TakeoffRow, review: ReviewStatus): void;
   setColour(row: TakeoffRow, colour: string): void;
+  /** Publish or retract; null when the user may not. */
+  publish: ((row: TakeoffRow, publish: boolean) => void) | null;
 }
 
 interface Props {
@@ -137,8 +140,22 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
       </td>
       {serverStored && (
         <>
-          <td>{row.author ? authorName(row.author) : '나'}</td>
-          <td>{row.visibility === 'published' ? '게시' : '비공개'}</td>
+          <td>
+            <span className="vd-dot" style={{ background: authorColor(row.author) }} /> {row.author ? authorName(row.author) : '나'}
+          </td>
+          <td onClick={(e) => e.stopPropagation()}>
+            {row.visibility === 'published' ? (
+              <button type="button" className="vd-pill" aria-pressed title="게시 회수" disabled={!actions.publish} onClick={() => actions.publish?.(row, false)}>
+                게시
+              </button>
+            ) : actions.publish ? (
+              <button type="button" className="vd-pill" title="게시" onClick={() => actions.publish?.(row, true)}>
+                게시
+              </button>
+            ) : (
+              <span className="vd-role-badge">비공개</span>
+            )}
+          </td>
         </>
       )}
     </tr>

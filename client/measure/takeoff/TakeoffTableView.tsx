@@ -5,7 +5,8 @@ import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { MeasureEngine, TakeoffRow, TakeoffSubtotal, TakeoffTable } from '../../core/engine/measure';
 import type { ReviewStatus } from '../../editor/annotations/annotation';
 import type { MeasureState } from '../useMeasure';
-import { editTargets } from './takeoffEdits';
+import { editTargets, nextReview, toggledReview } from './takeoffEdits';
+import type { MarkupListActions } from '../../sync/useMarkupSync';
 import { TakeoffFilterBar } from './TakeoffFilterBar';
 import { TakeoffRowView, type EditableColumn, type RowActions } from './TakeoffRowView';
 import { NO_FILTERS, filterRows, type TableFilters } from './tableFilters';
@@ -38,6 +39,7 @@ interface Props {
   onRowClick(row: TakeoffRow): void;
   onCsv(shown: readonly TakeoffRow[], grouped: boolean): void;
   onClose(): void;
+  markupActions?: MarkupListActions | null;
 }
 
 const HEADERS: readonly { label: string; sort: SortColumn | null; takeoff?: boolean }[] = [
@@ -78,6 +80,10 @@ export function TakeoffTableView(props: Props) {
   const summary = useMemo(() => table.summary(shown), [table, shown]);
   const edits = measure.edits;
 
+  const markupActions = props.markupActions ?? null;
+  // Review changes go through the server side when the sheet is stored there.
+  const review = (ids: readonly string[], status: ReviewStatus) => (markupActions ? markupActions.setReview(ids, status) : edits.setReview(ids, status));
+  const publishing = markupActions?.canPublish ? markupActions.publish : null;
   const actions: RowActions = {
     select: props.onRowClick,
     startEdit: (row, column) => setEditing({ id: row.id, column }),
@@ -91,13 +97,15 @@ export function TakeoffTableView(props: Props) {
       else edits.setUnitPrice(targets, text);
     },
     cycleStatus: (row) => edits.cycleStatus(row.id),
-    cycleReview: (row) => edits.cycleReview(row.id),
-    toggleReview: (row) => edits.toggleReviewCheck(row.id),
-    setReview: (row, review) => edits.setReview([row.id], review),
+    cycleReview: (row) => review(editTargets(row.id, selection), nextReview(row.reviewStatus as ReviewStatus)),
+    toggleReview: (row) => review(editTargets(row.id, selection), toggledReview(row.reviewStatus as ReviewStatus)),
+    setReview: (row, status) => review(editTargets(row.id, selection), status),
+    publish: publishing ? (row, flag) => publishing(editTargets(row.id, selection), flag) : null,
     setColour: (row, colour) => edits.setColour(editTargets(row.id, selection), colour),
   };
 
-  const bulk = (review: ReviewStatus) => edits.setReview(selection.size > 0 ? [...selection] : shown.map((r) => r.id), review);
+  const targets = () => (selection.size > 0 ? [...selection] : shown.map((r) => r.id));
+  const bulk = (status: ReviewStatus) => review(targets(), status);
   const reviewCounts = [...reviewLooks.values()]
     .filter((look) => look.value !== 'none')
     .map((look) => ({ look, count: shown.filter((r) => r.reviewStatus === look.value).length }))
@@ -182,6 +190,12 @@ export function TakeoffTableView(props: Props) {
             ))}
         <button type="button" className="vd-button" onClick={() => bulk('approved')}>선택 승인{suffix}</button>
         <button type="button" className="vd-button" onClick={() => bulk('rejected')}>선택 반려{suffix}</button>
+        {publishing && (
+          <>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), true)}>선택 게시{suffix}</button>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), false)}>선택 회수{suffix}</button>
+          </>
+        )}
       </div>
       <div className="vd-takeoff-scroll">
         {table.rows.length === 0 ? (

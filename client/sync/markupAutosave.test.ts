@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Annotation } from '../editor/annotations/annotation';
+import type { EditorPersistence, SaveStatus } from './editorPersistence';
+import { MarkupAutosave, type AutosaveInput } from './markupAutosave';
+
+const EMPTY_RESULT = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
+
+function mark(id: string, updatedAt = '2026-01-01T00:00:00.000Z', author: string | null = 'me'): Annotation {
+  return {
+    id,
+    type: 'rect',
+    source: 'user',
+    status: 'active',
+    pageIndex: 0,
+    fileId: 'f0',
+    geometry: { type: 'rect', points: [] },
+    style: {},
+    author,
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt,
+  };
+}
+
+function setUp(persistence: Partial<EditorPersistence> = {}) {
+  const persist = vi.fn(async (_records: readonly Annotation[], _known?: ReadonlySet<string>) => EMPTY_RESULT);
+  const statuses: SaveStatus[] = [];
+  const autosave = new MarkupAutosave({ persistence: { onPersistMarkups: persist, ...persistence }, userId: 'me', onStatus: (s) => statuses.push(s) });
+  const input = (annotations: Annotation[], over: Partial<AutosaveInput> = {}): AutosaveInput => ({
+    annotations,
+    fileId: 'f0',
+    loaded: true,
+    readOnly: false,
+    online: true,
+    ...over,
+  });
+  return { persist, statuses, autosave, input };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('autosave', () => {
+  it('saves the full own list 700 ms after the last change, never foreign markups', async () => {
+    const { persist, statuses, autosave, input } = setUp();
+    const base = [mark('a'), mark('theirs', undefined, 'other')];
+    autosave.seed(base, 'f0');
+    autosave.update(input([...base, mark('b')]));
+    await vi.advanceTimersByTimeAsync(500);
+    autosave.update(input([...base, mark('b'), mark('c')]));
+    await vi.advanceTimersByTimeAsync(600);
+    expect(persist).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(persist).toHaveBeenCalledTimes(1);
+    expect(persist.mock.calls[0]![0].map((a) => a.id)).toEqual(['a', 'b', 'c']);
+    expect(statuses).toEqual(['saving', 'saved']);
+    autosave.update(input([...base, mark('b'), mark('c')]));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+
+  it('sends nothing before the file loaded, for a read-only view, or after undoing back to the saved state', async () => {
+    const { persist, autosave, input } = setUp();
+    autosave.update(input([mark('a')], { loaded: false }));
+    autosave.update(input([mark('a')], { readOnly: true }));
+    await vi.advanceTimersByTimeAsync(1000);
+    autosave.seed([mark('a')], 'f0');
+    autosave.update(input([mark('a', '2026-02-01T00:00:00.000Z')]));
+    await vi.advanceTimersByTimeAsync(300);
+    autosave.update(input([mark('a')]));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(persist).not.toHaveBeenCalled();
+  });
+
+  it('keeps the snapshot on failure, shows the error, and retries on demand', async () => {
+    const { persist, statuses, autosave, input } = setUp();
+    persist.mockRejectedValueOnce(new Error('offline'));
+    autosave.update(input([mark('a')]));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(statuses.at(-1)).toBe('error');
+    await autosave.retry();
+    expect(persist).toHaveBeenCalledTimes(2);
+    expect(statuses.at(-1)).toBe('saved');
+  });
+
+  it('flushes a pending save at once on leaving, and not again afterwards', async () => {
+    const { persist, autosave, input } = setUp();
+    autosave.update(input([mark('a')]));
+    await autosave.close();
+    expect(persist).toHaveBeenCalledTimes(1);
+    autosave.update(input([mark('a'), mark('b')]));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+
+  it('saves again after a server-side delete is undone', async () => {
+    const { persist, autosave, input } = setUp();
+    const a = mark('a');
+    autosave.seed([a], 'f0');
+    autosave.update(input([]));
+    autosave.forget(['a']); // the delete command soft-deleted the row at once
+    autosave.update(input([a])); // undo, before the autosave ran
+    await vi.advanceTimersByTimeAsync(700);
+    expect(persist).toHaveBeenCalledTimes(1);
+    expect(persist.mock.calls[0]![0].map((r) => r.id)).toEqual(['a']);
+  });
+
+  it('passes the ids this view has seen on the server, and uses auto-share while live', async () => {
+    const share = vi.fn(async () => EMPTY_RESULT);
+    let live = false;
+    const { persist, autosave, input } = setUp({ onAutoShareMarkups: share, live: { active: () => live, subscribe: () => () => {} } });
+    autosave.seed([mark('loaded')], 'f0');
+    autosave.update(input([mark('loaded'), mark('new')]));
+    await vi.advanceTimersByTimeAsync(700);
+    expect([...persist.mock.calls[0]![1]!].sort()).toEqual(['loaded', 'new']);
+    live = true;
+    autosave.update(input([mark('loaded'), mark('new'), mark('more')]));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(share).toHaveBeenCalledTimes(1);
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,154 @@
+// Reading and writing a sheet's `markups` rows. Every backend error becomes an Error carrying the
+// server's message; a null client (no backend configured) gives the empty result.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { errorMessage } from '../core/backend/backendClient';
+import type { Annotation } from '../editor/annotations/annotation';
+import { annotationToRow, rowToAnnotation, type MarkupRow } from './markupRows';
+
+export type Backend = SupabaseClient | null;
+
+export interface PersistResult {
+  upserted: number;
+  softDeleted: number;
+  upsertedIds: string[];
+  /** The annotation id of each upserted row, in the order of `upsertedIds`. */
+  upsertedAnnIds: string[];
+}
+
+/**
+ * "server-diff" deletes the user's live rows that the list no longer holds; a list of annotation
+ * ids deletes exactly those (minus any that were just written).
+ */
+export type DeleteMode = 'server-diff' | readonly string[];
+
+export interface PersistRequest {
+  sheetId: string;
+  projectId: string;
+  records: readonly Annotation[];
+  userId: string | null;
+  mode?: DeleteMode;
+  /**
+   * Annotation ids this view has seen on the server (loaded or written by it). When given, the
+   * server diff leaves other rows alone: a row another window of the same user created after this
+   * view loaded is not this view's to delete.
+   */
+  known?: ReadonlySet<string>;
+}
+
+const EMPTY: PersistResult = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
+
+function fail(error: unknown, fallback: string): never {
+  throw new Error(errorMessage(error, fallback));
+}
+
+function count(value: unknown): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+}
+
+/** The sheet's live markups as records, oldest first (the editor draws them in its own order). */
+export async function loadSheetMarkups(client: Backend, sheetId: string): Promise<Annotation[]> {
+  if (!client) return [];
+  const { data, error } = await client
+    .from('markups')
+    .select('*')
+    .eq('sheet_id', sheetId)
+    .is('deleted_at', null)
+    .order('created_at', { ascending: true });
+  if (error) fail(error, '마크업을 불러오지 못했습니다');
+  return (data as MarkupRow[]).map(rowToAnnotation);
+}
+
+/** The project's live rows as stored (the project annotations view). */
+export async function loadProjectMarkupRows(client: Backend, projectId: string): Promise<MarkupRow[]> {
+  if (!client) return [];
+  const { data, error } = await client
+    .from('markups')
+    .select('*')
+    .eq('project_id', projectId)
+    .is('deleted_at', null)
+    .order('created_at', { ascending: true });
+  if (error) fail(error, '마크업을 불러오지 못했습니다');
+  return data as MarkupRow[];
+}
+
+/** Revive, upsert, then soft-delete what the mode selects. The first failure ends it; earlier steps stay. */
+export async function persistMarkups(client: Backend, request: PersistRequest): Promise<PersistResult> {
+  if (!client) return EMPTY;
+  const { sheetId, projectId, records, userId, mode = 'server-diff', known } = request;
+  const ids = records.map((a) => a.id);
+  if (ids.length > 0) {
+    const revived = await client.rpc('revive_markups', { p_sheet: sheetId, p_ann_ids: ids });
+    if (revived.error) fail(revived.error, '마크업을 되살리지 못했습니다');
+  }
+  let upsertedIds: string[] = [];
+  let upsertedAnnIds: string[] = [];
+  if (ids.length > 0) {
+    const rows = records.map((a) => ({ ...annotationToRow(a, sheetId, projectId), deleted_at: null }));
+    const { data, error } = await client.from('markups').upsert(rows, { onConflict: 'sheet_id,ann_id' }).select('id, ann_id');
+    if (error) fail(error, '마크업을 저장하지 못했습니다');
+    const written = data as { id: string; ann_id: string }[];
+    upsertedIds = written.map((r) => r.id);
+    upsertedAnnIds = written.map((r) => r.ann_id);
+  }
+  const doomed = await rowsToDelete(client, { sheetId, userId, mode, known, ids: new Set(ids) });
+  let softDeleted = 0;
+  if (doomed.length > 0) {
+    const deleted = await client.rpc('soft_delete_markups', { p_ids: doomed });
+    if (deleted.error) fail(deleted.error, '마크업을 삭제하지 못했습니다');
+    softDeleted = typeof deleted.data === 'number' ? deleted.data : doomed.length;
+  }
+  return { upserted: upsertedIds.length, softDeleted, upsertedIds, upsertedAnnIds };
+}
+
+async function rowsToDelete(
+  client: SupabaseClient,
+  args: { sheetId: string; userId: string | null; mode: DeleteMode; known?: ReadonlySet<string>; ids: ReadonlySet<string> },
+): Promise<string[]> {
+  const { sheetId, userId, mode, known, ids } = args;
+  if (mode === 'server-diff') {
+    if (!userId) return [];
+    const { data, error } = await client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null);
+    if (error) fail(error, '마크업을 확인하지 못했습니다');
+    return (data as { id: string; ann_id: string }[])
+      .filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id)))
+      .map((r) => r.id);
+  }
+  const remainder = mode.filter((id) => !ids.has(id));
+  if (remainder.length === 0) return [];
+  let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
+  if (userId) query = query.eq('author', userId);
+  const { data, error } = await query;
+  if (error) fail(error, '마크업을 확인하지 못했습니다');
+  return (data as { id: string }[]).map((r) => r.id);
+}
+
+/** Soft delete by annotation id at once (the delete command); returns the rows the server deleted. */
+export async function softDeleteByAnn(client: Backend, sheetId: string, annIds: readonly string[]): Promise<number> {
+  if (!client || annIds.length === 0) return 0;
+  const { data, error } = await client.rpc('soft_delete_markups_by_ann', { p_sheet: sheetId, p_ann_ids: annIds });
+  if (error) fail(error, '마크업을 삭제하지 못했습니다');
+  return count(data);
+}
+
+/** An owner's change of another member's markup, saved in place; returns the rows changed. */
+export async function saveOwnerEdit(client: Backend, sheetId: string, record: Annotation): Promise<number> {
+  if (!client) return 0;
+  const row = annotationToRow(record, sheetId, '');
+  const { data, error } = await client.rpc('update_markup_content_by_ann', {
+    p_sheet: sheetId,
+    p_ann_id: record.id,
+    p_payload: row.payload,
+    p_kind: row.kind,
+    p_page_index: row.page_index,
+    p_layer: row.layer,
+  });
+  if (error) fail(error, '마크업을 저장하지 못했습니다');
+  return count(data);
+}
+
+/** Every row of the sheet, deleted ones included; null when the count cannot be had. */
+export async function countSheetRows(client: Backend, sheetId: string): Promise<number | null> {
+  if (!client) return null;
+  const { count: rows, error } = await client.from('markups').select('id', { count: 'exact', head: true }).eq('sheet_id', sheetId);
+  return error ? null : (rows ?? null);
+}

@@ -1,0 +1,46 @@
+// Publishing, retracting and reviewing rows. Each returns the number of rows the server changed,
+// which is what the user is told (not the number of ids asked for).
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { errorMessage } from '../core/backend/backendClient';
+import type { ReviewStatus } from '../editor/annotations/annotation';
+import type { Backend } from './markupService';
+
+function changed(data: unknown): number {
+  return typeof data === 'number' && Number.isFinite(data) ? data : 0;
+}
+
+async function call(client: SupabaseClient, name: string, args: Record<string, unknown>, fallback: string): Promise<number> {
+  const { data, error } = await client.rpc(name, args);
+  if (error) throw new Error(errorMessage(error, fallback));
+  return changed(data);
+}
+
+export function publishByAnn(client: Backend, sheetId: string, annIds: readonly string[], publish: boolean): Promise<number> {
+  if (!client || annIds.length === 0) return Promise.resolve(0);
+  return call(client, 'publish_markups_by_ann', { p_sheet: sheetId, p_ann_ids: annIds, p_publish: publish }, '게시 상태를 바꾸지 못했습니다');
+}
+
+export function publishByRow(client: Backend, rowIds: readonly string[], publish: boolean): Promise<number> {
+  if (!client || rowIds.length === 0) return Promise.resolve(0);
+  return call(client, 'publish_markups', { p_ids: rowIds, p_publish: publish }, '게시 상태를 바꾸지 못했습니다');
+}
+
+/**
+ * Review status of the published rows among the annotation ids. Only rows of the given sheet are
+ * chosen: annotation ids are unique per sheet, not per project, so the same id on another sheet
+ * (a carried-forward copy, say) must not change with it.
+ */
+export async function setReviewOfPublished(client: Backend, sheetId: string, annIds: readonly string[], status: ReviewStatus): Promise<number> {
+  if (!client || annIds.length === 0) return 0;
+  const { data, error } = await client
+    .from('markups')
+    .select('id')
+    .eq('sheet_id', sheetId)
+    .in('ann_id', annIds)
+    .is('deleted_at', null)
+    .eq('visibility', 'published');
+  if (error) throw new Error(errorMessage(error, '검토 상태를 저장하지 못했습니다'));
+  const ids = (data as { id: string }[]).map((r) => r.id);
+  if (ids.length === 0) return 0;
+  return call(client, 'set_markup_review', { p_ids: ids, p_status: status }, '검토 상태를 저장하지 못했습니다');
+}

@@ -1,0 +1,185 @@
+// The editor view's side of markup persistence: autosave with its badge status, flush on page hide
+// and on leaving, and the commands that write at once (delete, owner edits, publish, review).
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { Annotation, Op, ReviewStatus } from '../editor/annotations/annotation';
+import type { AnnotationStore } from '../editor/annotations/annotationStore';
+import type { EditSession } from '../editor/editing/ownership';
+import type { EditorPersistence, SaveStatus } from './editorPersistence';
+import { MarkupAutosave } from './markupAutosave';
+import { isOwnMarkup } from './markupRows';
+
+export interface MarkupSyncOptions {
+  store: AnnotationStore;
+  annotations: readonly Annotation[];
+  persistence: EditorPersistence | null;
+  session: EditSession | null;
+  fileId: string | null;
+  readOnly: boolean;
+  online?: boolean;
+  setStatus(message: string): void;
+}
+
+export type OwnerEditKind = 'move' | 'restack' | 'edit';
+
+const OWNER_EDIT_FAILED: Record<OwnerEditKind, string> = {
+  move: '이동 저장에 실패했습니다',
+  restack: '순서 저장에 실패했습니다',
+  edit: '수정 저장에 실패했습니다',
+};
+
+/** What the markup list offers beyond local edits: review for everyone editing, publish and delete when saved. */
+export interface MarkupListActions {
+  setReview(ids: readonly string[], status: ReviewStatus): void;
+  publish: ((ids: readonly string[], publish: boolean) => void) | null;
+  /** Who may publish and retract (owner and editor). */
+  canPublish: boolean;
+}
+
+export interface MarkupSync {
+  /** The badge: only when the view saves somewhere. */
+  saveStatus: SaveStatus | null;
+  retry(): void;
+  /** A file's markups finished loading from the backend. */
+  loaded(fileId: string): void;
+  /** Markups just deleted from the store by the delete command. */
+  deleted(ids: readonly string[]): void;
+  /** Markups just changed in the store by an edit; foreign ones are saved through the owner path. */
+  edited(ids: readonly string[], kind: OwnerEditKind): void;
+  /** Ids of foreign markups the owner changed in this view. */
+  ownerEdited: ReadonlySet<string>;
+  publish: ((ids: readonly string[], publish: boolean) => void) | null;
+  setReview(ids: readonly string[], status: ReviewStatus): void;
+  listActions: MarkupListActions;
+}
+
+function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
+  const { store, annotations, persistence, session, fileId, readOnly, online = true, setStatus } = options;
+  const [saveStatus, setSaveStatus] = useState<SaveStatus>('idle');
+  const [loadedFiles, setLoadedFiles] = useState<ReadonlySet<string>>(() => new Set());
+  const [live, setLive] = useState(() => persistence?.live?.active() ?? false);
+  const ownerEdited = useRef(new Set<string>());
+  const userId = session?.userId ?? null;
+  const latest = useRef({ session, setStatus, persistence });
+  latest.current = { session, setStatus, persistence };
+
+  const autosave = useMemo(
+    () => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: setSaveStatus }) : null),
+    [persistence, userId],
+  );
+
+  useEffect(() => persistence?.live?.subscribe(setLive), [persistence]);
+
+  useEffect(() => {
+    autosave?.update({ annotations, fileId, loaded: fileId !== null && loadedFiles.has(fileId), readOnly, online });
+  }, [autosave, annotations, fileId, loadedFiles, readOnly, online, live]);
+
+  useEffect(() => {
+    if (!autosave) return;
+    const onHide = () => void autosave.flush();
+    window.addEventListener('pagehide', onHide);
+    const onVisibility = () => document.visibilityState === 'hidden' && onHide();
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => {
+      window.removeEventListener('pagehide', onHide);
+      document.removeEventListener('visibilitychange', onVisibility);
+      void autosave.close();
+    };
+  }, [autosave]);
+
+  const loaded = useCallback(
+    (loadedId: string) => {
+      autosave?.seed(store.getAll().filter((a) => (a.fileId ?? 'f0') === loadedId), loadedId);
+      setLoadedFiles((current) => new Set([...current, loadedId]));
+    },
+    [autosave, store],
+  );
+
+  const deleted = useCallback(
+    (ids: readonly string[]) => {
+      const onDelete = latest.current.persistence?.onDeleteMarkups;
+      if (!onDelete || ids.length === 0) return;
+      // Markups that never reached the server are gone once the store lost them.
+      const localOnly = ids.filter((id) => !autosave?.wasStored(id)).length;
+      onDelete(ids).then(
+        (count) => {
+          autosave?.forget(ids);
+          latest.current.setStatus(`삭제됨 (${count + localOnly}개)`);
+        },
+        (error: unknown) => latest.current.setStatus(`삭제 처리 실패: ${failureText(error)}`),
+      );
+    },
+    [autosave],
+  );
+
+  const edited = useCallback(
+    (ids: readonly string[], kind: OwnerEditKind) => {
+      const { session: current, persistence: p } = latest.current;
+      if (!p?.onOwnerEditMarkup || current?.role !== 'owner') return;
+      for (const id of ids) {
+        const record = store.getById(id);
+        if (!record || isOwnMarkup(record, current.userId)) continue;
+        ownerEdited.current.add(id);
+        p.onOwnerEditMarkup(record).catch(() => latest.current.setStatus(OWNER_EDIT_FAILED[kind]));
+      }
+    },
+    [store],
+  );
+
+  const publish = useCallback(
+    (ids: readonly string[], flag: boolean) => {
+      const onPublish = latest.current.persistence?.onPublishMarkups;
+      if (!onPublish || ids.length === 0) return;
+      const visibility = flag ? 'published' : 'private';
+      const ops: Op[] = [];
+      for (const id of new Set(ids)) {
+        const found = store.getById(id);
+        if (found && found.visibility !== visibility) ops.push({ op: 'update', id, changes: { visibility } });
+      }
+      if (ops.length > 0) store.applyBatch(ops);
+      onPublish(ids, flag).then(
+        (count) => latest.current.setStatus(flag ? `게시됨 (${count}개)` : `게시 회수됨 (${count}개)`),
+        (error: unknown) => latest.current.setStatus(`게시 처리 실패: ${failureText(error)}`),
+      );
+    },
+    [store],
+  );
+
+  const setReview = useCallback(
+    (ids: readonly string[], status: ReviewStatus) => {
+      const ops: Op[] = [];
+      const published: string[] = [];
+      for (const id of new Set(ids)) {
+        const found = store.getById(id);
+        if (!found || (found.reviewStatus ?? 'none') === status) continue;
+        ops.push({ op: 'update', id, changes: { reviewStatus: status } });
+        if (found.visibility === 'published') published.push(id);
+      }
+      if (ops.length === 0) return;
+      store.applyBatch(ops);
+      const onSetReview = latest.current.persistence?.onSetReview;
+      if (!onSetReview || published.length === 0) return;
+      onSetReview(published, status).catch((error: unknown) => latest.current.setStatus(`검토 상태 저장 실패: ${failureText(error)}`));
+    },
+    [store],
+  );
+
+  const canPublish = session?.role === 'owner' || session?.role === 'editor';
+  const publishAction = persistence?.onPublishMarkups && !readOnly ? publish : null;
+  const listActions = useMemo<MarkupListActions>(() => ({ setReview, publish: publishAction, canPublish }), [setReview, publishAction, canPublish]);
+
+  return {
+    listActions,
+    saveStatus: persistence && !readOnly ? saveStatus : null,
+    retry: () => void autosave?.retry(),
+    loaded,
+    deleted,
+    edited,
+    ownerEdited: ownerEdited.current,
+    publish: publishAction,
+    setReview,
+  };
+}
