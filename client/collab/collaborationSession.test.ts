@@ -174,6 +174,21 @@ describe('refetching the overlay', () => {
     expect(session.state().overlay.map((a) => a.id)).toEqual(['r1', 'r3']);
     session.stop();
   });
+
+  it('polls by the change of the row count, and refetches after live deltas even when it is unchanged', async () => {
+    // Deleted and private rows count too: the count never equals what was loaded.
+    const loadMarkups = vi.fn(async () => [mark('r1', 'b')]);
+    const { session, sheet } = await started({ loadMarkups, countMarkups: async () => 7 });
+    const polls = async (n: number) => {
+      for (let i = 0; i < n; i += 1) await vi.advanceTimersByTimeAsync(15_000);
+    };
+    await polls(3);
+    expect(loadMarkups).toHaveBeenCalledTimes(2); // the seed, then one poll
+    sheet.emit('broadcast', 'markup-ops', { payload: { userId: 'b', upserts: [mark('r1', 'b', '2026-03-01T00:00:00.000Z')], deletes: [] } });
+    await polls(2);
+    expect(loadMarkups).toHaveBeenCalledTimes(3);
+    session.stop();
+  });
 });
 
 describe('sending', () => {

@@ -75,6 +75,7 @@ export class CollaborationSession {
   private cursors = new Map<string, RemoteCursor>();
   private index: Map<string, { updatedAt: number; author: string }> = new Map();
   private lastLoadedCount: number | null = null;
+  private lastPolledCount: number | null = null;
   private opsSeen = false;
   private readonly throttle = new CursorThrottle();
 
@@ -284,11 +285,14 @@ export class CollaborationSession {
 
   private async reconcile(): Promise<void> {
     if (this.stopped || !this.context.loadMarkups) return;
-    if (!this.opsSeen) {
-      const count = this.context.countMarkups ? await this.context.countMarkups() : null;
-      if (this.stopped) return;
-      if (count !== null && count === this.lastLoadedCount) return;
-    }
+    const count = this.context.countMarkups ? await this.context.countMarkups() : null;
+    if (this.stopped) return;
+    // The count covers every row of the sheet (deleted and other members' private ones too), so it
+    // is compared with the previous poll's count, not with the number of records loaded: those
+    // differ for good after the first delete and would refetch on every poll.
+    const unchanged = count !== null && count === (this.lastPolledCount ?? this.lastLoadedCount);
+    this.lastPolledCount = count;
+    if (unchanged && !this.opsSeen) return;
     this.opsSeen = false;
     await this.loadOverlay(false);
   }

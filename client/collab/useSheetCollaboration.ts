@@ -2,6 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { createElement, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { toShellUser } from '../core/backend/authUser';
+import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import { isOwn, type ProjectRole } from '../editor/editing/ownership';
 import type { LiveEditorLink } from '../editor/live/liveLink';
@@ -91,7 +92,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
     };
     const started = new CollaborationSession(context, client);
     setSession(started);
-    void started.start();
+    started.start().catch((error: unknown) => diagnostics().warn('collab', '세션 참여 실패', { error: String(error) }));
     return () => {
       started.stop();
       setSession(null);

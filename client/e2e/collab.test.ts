@@ -164,6 +164,12 @@ async function scenario(browser: Browser, urlA: string, urlB: string) {
     // B leaves: A sees one participant again.
     await b.getByRole('button', { name: '← 도면 목록' }).click();
     await expect(a.getByTestId('collab-status')).toHaveText('협업 중 · 1명 접속', LIVE);
+
+    // B's sheet list follows the markup count of the sheet as A's autosave writes it.
+    const card = b.getByRole('list', { name: '도면 세트' }).getByRole('listitem');
+    await expect(card.getByText(/^마크업 \d+$/)).toHaveCount(0);
+    await drawRect(a, 0, 50);
+    await expect(card.getByText('마크업 1', { exact: true })).toBeVisible(LIVE);
   } finally {
     await close();
   }

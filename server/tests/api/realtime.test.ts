@@ -233,6 +233,28 @@ describe('row changes', () => {
     expect(viewerSees).toEqual([]);
   });
 
+  it('tells the sheet-count subscribers of a project the new markup count after markup writes', async () => {
+    const counts: Change[] = [];
+    const channel = (await live(viewer))
+      .channel(`collab:sheet-counts:${project}`, { config: { private: true } })
+      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` },
+        (change) => counts.push(change as unknown as Change));
+    expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
+    const countOf = () => counts.filter((c) => c.new.id === otherSheet).map((c) => c.new.markup_count);
+
+    const { data, error } = await editor.client
+      .from('markups')
+      .insert({ sheet_id: otherSheet, project_id: project, ann_id: 'count-1', kind: 'rect', payload: { id: 'count-1' }, page_index: 0 })
+      .select('id')
+      .single();
+    expect(error).toBeNull();
+    await until(() => countOf().length === 1, 'the count after the insert');
+    expect(countOf()).toEqual([1]);
+    expect((await editor.client.rpc('soft_delete_markups', { p_ids: [data!.id] })).error).toBeNull();
+    await until(() => countOf().length === 2, 'the count after the delete');
+    expect(countOf()).toEqual([1, 0]);
+  });
+
   it('refuses subscriptions to unknown tables or filters', async () => {
     const channel = (await live(owner))
       .channel(`collab:markups:${sheet}`, { config: { private: true } })
