@@ -1,6 +1,7 @@
 // A project's page: tabs, with the sheet list first.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useState } from 'react';
+import { useSheetCountFeed } from '../collab/useSheetCountFeed';
 import { useT } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { ProjectSummary } from '../core/projects/projectSummary';
@@ -46,6 +47,9 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
     onChanged();
   }, [onChanged]);
   const upload = useUploadRun(client, reload);
+  useSheetCountFeed(client, project.id, (id, markups) =>
+    setSheets((list) => list && list.map((s) => (s.id === id && s.markups !== markups ? { ...s, markups } : s))),
+  );
 
   useEffect(() => {
     let wanted = true;
@@ -66,7 +70,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
     onQueuedSheetTaken?.();
   }, [queuedSheetId, sheets, onQueuedSheetTaken]);
 
-  if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} onClose={() => setOpen(null)} />;
+  if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} members={project.members} onClose={() => setOpen(null)} />;
 
   return (
     <section className="vd-project">

@@ -1,12 +1,15 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useMemo, useState } from 'react';
-import type { Role } from '../core/projects/projectSummary';
+import type { MemberSummary, Role } from '../core/projects/projectSummary';
+import { useOnline } from '../core/shell/useOnline';
+import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { useT } from '../core/i18n/i18n';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
+import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
@@ -16,10 +19,11 @@ export interface SheetEditorProps {
   sheet: SheetRecord;
   userId: string;
   role: Role;
+  members?: readonly MemberSummary[];
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -30,6 +34,22 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
     () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
     [client, sheet.id, sheet.projectId, userId, readOnly],
   );
+  const online = useOnline();
+  const session = useMemo(() => ({ userId, role }), [userId, role]);
+  const collaboration = useSheetCollaboration({
+    client,
+    projectId: sheet.projectId,
+    sheetId: sheet.id,
+    userId,
+    role,
+    members: useMemo(() => members.map((m) => ({ userId: m.id, name: m.name, role: m.role })), [members]),
+    enabled: !past,
+    online,
+    loadMarkups: useMemo(() => () => loadSheetMarkups(client, sheet.id), [client, sheet.id]),
+    countMarkups: useMemo(() => () => countSheetRows(client, sheet.id), [client, sheet.id]),
+  });
+  const { seeding } = collaboration;
+  const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
 
   useEffect(() => {
     let wanted = true;
@@ -53,9 +73,10 @@ export function SheetEditor({ client, sheet, userId, role, onClose }: SheetEdito
           initialFile={file}
           allowOpen={false}
           readOnly={readOnly}
-          session={{ userId, role }}
-          loadMarkups={loadMarkups}
+          session={session}
+          loadMarkups={editorMarkups}
           persistence={persistence}
+          live={collaboration.link}
         />
       )}
       <div className="vd-sheet-editor-bar">

@@ -36,7 +36,8 @@ import { PropertiesPanel } from './chrome/PropertiesPanel';
 import { ShortcutList } from './chrome/ShortcutList';
 import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
 import { screenToPage } from './canvas/viewport';
-import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, mayChange, type EditSession } from './editing/ownership';
+import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, isOwn, mayChange, type EditSession } from './editing/ownership';
+import type { LiveEditorLink } from './live/liveLink';
 import { shortcutFor } from './kernels/shortcuts';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
 import { calloutAnnotation, textAnnotation } from './tools/textRecords';
@@ -78,6 +79,8 @@ export interface EditorViewProps {
   session?: EditSession | null;
   /** Where a project sheet stores its page calibrations; without it they live in the view only. */
   sheetCalibrations?: SheetCalibrations | null;
+  /** A live session on the sheet: other members' markups shown (not stored), pointer and changes shared. */
+  live?: LiveEditorLink | null;
   /** Where a project sheet's markups are saved; without it changes stay in memory. */
   persistence?: EditorPersistence | null;
 }
@@ -85,7 +88,7 @@ export interface EditorViewProps {
 declare global {
   interface Window {
     /** Support handle of the open editor view: its annotations and ops (console use). */
-    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void; selection(): string[] };
+    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void; selection(): string[]; shown?(): readonly Annotation[] };
   }
 }
 
@@ -98,6 +101,7 @@ export function EditorView({
   tool = null,
   session = null,
   sheetCalibrations = null,
+  live = null,
   persistence = null,
 }: EditorViewProps) {
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -140,6 +144,7 @@ export function EditorView({
   const latestSelection = useRef(selection);
   latestSelection.current = selection;
   const clipboard = useRef<Annotation[]>([]);
+  const latestShown = useRef<readonly Annotation[]>([]);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
   const [showShortcuts, setShowShortcuts] = useState(false);
   const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
@@ -168,6 +173,7 @@ export function EditorView({
       annotations: () => store.getAll(),
       applyBatch: (ops) => store.applyBatch(ops),
       selection: () => [...latestSelection.current],
+      shown: () => latestShown.current,
     };
     return () => {
       if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
@@ -283,10 +289,23 @@ export function EditorView({
   const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
   measure.bindCalibrateReset(() => tools.calibrate.reset());
   tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const activeFileAnnotations = useMemo(
-    () => (active ? annotations.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
-    [annotations, active],
+  const shown = useMemo(
+    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
+    [live, annotations, active, sync.ownerEdited],
   );
+  latestShown.current = shown;
+  const activeFileAnnotations = useMemo(
+    () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
+    [shown, active],
+  );
+  // Reported on store changes only: the link itself changes with every live update.
+  const liveLink = useRef(live);
+  liveLink.current = live;
+  const hasLive = live !== null;
+  useEffect(() => {
+    if (!hasLive || !active) return;
+    liveLink.current?.onOwnMarkups(annotations.filter((a) => (a.fileId ?? 'f0') === active.id && isOwn(a, session)));
+  }, [hasLive, annotations, active, session]);
   const pageAnnotations = useMemo(() => {
     const onPage = activeFileAnnotations.filter((a) => a.pageIndex === page);
     return engine ? orderAnnotations(engine, onPage) : onPage;
@@ -418,6 +437,7 @@ export function EditorView({
         report(result.message);
         if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
         latest.current.sync.deleted(result.ids);
+        liveLink.current?.onDeleted(result.ids);
         return true;
       },
       duplicate: () => {
@@ -655,7 +675,17 @@ export function EditorView({
             }}
           />
         )}
-        <div className="vd-canvas-region" onDoubleClick={onDoubleClick} onContextMenu={onContextMenu}>
+        <div
+          className="vd-canvas-region"
+          onDoubleClick={onDoubleClick}
+          onContextMenu={onContextMenu}
+          onPointerMove={(e) => {
+            const rect = live ? controls.current?.canvasRect() : null;
+            if (!live || !rect || state.kind !== 'ready') return;
+            const at = screenToPage(controls.current!.viewport(), { x: e.clientX - rect.left, y: e.clientY - rect.top });
+            live.onPointer(at.x, at.y, page);
+          }}
+        >
           <DrawingCanvas
             doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
             pageIndex={page}
@@ -697,6 +727,7 @@ export function EditorView({
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+          {live && state.kind === 'ready' && live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>

@@ -20,6 +20,8 @@ export interface ServerOptions {
   env?: Record<string, string>;
   /** Keep using this data folder instead of a new temporary one (not removed on stop). */
   dataDir?: string;
+  /** Listen on this address (host:port) instead of a free port, e.g. to restart on the same one. */
+  listen?: string;
   startTimeoutMs?: number;
 }
 
@@ -30,7 +32,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'vd-server-'));
   const child: ChildProcess = spawn(
     serverBinary,
-    ['--listen', '127.0.0.1:0', '--data', dataDir, '--client', clientDist, ...(options.args ?? [])],
+    ['--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist, ...(options.args ?? [])],
     { env: { ...process.env, ...options.env }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';

@@ -170,6 +170,7 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   }
   // Without a configured key each socket is its own presence.
   if (key.empty()) key = crypto::random_uuid();
+  if (speaks_as_caller(name)) key = session->caller().user_id;
 
   json::array granted;
   json::object state;
@@ -301,9 +302,19 @@ void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& mess
     if (!message.ref.is_null()) reply(*session, message, "error", json::object{{"reason", "Not joined to this channel"}});
     return;
   }
-  fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", message.payload},
-          sender->self ? 0 : session->id());
-  publish_locked({.kind = PeerMessage::Kind::broadcast, .topic = message.topic, .payload = message.payload});
+  json::value payload = message.payload;
+  if (speaks_as_caller(std::string_view{message.topic}.substr(kTopicPrefix.size()))) {
+    // {type, event, payload}: the inner payload names the sender.
+    auto* outer = payload.if_object();
+    auto* inner = outer ? outer->if_contains("payload") : nullptr;
+    if (!inner || !inner->is_object()) {
+      if (!message.ref.is_null()) reply(*session, message, "error", json::object{{"reason", "Malformed broadcast"}});
+      return;
+    }
+    inner->as_object()["userId"] = session->caller().user_id;
+  }
+  fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", payload}, sender->self ? 0 : session->id());
+  publish_locked({.kind = PeerMessage::Kind::broadcast, .topic = message.topic, .payload = std::move(payload)});
   if (!message.ref.is_null()) reply(*session, message, "ok", {});
 }
 
@@ -332,6 +343,9 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
     }
     json::object meta;
     if (const auto* given = field(message.payload, "payload"); given && given->is_object()) meta = given->as_object();
+    if (speaks_as_caller(std::string_view{message.topic}.substr(kTopicPrefix.size()))) {
+      meta["userId"] = session->caller().user_id;
+    }
     meta["phx_ref"] = presence_ref_prefix_ + std::to_string(next_presence_ref_++);
     channel.presences.push_back({{}, session->id(), key, meta});
     joins[key] = json::object{{"metas", json::array{meta}}};

@@ -56,4 +56,6 @@ std::string topic_refusal(db::Database& database, const api::Caller& caller, std
   return admitted ? std::string{} : std::string{kUnauthorized};
 }
 
+bool speaks_as_caller(std::string_view name) { return name.starts_with("collab:sheet:"); }
+
 }  // namespace veridraft::realtime

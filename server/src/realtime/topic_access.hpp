@@ -13,4 +13,9 @@ namespace veridraft::realtime {
 // Returns the refusal the client sees, or an empty string when admitted. Unknown names are refused.
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name);
 
+// Whether messages on the channel speak for a member ("collab:sheet:<sheet>"): there the server
+// keys presence by the caller's user id and writes that id as `userId` into presence entries and
+// broadcast payloads, so no member can speak for another whatever the client sends.
+bool speaks_as_caller(std::string_view name);
+
 }  // namespace veridraft::realtime

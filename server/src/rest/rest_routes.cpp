@@ -374,6 +374,7 @@ class RestService {
     const bool ignore = prefer.resolution == "ignore-duplicates";
     const auto conflict = upsert ? conflict_columns(table, query) : std::vector<std::string>{};
     std::vector<std::string> ids;
+    std::vector<api::RowChange> side_changes;
     std::string body;
     const bool single = wants_object(request);
     Revealed revealed;
@@ -456,14 +457,15 @@ class RestService {
       }
       const std::string rule = upsert ? "(" + table.rules.insert + ") OR (" + table.rules.update + ")" : table.rules.insert;
       check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
-      after_write(connection, caller, table, ids, true);
+      side_changes = after_write(connection, caller, table, ids, true);
       if (prefer.return_mode == "representation") {
         body = representation(connection, caller, table, query, ids, single, nullptr, &revealed);
       } else if (single && ids.size() != 1) {
         throw single_row_error(ids.size());
       }
     });
-    context_.notify({{table.name, api::RowChange::Kind::insert, ids}});
+    side_changes.insert(side_changes.begin(), {table.name, api::RowChange::Kind::insert, ids});
+    context_.notify(side_changes);
     return write_answer(request, Status::created, prefer, std::move(body), ids.size());
   }
 
@@ -477,6 +479,7 @@ class RestService {
     const auto filters = parse_filters(query);
     const bool single = wants_object(request);
     std::vector<std::string> ids;
+    std::vector<api::RowChange> side_changes;
     std::string answer;
 
     SqlParams params;
@@ -499,14 +502,15 @@ class RestService {
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
       check_rows(connection, caller, table, ids, table.rules.update);
-      after_write(connection, caller, table, ids, false);
+      side_changes = after_write(connection, caller, table, ids, false);
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {
         throw single_row_error(ids.size());
       }
     });
-    context_.notify({{table.name, api::RowChange::Kind::update, ids}});
+    side_changes.insert(side_changes.begin(), {table.name, api::RowChange::Kind::update, ids});
+    context_.notify(side_changes);
     return write_answer(request, Status::ok, prefer, std::move(answer), ids.size());
   }
 

@@ -27,16 +27,20 @@ void before_update(const schema::Table& table, const boost::json::object& body) 
   if (table.name == "sheets") domain::check_sheet_update_body(body);
 }
 
-void after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
-                 const std::vector<std::string>& ids, bool inserted) {
+std::vector<api::RowChange> after_write(db::Connection& connection, const api::Caller& caller,
+                                        const schema::Table& table, const std::vector<std::string>& ids, bool inserted) {
   if (table.name == "projects" && inserted) {
     domain::add_owner_members(connection, ids);
   } else if (table.name == "sheets") {
     domain::check_written_sheets(connection, ids, inserted);
   } else if (table.name == "markups") {
     domain::clear_foreign_change(connection, caller, ids);
-    domain::recount_sheets(connection, domain::sheets_of_markups(connection, ids));
+    auto sheets = domain::sheets_of_markups(connection, ids);
+    domain::recount_sheets(connection, sheets);
+    // The recount changes the sheets' rows: their subscribers (the sheet list's counts) hear of it.
+    if (!sheets.empty()) return {{"sheets", api::RowChange::Kind::update, std::move(sheets)}};
   }
+  return {};
 }
 
 void before_delete(db::Connection& connection, const schema::Table& table, const std::vector<std::string>& ids) {

@@ -118,7 +118,7 @@ describe('broadcast', () => {
 
     expect(await a.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'add', n: 1 } })).toBe('ok');
     await until(() => got.b.length === 1 && got.echo.length === 1, 'the broadcast');
-    expect(got.b[0]).toEqual({ op: 'add', n: 1 });
+    expect(got.b[0]).toEqual({ op: 'add', n: 1, userId: owner.id });
 
     // From the 1.0.0 socket, and to itself when it asked for self.
     expect(await b.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'move' } })).toBe('ok');
@@ -127,9 +127,35 @@ describe('broadcast', () => {
     expect(await echo.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'mine' } })).toBe('ok');
     await until(() => got.a.length === 2 && got.echo.length === 3, 'the replies');
     await settle();
-    expect(got.a).toEqual([{ op: 'move' }, { op: 'mine' }]);
-    expect(got.b).toEqual([{ op: 'add', n: 1 }, { op: 'mine' }]);
-    expect(got.echo).toEqual([{ op: 'add', n: 1 }, { op: 'move' }, { op: 'mine' }]);
+    const add = { op: 'add', n: 1, userId: owner.id };
+    const move = { op: 'move', userId: editor.id };
+    const mine = { op: 'mine', userId: viewer.id };
+    expect(got.a).toEqual([move, mine]);
+    expect(got.b).toEqual([add, mine]);
+    expect(got.echo).toEqual([add, move, mine]);
+  });
+
+  it('on a sheet channel, names the real sender in broadcasts and presence whatever the client claims', async () => {
+    const listener = sheetChannel(await live(owner), owner);
+    const got: unknown[] = [];
+    listener.on('broadcast', { event: 'cursor' }, ({ payload }) => got.push(payload));
+    expect((await subscribe(listener)).status).toBe('SUBSCRIBED');
+
+    const forger = (await live(editor)).channel(`collab:sheet:${sheet}`, {
+      config: { private: true, presence: { key: owner.id } },
+    });
+    expect((await subscribe(forger)).status).toBe('SUBSCRIBED');
+    expect(await forger.send({ type: 'broadcast', event: 'cursor', payload: { userId: owner.id, x: 1, y: 2 } })).toBe('ok');
+    // A payload that cannot carry the sender is not passed on.
+    await forger.send({ type: 'broadcast', event: 'cursor', payload: 'not an object' });
+    await forger.track({ userId: owner.id, name: 'Owner' });
+    await until(() => got.length === 1 && Object.keys(listener.presenceState()).includes(editor.id), 'the forged messages');
+    expect(got[0]).toEqual({ userId: editor.id, x: 1, y: 2 });
+    expect(listener.presenceState()[editor.id]![0]).toMatchObject({ userId: editor.id, name: 'Owner' });
+    await settle();
+    expect(got).toHaveLength(1);
+    expect(Object.keys(listener.presenceState())).not.toContain(owner.id);
+    await forger.unsubscribe();
   });
 });
 
@@ -205,6 +231,28 @@ describe('row changes', () => {
     await settle();
     expect(otherFilter).toEqual([]);
     expect(viewerSees).toEqual([]);
+  });
+
+  it('tells the sheet-count subscribers of a project the new markup count after markup writes', async () => {
+    const counts: Change[] = [];
+    const channel = (await live(viewer))
+      .channel(`collab:sheet-counts:${project}`, { config: { private: true } })
+      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` },
+        (change) => counts.push(change as unknown as Change));
+    expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
+    const countOf = () => counts.filter((c) => c.new.id === otherSheet).map((c) => c.new.markup_count);
+
+    const { data, error } = await editor.client
+      .from('markups')
+      .insert({ sheet_id: otherSheet, project_id: project, ann_id: 'count-1', kind: 'rect', payload: { id: 'count-1' }, page_index: 0 })
+      .select('id')
+      .single();
+    expect(error).toBeNull();
+    await until(() => countOf().length === 1, 'the count after the insert');
+    expect(countOf()).toEqual([1]);
+    expect((await editor.client.rpc('soft_delete_markups', { p_ids: [data!.id] })).error).toBeNull();
+    await until(() => countOf().length === 2, 'the count after the delete');
+    expect(countOf()).toEqual([1, 0]);
   });
 
   it('refuses subscriptions to unknown tables or filters', async () => {

@@ -92,7 +92,7 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
 
     expect(await onA.send({ type: 'broadcast', event: 'markup-ops', payload: { op: 'add', n: 1 } })).toBe('ok');
     await until(() => got.b.length === 1, 'A → B');
-    expect(got.b[0]).toEqual({ op: 'add', n: 1 });
+    expect(got.b[0]).toEqual({ op: 'add', n: 1, userId: owner.id });
 
     // Past the database's 8000-byte notification limit, in several pieces, with Korean text.
     const long = { op: 'note', text: '도면 검토 의견 '.repeat(2000) };
@@ -100,7 +100,7 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     expect(await onB.send({ type: 'broadcast', event: 'markup-ops', payload: long })).toBe('ok');
     expect(await onB.send({ type: 'broadcast', event: 'markup-ops', payload: second })).toBe('ok');
     await until(() => got.a.length === 2, 'B → A');
-    expect(got.a).toEqual([long, second]);
+    expect(got.a).toEqual([long, second].map((sent) => ({ ...sent, userId: editor.id })));
     await settle();
     expect(got.b).toHaveLength(1);
   });

@@ -83,8 +83,10 @@ std::int64_t update_markups(rpc::Call& call, const std::vector<std::string>& ids
   std::vector<std::string> changed;
   for (const auto& row : result.rows) changed.push_back(row[0].value_or(""));
   if (!changed.empty()) {
-    recount_sheets(call.connection, sheets_of_markups(call.connection, changed));
+    auto sheets = sheets_of_markups(call.connection, changed);
+    recount_sheets(call.connection, sheets);
     call.changes.push_back({"markups", api::RowChange::Kind::update, changed});
+    call.changes.push_back({"sheets", api::RowChange::Kind::update, std::move(sheets)});
   }
   return static_cast<std::int64_t>(changed.size());
 }

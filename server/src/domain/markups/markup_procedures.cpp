@@ -160,6 +160,7 @@ json::value backfill(Call& call) {
   if (inserted.empty()) return 0;
   recount_sheets(call.connection, {facts.id});
   call.changes.push_back({"markups", api::RowChange::Kind::insert, {*inserted.rows[0][0]}});
+  call.changes.push_back({"sheets", api::RowChange::Kind::update, {facts.id}});
   return 1;
 }
 

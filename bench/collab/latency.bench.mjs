@@ -1,0 +1,139 @@
+// Live markup latency: from a stroke finishing in browser A (the pointer released) to the markup
+// appearing in browser B's view, over 100 rectangles, both members on one sheet of one server.
+// Includes the 150 ms delta debounce; autosave and its signal run as they would. Goal: p99 < 300 ms.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { importClientModule, repoRoot } from '../editor/clientModules.mjs';
+
+const STROKES = 100;
+const PASSWORD = 'correct-horse-1';
+const SAMPLE = readFileSync(`${repoRoot}assets/samples/architectural-plan.pdf`);
+
+const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-collab-'));
+const server = spawn(
+  `${repoRoot}build/server/veridraft-server`,
+  ['--listen', '127.0.0.1:0', '--data', dataDir, '--client', `${repoRoot}build/client`],
+  { stdio: ['ignore', 'pipe', 'pipe'] },
+);
+const url = await new Promise((resolve, reject) => {
+  let output = '';
+  const timer = setTimeout(() => reject(new Error(`server did not start: ${output}`)), 20_000);
+  const read = (chunk) => {
+    output += chunk.toString();
+    const found = /Veridraft is running at (http:\/\/\S+)/.exec(output);
+    if (found) {
+      clearTimeout(timer);
+      resolve(found[1]);
+    }
+  };
+  server.stdout.on('data', read);
+  server.stderr.on('data', read);
+});
+
+const { createClient } = await importClientModule('@supabase/supabase-js');
+const ws = (await importClientModule('ws')).default;
+const playwright = await importClientModule('@playwright/test');
+const chromium = playwright.chromium ?? playwright.default.chromium;
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
+});
+
+async function signUp(page, email, name) {
+  await page.goto(url);
+  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
+  await page.getByLabel('이름', { exact: true }).fill(name);
+  await page.getByLabel('이메일', { exact: true }).fill(email);
+  await page.getByLabel('비밀번호', { exact: true }).fill(PASSWORD);
+  await page.getByLabel('비밀번호 확인', { exact: true }).fill(PASSWORD);
+  await page.getByLabel('전체 동의').check();
+  await page.locator('form button[type="submit"]').click();
+  await page.getByRole('heading', { name: '내 프로젝트' }).waitFor();
+}
+
+async function signedIn(email) {
+  const config = await (await fetch(`${url}/client-config.json`)).json();
+  const client = createClient(url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    realtime: { transport: ws },
+  });
+  const { data, error } = await client.auth.signInWithPassword({ email, password: PASSWORD });
+  if (error) throw error;
+  return { client, id: data.user.id };
+}
+
+async function openProject(page, project) {
+  await page.reload();
+  await page.getByRole('button', { name: new RegExp(project) }).click();
+}
+
+async function openSheet(page) {
+  await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').click();
+  await page.getByTestId('drawing-canvas').and(page.locator('[data-rendered-page="0"]')).waitFor({ timeout: 60_000 });
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+
+try {
+  const contexts = [await browser.newContext({ viewport: { width: 1280, height: 800 } }), await browser.newContext({ viewport: { width: 1280, height: 800 } })];
+  const [a, b] = [await contexts[0].newPage(), await contexts[1].newPage()];
+  const tag = Date.now().toString(36);
+  await signUp(a, `owner-${tag}@example.com`, '김소장');
+  await signUp(b, `editor-${tag}@example.com`, '이기사');
+  const owner = await signedIn(`owner-${tag}@example.com`);
+  const editor = await signedIn(`editor-${tag}@example.com`);
+  const project = `벤치 현장 ${tag}`;
+  const created = await owner.client.from('projects').insert({ name: project }).select('id').single();
+  if (created.error) throw created.error;
+  await owner.client.from('project_members').insert({ project_id: created.data.id, user_id: editor.id, role: 'editor', status: 'active' });
+
+  await openProject(a, project);
+  await a.getByRole('button', { name: '도면 업로드' }).click();
+  const dialog = a.getByRole('dialog', { name: '도면 업로드' });
+  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
+  await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  await dialog.waitFor({ state: 'hidden' });
+  await a.getByRole('list', { name: '도면 세트' }).getByRole('listitem').first().waitFor();
+  await openSheet(a);
+  await openProject(b, project);
+  await openSheet(b);
+  for (const page of [a, b]) await page.getByText('협업 중 · 2명 접속').waitFor({ timeout: 20_000 });
+
+  // A notes when each stroke ends; B notes when each markup first shows.
+  await a.evaluate(() => {
+    window.__ups = [];
+    window.addEventListener('pointerup', () => window.__ups.push(Date.now()), true);
+  });
+  await b.evaluate(() => {
+    window.__seen = {};
+    setInterval(() => {
+      for (const m of window.veridraftEditor?.shown?.() ?? []) window.__seen[m.id] ??= Date.now();
+    }, 2);
+  });
+  const box = await a.getByTestId('drawing-canvas').boundingBox();
+  await a.keyboard.press('r');
+  const latencies = [];
+  for (let i = 0; i < STROKES; i += 1) {
+    const x = box.x + 80 + (i % 10) * 100;
+    const y = box.y + 80 + Math.floor(i / 10) * 60;
+    const before = new Set(await a.evaluate(() => window.veridraftEditor.annotations().map((m) => m.id)));
+    await a.mouse.move(x, y);
+    await a.mouse.down();
+    await a.mouse.move(x + 60, y + 40, { steps: 3 });
+    await a.mouse.up();
+    const id = await a.waitForFunction((known) => window.veridraftEditor.annotations().map((m) => m.id).find((m) => !known.includes(m)), [...before]).then((h) => h.jsonValue());
+    const upAt = await a.evaluate(() => window.__ups[window.__ups.length - 1]);
+    const seenAt = await b.waitForFunction((wanted) => window.__seen[wanted], id, { timeout: 10_000 }).then((h) => h.jsonValue());
+    latencies.push(seenAt - upAt);
+  }
+  latencies.sort((p, q) => p - q);
+  console.log(`live markup latency, stroke in A → shown in B, ${STROKES} strokes (headless Chromium, one server)`);
+  console.log(`  p50 ${percentile(latencies, 50)} ms, p99 ${percentile(latencies, 99)} ms, max ${latencies[latencies.length - 1]} ms  (goal p99 < 300 ms)`);
+} finally {
+  await browser.close();
+  server.kill();
+  rmSync(dataDir, { recursive: true, force: true });
+}

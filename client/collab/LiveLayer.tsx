@@ -1,0 +1,31 @@
+// What the live session adds over the editor's canvas: remote cursors, the participants pile with
+// the session status, and the collaboration panel.
+import { useState } from 'react';
+import { useT } from '../core/i18n/i18n';
+import type { ProjectRole } from '../editor/editing/ownership';
+import type { LiveCanvasView } from '../editor/live/liveLink';
+import { CollaborationPanel } from './CollaborationPanel';
+import type { CollabState } from './collaborationSession';
+import { ParticipantsPile } from './ParticipantsPile';
+import { permissionFor } from './permissions';
+import { RemoteCursors } from './RemoteCursors';
+import './collab.css';
+
+export function LiveLayer({ view, state, localUserId, role }: { view: LiveCanvasView; state: CollabState; localUserId: string; role: ProjectRole }) {
+  const t = useT();
+  const [panel, setPanel] = useState(false);
+  const online = state.participants.filter((p) => p.online).length;
+  return (
+    <>
+      <RemoteCursors participants={state.participants} selfId={localUserId} view={view} />
+      <div className="vd-collab-bar">
+        <span className="vd-collab-status" data-testid="collab-status">
+          {t('collab.status', { n: online })}
+          {!permissionFor(role).canEdit && t('collab.readOnly')}
+        </span>
+        <ParticipantsPile participants={state.participants} selfId={localUserId} onOpen={() => setPanel(true)} />
+      </div>
+      {panel && <CollaborationPanel available state={state} selfId={localUserId} role={role} onClose={() => setPanel(false)} />}
+    </>
+  );
+}

@@ -1,0 +1,242 @@
+// Two members on one sheet, each in their own browser: presence, cursors and live markups, on one
+// server with SQLite and on two server instances sharing PostgreSQL.
+import { randomBytes } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createClient } from '@supabase/supabase-js';
+import ws from 'ws';
+import type { Browser, Page } from '@playwright/test';
+import { freePort, startPostgres } from '../test/harness/postgres';
+import { startServer, type RunningServer } from '../test/harness/server';
+import { expect, test } from './fixtures';
+
+const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
+const PASSWORD = 'correct-horse-1';
+const FIRST_LOAD = { timeout: 30_000 };
+const LIVE = { timeout: 10_000 };
+
+interface Shown {
+  id: string;
+  author?: string | null;
+  visibility?: string | null;
+}
+
+type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
+
+const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
+const shown = (page: Page): Promise<Shown[]> =>
+  page.evaluate(() => (window.veridraftEditor?.shown?.() ?? []).map((m) => ({ id: m.id, author: m.author, visibility: m.visibility })));
+const stored = (page: Page) => page.evaluate(() => window.veridraftEditor!.annotations().map((a) => a.id));
+
+async function signUp(page: Page, url: string, email: string, name: string) {
+  await page.goto(url);
+  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
+  await field(page, '이름').fill(name);
+  await field(page, '이메일').fill(email);
+  await field(page, '비밀번호').fill(PASSWORD);
+  await field(page, '비밀번호 확인').fill(PASSWORD);
+  await page.getByLabel('전체 동의').check();
+  await page.locator('form button[type="submit"]').click();
+  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
+}
+
+async function signedIn(url: string, email: string) {
+  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
+  const client = createClient(url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    // Node 20 has no WebSocket of its own.
+    realtime: { transport: ws as unknown as Transport },
+  });
+  const { data, error } = await client.auth.signInWithPassword({ email, password: PASSWORD });
+  expect(error).toBeNull();
+  return { client, id: data.user!.id };
+}
+
+/** The owner's project with the second user as editor. */
+async function projectFor(ownerUrl: string, ownerEmail: string, editorUrl: string, editorEmail: string, name: string) {
+  const owner = await signedIn(ownerUrl, ownerEmail);
+  const editor = await signedIn(editorUrl, editorEmail);
+  const created = await owner.client.from('projects').insert({ name }).select('id').single();
+  expect(created.error).toBeNull();
+  const added = await owner.client
+    .from('project_members')
+    .insert({ project_id: created.data!.id, user_id: editor.id, role: 'editor', status: 'active' });
+  expect(added.error).toBeNull();
+  return { ownerId: owner.id, editorId: editor.id };
+}
+
+async function uploadSample(page: Page) {
+  await page.getByRole('button', { name: '도면 업로드' }).click();
+  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
+  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
+  await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  await expect(dialog).toBeHidden();
+  await expect(page.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
+}
+
+async function openProject(page: Page, project: string) {
+  await page.reload();
+  await page.getByRole('button', { name: new RegExp(project) }).click();
+}
+
+async function openSheet(page: Page) {
+  await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').click();
+  await expect(page.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
+  await expect(page.getByTestId('drawing-canvas')).toHaveAttribute('data-rendered-page', '0', FIRST_LOAD);
+}
+
+async function canvasPoint(page: Page, dx: number, dy: number) {
+  const box = (await page.getByTestId('drawing-canvas').boundingBox())!;
+  return { x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy };
+}
+
+/** The owner in browser A and an editor in browser B, both on the project's one sheet. */
+async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
+  const tag = randomBytes(4).toString('hex');
+  const project = `협업 현장 ${tag}`;
+  const contexts = [await browser.newContext(), await browser.newContext()];
+  const [a, b] = [await contexts[0]!.newPage(), await contexts[1]!.newPage()];
+  for (const page of [a, b]) await page.setViewportSize({ width: 1280, height: 800 });
+  const emailA = `owner-${tag}@example.com`;
+  const emailB = `editor-${tag}@example.com`;
+  await signUp(a, urlA, emailA, '김소장');
+  await signUp(b, urlB, emailB, '이기사');
+  const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
+  await openProject(a, project);
+  await uploadSample(a);
+  await openSheet(a);
+  await openProject(b, project);
+  await openSheet(b);
+  return { a, b, ownerId, close: () => Promise.all(contexts.map((c) => c.close())) };
+}
+
+async function seeEachOther(a: Page, b: Page) {
+  for (const [page, other] of [
+    [a, '이기사'],
+    [b, '김소장'],
+  ] as const) {
+    await expect(page.getByTestId('collab-status')).toHaveText('협업 중 · 2명 접속', LIVE);
+    await expect(page.locator('.vd-pile .vd-avatar')).toHaveCount(2);
+    await expect(page.locator(`.vd-pile .vd-avatar[title^="${other} · "]`)).toBeVisible();
+  }
+}
+
+/** Draws a rectangle with the tool; the new markup's id. */
+async function drawRect(page: Page, dx: number, dy: number): Promise<string> {
+  const before = new Set(await stored(page));
+  await page.keyboard.press('r');
+  const from = await canvasPoint(page, dx, dy);
+  const to = await canvasPoint(page, dx + 100, dy + 70);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 5 });
+  await page.mouse.up();
+  await expect.poll(async () => (await stored(page)).filter((id) => !before.has(id)).length).toBe(1);
+  return (await stored(page)).find((id) => !before.has(id))!;
+}
+
+async function seesMarkupOf(page: Page, id: string, author: string) {
+  await expect.poll(async () => (await shown(page)).find((m) => m.id === id), LIVE).toMatchObject({ author, visibility: 'published' });
+}
+
+async function scenario(browser: Browser, urlA: string, urlB: string) {
+  const { a, b, ownerId, close } = await twoOnOneSheet(browser, urlA, urlB);
+  try {
+    await seeEachOther(a, b);
+
+    // A's pointer appears on B's canvas with A's name.
+    const from = await canvasPoint(a, -200, -100);
+    await a.mouse.move(from.x, from.y);
+    await a.mouse.move(from.x + 30, from.y + 20, { steps: 5 });
+    await expect(b.locator('.vd-remote-cursor', { hasText: '김소장' })).toBeVisible(LIVE);
+
+    // A draws a rectangle: B shows it as A's published markup, without taking it into its store.
+    const drawn = await drawRect(a, -200, -100);
+    await seesMarkupOf(b, drawn, ownerId);
+    expect(await stored(b)).not.toContain(drawn);
+
+    // A deletes it: it goes from B's view.
+    await a.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), drawn);
+    await expect.poll(async () => (await shown(b)).some((m) => m.id === drawn), LIVE).toBe(false);
+
+    // B leaves: A sees one participant again.
+    await b.getByRole('button', { name: '← 도면 목록' }).click();
+    await expect(a.getByTestId('collab-status')).toHaveText('협업 중 · 1명 접속', LIVE);
+
+    // B's sheet list follows the markup count of the sheet as A's autosave writes it.
+    const card = b.getByRole('list', { name: '도면 세트' }).getByRole('listitem');
+    await expect(card.getByText(/^마크업 \d+$/)).toHaveCount(0);
+    await drawRect(a, 0, 50);
+    await expect(card.getByText('마크업 1', { exact: true })).toBeVisible(LIVE);
+  } finally {
+    await close();
+  }
+}
+
+test.describe.configure({ mode: 'serial' });
+
+test('two members on one sheet see each other, their cursors and live markups', async ({ browser, server }) => {
+  test.setTimeout(120_000);
+  await scenario(browser, server.url, server.url);
+});
+
+test('the same across two server instances on PostgreSQL', async ({ browser }) => {
+  test.setTimeout(180_000);
+  const postgres = await startPostgres('veridraft_collab');
+  // Instances of one deployment share their keys.
+  const env = {
+    VERIDRAFT_JWT_SECRET: randomBytes(32).toString('base64url'),
+    VERIDRAFT_PUBLISHABLE_KEY: `sb_publishable_${randomBytes(16).toString('hex')}`,
+    VERIDRAFT_SECRET_KEY: `sb_secret_${randomBytes(16).toString('hex')}`,
+  };
+  // One deployment shares its file store too.
+  const dataDir = mkdtempSync(join(tmpdir(), 'vd-collab-'));
+  const servers: RunningServer[] = [];
+  try {
+    for (let i = 0; i < 2; i += 1) servers.push(await startServer({ args: ['--database', postgres.url], env, dataDir }));
+    await expect.poll(() => /listening for other instances/.test(servers[1]!.output()), { timeout: 15_000 }).toBe(true);
+    await scenario(browser, servers[0]!.url, servers[1]!.url);
+  } finally {
+    await Promise.all(servers.map((s) => s.stop()));
+    postgres.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
+
+test('a server restart during a session: both reconnect and refetch, nothing is lost', async ({ browser }) => {
+  test.setTimeout(180_000);
+  const dataDir = mkdtempSync(join(tmpdir(), 'vd-collab-'));
+  const listen = `127.0.0.1:${await freePort()}`;
+  let server = await startServer({ dataDir, listen });
+  try {
+    const { a, b, ownerId, close } = await twoOnOneSheet(browser, server.url, server.url);
+    try {
+      await seeEachOther(a, b);
+      const before = await drawRect(a, -200, -100);
+      await seesMarkupOf(b, before, ownerId);
+      await expect(a.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+
+      await server.stop();
+      server = await startServer({ dataDir, listen });
+
+      // The realtime client reconnects by itself; presence comes back and the markup stays.
+      await seeEachOther(a, b);
+      await seesMarkupOf(b, before, ownerId);
+      const after = await drawRect(a, 0, 50);
+      await seesMarkupOf(b, after, ownerId);
+      await expect(a.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+
+      // Both are on the server: a fresh load of B's sheet shows them from the rows.
+      await b.getByRole('button', { name: '← 도면 목록' }).click();
+      await openSheet(b);
+      await expect.poll(async () => (await shown(b)).map((m) => m.id).sort(), LIVE).toEqual([before, after].sort());
+    } finally {
+      await close();
+    }
+  } finally {
+    await server.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
