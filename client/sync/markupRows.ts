@@ -1,0 +1,143 @@
+// The two mappings between a `markups` row and the annotation record, plus snapshots of what was
+// last saved and the change test autosave runs on every store change.
+import { BASE_LAYER, DEFAULT_FILE_ID, type Annotation, type ReviewStatus } from '../editor/annotations/annotation';
+
+export const REVIEW_STATUSES: readonly ReviewStatus[] = [
+  'none',
+  'inReview',
+  'approved',
+  'rejected',
+  'completed',
+  'cancelled',
+  'reviseNeeded',
+];
+
+/** A `markups` row as the client reads it (server-managed columns may be missing from a select). */
+export interface MarkupRow {
+  id?: string;
+  sheet_id: string;
+  project_id?: string;
+  ann_id: string;
+  kind: string;
+  payload?: Record<string, unknown> | null;
+  page_index?: number | null;
+  layer?: string | null;
+  review_status?: string | null;
+  author?: string | null;
+  visibility?: string | null;
+  published_by?: string | null;
+  published_at?: string | null;
+  created_at?: unknown;
+  updated_at?: unknown;
+  deleted_at?: string | null;
+}
+
+/** What the writer sends: never `author`, `visibility` or the publish columns. */
+export interface MarkupRowWrite {
+  sheet_id: string;
+  project_id: string;
+  ann_id: string;
+  kind: string;
+  payload: Record<string, unknown>;
+  page_index: number;
+  layer: string;
+  review_status: ReviewStatus;
+}
+
+const SERVER_KEYS = ['author', 'visibility', 'published_by', 'published_at'] as const;
+
+export function isReviewStatus(value: unknown): value is ReviewStatus {
+  return typeof value === 'string' && (REVIEW_STATUSES as readonly string[]).includes(value);
+}
+
+function timeText(value: unknown, readAt: string): string {
+  if (typeof value === 'string' && !Number.isNaN(Date.parse(value))) return value;
+  if (value instanceof Date && !Number.isNaN(value.getTime())) return value.toISOString();
+  if (typeof value === 'number' && Number.isFinite(value)) return new Date(value).toISOString();
+  return readAt;
+}
+
+/** Row → annotation record. The row's columns win over what the payload says about them. */
+export function rowToAnnotation(row: MarkupRow): Annotation {
+  const record: Record<string, unknown> = { ...(row.payload ?? {}) };
+  for (const key of [...SERVER_KEYS, 'fileId', 'sheetId']) delete record[key];
+  const readAt = new Date().toISOString();
+  record.id = row.ann_id;
+  record.type = typeof record.type === 'string' ? record.type : row.kind;
+  record.pageIndex = typeof row.page_index === 'number' ? row.page_index : 0;
+  record.reviewStatus = isReviewStatus(row.review_status) ? row.review_status : 'none';
+  record.author = row.author ?? null;
+  record.visibility = row.visibility === 'published' ? 'published' : 'private';
+  record.createdAt = timeText(row.created_at, readAt);
+  record.updatedAt = timeText(row.updated_at, readAt);
+  if (row.layer != null) record.layer = row.layer;
+  return record as Annotation;
+}
+
+/** The payload stored for a record: times as ISO text, the server-managed keys left out. */
+export function annotationPayload(a: Annotation): Record<string, unknown> {
+  const payload: Record<string, unknown> = { ...a };
+  payload.createdAt = isoText(a.createdAt);
+  payload.updatedAt = isoText(a.updatedAt);
+  for (const key of SERVER_KEYS) delete payload[key];
+  return payload;
+}
+
+function isoText(value: unknown): unknown {
+  if (typeof value === 'string') return value;
+  if (value instanceof Date) return value.toISOString();
+  if (typeof value === 'number' && Number.isFinite(value)) return new Date(value).toISOString();
+  return value;
+}
+
+/** Annotation record → row of a sheet. `fileId` and `sheetId` stay in the payload; the reader drops them. */
+export function annotationToRow(a: Annotation, sheetId: string, projectId: string): MarkupRowWrite {
+  return {
+    sheet_id: sheetId,
+    project_id: projectId,
+    ann_id: a.id,
+    kind: a.type,
+    payload: annotationPayload(a),
+    page_index: a.pageIndex,
+    layer: a.layer || BASE_LAYER,
+    review_status: isReviewStatus(a.reviewStatus) ? a.reviewStatus : 'none',
+  };
+}
+
+/** Annotation id → `updatedAt` in milliseconds, as last saved. */
+export type Snapshot = ReadonlyMap<string, number>;
+
+function millis(value: unknown): number {
+  if (typeof value === 'number') return value;
+  if (value instanceof Date) return value.getTime();
+  if (typeof value === 'string') {
+    const parsed = Date.parse(value);
+    return Number.isNaN(parsed) ? 0 : parsed;
+  }
+  return 0;
+}
+
+export function snapshotOf(list: readonly Pick<Annotation, 'id' | 'updatedAt'>[]): Snapshot {
+  return new Map(list.map((a) => [a.id, millis(a.updatedAt)]));
+}
+
+/** True when the list is not exactly what the snapshot recorded (added, removed or edited). */
+export function hasChanged(list: readonly Pick<Annotation, 'id' | 'updatedAt'>[], snapshot: Snapshot): boolean {
+  if (list.length !== snapshot.size) return true;
+  for (const a of list) {
+    const saved = snapshot.get(a.id);
+    if (saved === undefined || saved !== millis(a.updatedAt)) return true;
+  }
+  return false;
+}
+
+/** Own markups: no author, or the current user's. Everything else belongs to another member. */
+export function isOwnMarkup(a: Pick<Annotation, 'author'>, userId: string | null | undefined): boolean {
+  return a.author == null || a.author === '' || a.author === userId;
+}
+
+/** The current user's markups of one file; autosave and every persist handle only these. */
+export function ownMarkupsOfFile(list: readonly Annotation[], userId: string | null | undefined, fileId: string | null | undefined): Annotation[] {
+  const file = fileId ?? DEFAULT_FILE_ID;
+  return list.filter((a) => (a.fileId ?? DEFAULT_FILE_ID) === file && isOwnMarkup(a, userId));
+}
