@@ -1,6 +1,7 @@
 // One upload run: the chosen files one after another, with the status strip's text.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useState } from 'react';
+import { loadEngine } from '../core/engine/browser';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { updateChainKeyOf } from './sheetRecord';
 import { uploadSheetVersion } from './uploadSheetVersion';
@@ -17,6 +18,12 @@ export interface UploadRequest {
 }
 
 export const UPLOAD_FAILED = '도면 업로드에 실패했습니다';
+
+/** The engine's review colours, for baking published markups into a new version. */
+async function engineReviewLooks() {
+  const engine = await loadEngine();
+  return new Map(engine.reviewStatuses().map((row) => [row.value, row]));
+}
 
 /** "{file} ({i}/{n}) 업로드 중… {pct}%", the counter only for several files. */
 export function uploadStatusText(fileName: string, index: number, count: number, percent: number): string {
@@ -46,6 +53,7 @@ export function useUploadRun(client: SupabaseClient | null, onDone: () => void) 
             carryForward: request.carryForward,
             transport: xhrTransport,
             onProgress: show,
+            reviewLooks: engineReviewLooks,
           });
         }
       } catch (failure) {
