@@ -6,6 +6,7 @@ import type { Calibration } from '../core/engine/measure';
 import { useT } from '../core/i18n/i18n';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
+import { SheetThumbnail } from './thumbnails/SheetThumbnail';
 
 export interface SheetCardProps {
   client: SupabaseClient;
@@ -26,6 +27,7 @@ export function SheetCard({ client, sheet, onOpen }: SheetCardProps) {
 
   return (
     <li className="vd-sheet-card" data-sheet-id={sheet.id}>
+      <SheetThumbnail client={client} sheet={sheet} />
       <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => onOpen(sheet)}>
         {sheet.code && <span className="vd-sheet-code">{sheet.code}</span>}
         <strong className="vd-sheet-name">{sheet.name}</strong>

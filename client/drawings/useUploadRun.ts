@@ -4,6 +4,7 @@ import { useCallback, useState } from 'react';
 import { loadEngine } from '../core/engine/browser';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { updateChainKeyOf } from './sheetRecord';
+import { storeSheetThumbnail } from './thumbnails/storedThumbnail';
 import { uploadSheetVersion } from './uploadSheetVersion';
 import { xhrTransport } from './uploadTransport';
 
@@ -54,6 +55,7 @@ export function useUploadRun(client: SupabaseClient | null, onDone: () => void) 
             transport: xhrTransport,
             onProgress: show,
             reviewLooks: engineReviewLooks,
+            afterUpload: (sheet) => void storeSheetThumbnail(client, sheet),
           });
         }
       } catch (failure) {
