@@ -94,6 +94,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
               <button type="button" onClick={() => { upload.clearError(); reload(); }}>
                 {t('sheets.retry')}
               </button>
+              <button type="button" aria-label={t('uploads.dismiss')} onClick={upload.clearError}>×</button>
             </div>
           )}
           {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
@@ -110,6 +111,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged }: Proj
       )}
       {uploading && (
         <UploadDialog
+          client={client}
           projectId={project.id}
           sets={setsOf(sheets ?? [])}
           onClose={() => setUploading(false)}

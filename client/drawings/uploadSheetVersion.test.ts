@@ -12,6 +12,8 @@ import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVe
 import { fetchTransport, type UploadTransport } from './uploadTransport';
 import { loadEngineForNode } from '../core/engine/node';
 import { deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { carryForwardPreview } from './carryForwardPreview';
+import { createVersionSet, listVersionSets, versionSetLabel } from './versionSets';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
@@ -127,10 +129,25 @@ describe('uploadSheetVersion', () => {
     expect(annotations[0]).not.toHaveProperty('author');
     expect(annotations[0]).not.toHaveProperty('visibility');
 
+    // The preview for a next version: the plain drawing would receive the baked markup; the baked file already holds it.
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf'))).toMatchObject({ count: 1, flag: null });
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf', new Uint8Array(stored!.data)))).toMatchObject({ count: 0 });
+    await expect(carryForwardPreview(client, project, new File([EXE], 'E-1.pdf'))).rejects.toThrow();
+
     expect((await client.from('sheets').update({ page_count: 7 }).eq('id', v2.id)).error).toBeNull();
     await downloadSheetFile(client, { ...v2, pageCount: 7 });
     await expect
       .poll(async () => (await client.from('sheets').select('page_count').eq('id', v2.id).single()).data?.page_count)
       .toBe(v1.pageCount);
+  });
+
+  it('lists version sets latest issue first, undated last, and files a version under the chosen set', async () => {
+    const undated = await createVersionSet(client, project, ' 협의용 ');
+    const older = await createVersionSet(client, project, '1차 발행', '2026-01-10');
+    const newer = await createVersionSet(client, project, '2차 발행', '2026-03-02');
+    expect((await listVersionSets(client, project)).map(versionSetLabel)).toEqual(['2차 발행 · 2026-03-02', '1차 발행 · 2026-01-10', '협의용']);
+    const sheet = await uploadSheetVersion(client, { projectId: project, file: pdf('V-1.pdf'), carryForward: true, transport: fetchTransport, versionSetId: older.id });
+    expect(sheet.versionSetId).toBe(older.id);
+    expect([undated.id, newer.id]).not.toContain(sheet.versionSetId);
   });
 });

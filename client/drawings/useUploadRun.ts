@@ -16,6 +16,7 @@ export interface UploadRequest {
   setName: string;
   mode: UploadMode;
   carryForward: boolean;
+  versionSetId?: string | null;
 }
 
 export const UPLOAD_FAILED = '도면 업로드에 실패했습니다';
@@ -52,6 +53,7 @@ export function useUploadRun(client: SupabaseClient | null, onDone: () => void) 
             chainKey: request.mode === 'update' ? updateChainKeyOf(file.name) : undefined,
             setName: request.setName,
             carryForward: request.carryForward,
+            versionSetId: request.versionSetId ?? null,
             transport: xhrTransport,
             onProgress: show,
             reviewLooks: engineReviewLooks,

@@ -177,6 +177,20 @@ export const ko = {
   'sheets.backToList': '← 도면 목록',
   'sheets.opening': '도면을 여는 중…',
   'sheets.noFile': '저장된 도면 파일이 없습니다.',
+  'uploads.versionSet': '버전 세트',
+  'uploads.versionSetNone': '없음',
+  'uploads.addVersionSet': '+ 버전 세트 추가',
+  'uploads.versionSetName': '버전 세트 이름',
+  'uploads.issueDate': '발행일 (선택)',
+  'uploads.add': '추가',
+  'uploads.dropHint': '파일을 여기에 끌어다 놓을 수도 있습니다',
+  'uploads.previewChecking': '확인 중…',
+  'uploads.previewCountOne': '{n}개 마크업을 이어받습니다',
+  'uploads.previewCount': '{n}개 마크업을 이어받습니다',
+  'uploads.previewScaleAdjusted': '축척이 달라 마크업 위치를 보정했습니다 — 확인 필요',
+  'uploads.previewRotation': '페이지 회전이 달라 자동 이어받기를 건너뜀',
+  'uploads.previewFailed': '이전 버전 마크업을 읽지 못했습니다 — 이어받기 중단',
+  'uploads.dismiss': '닫기',
 } as const;
 
 export type TextKey = keyof typeof ko;
