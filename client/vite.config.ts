@@ -14,6 +14,8 @@ export default defineConfig({
       '@engine-wasm': `${repoRoot}build/wasm/engine-js`,
     },
   },
+  // The thumbnail worker is an ES module like the page.
+  worker: { format: 'es' },
   build: {
     outDir: `${repoRoot}build/client`,
     emptyOutDir: true,

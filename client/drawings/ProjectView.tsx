@@ -110,6 +110,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
               <button type="button" onClick={() => { upload.clearError(); reload(); }}>
                 {t('sheets.retry')}
               </button>
+              <button type="button" aria-label={t('uploads.dismiss')} onClick={upload.clearError}>×</button>
             </div>
           )}
           {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
@@ -119,6 +120,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
       )}
       {uploading && (
         <UploadDialog
+          client={client}
           projectId={project.id}
           sets={setsOf(sheets ?? [])}
           onClose={() => setUploading(false)}

@@ -17,6 +17,7 @@ import { SheetTagEditor } from './list/SheetTagEditor';
 import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
+import { SheetThumbnail } from './thumbnails/SheetThumbnail';
 
 export interface SheetCardProps {
   client: SupabaseClient;
@@ -81,8 +82,7 @@ export function SheetCard(props: SheetCardProps) {
 
   return (
     <li className={`vd-sheet-card${selected ? ' is-selected' : ''}`} data-sheet-id={sheet.id}>
-      {/* Thumbnail slot: the uploads area renders <SheetThumbnail> here. */}
-      <div className="vd-sheet-thumb-slot" aria-label={t('sheetlist.thumbnail')} />
+      <SheetThumbnail client={client} sheet={sheet} />
       <div className="vd-sheet-card-head">
         <input type="checkbox" checked={selected} aria-label={t('sheetlist.select', { name: sheet.name })} onChange={() => props.onToggleSelected(sheet)} />
         {locked && (

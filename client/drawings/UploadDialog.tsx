@@ -1,23 +1,32 @@
-// The upload dialog: files (chosen or dropped), target set and mode.
+// The upload dialog: files (chosen or dropped), target set, mode, version set and the
+// carry-forward preview.
+import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../core/i18n/i18n';
+import { CarryForwardNote, useCarryForwardPreview } from './CarryForwardNote';
 import { ACCEPTED_TYPES, addFiles } from './fileChoice';
 import { UNSORTED_SET } from './sheetRecord';
 import type { UploadMode, UploadRequest } from './useUploadRun';
+import { VersionSetChoice } from './VersionSetChoice';
 
 export interface UploadDialogProps {
+  /** Null without a backend: no version sets and no preview. */
+  client?: SupabaseClient | null;
   projectId: string;
   sets: readonly string[];
   onStart(request: UploadRequest): void;
   onClose(): void;
 }
 
-export function UploadDialog({ projectId, sets, onStart, onClose }: UploadDialogProps) {
+export function UploadDialog({ client = null, projectId, sets, onStart, onClose }: UploadDialogProps) {
   const t = useT();
   const [files, setFiles] = useState<File[]>([]);
   const [setName, setSetName] = useState(sets[0] ?? UNSORTED_SET);
   const [mode, setMode] = useState<UploadMode>('new');
   const [carryForward, setCarryForward] = useState(true);
+  const [versionSetId, setVersionSetId] = useState<string | null>(null);
+  const preview = useCarryForwardPreview(client, projectId, mode === 'update' ? (files[0] ?? null) : null);
+  const blockedByPreview = mode === 'update' && carryForward && preview?.kind === 'failed';
   const choices = sets.length > 0 ? sets : [UNSORTED_SET];
 
   return (
@@ -33,6 +42,7 @@ export function UploadDialog({ projectId, sets, onStart, onClose }: UploadDialog
         }}
       >
         <h2>{t('sheets.uploadTitle')}</h2>
+        <p className="vd-muted">{t('uploads.dropHint')}</p>
         <label>
           {t('sheets.chooseFiles')}
           <input
@@ -76,22 +86,24 @@ export function UploadDialog({ projectId, sets, onStart, onClose }: UploadDialog
             <input type="radio" checked={mode === 'update'} onChange={() => setMode('update')} /> {t('sheets.modeUpdate')}
           </label>
         </fieldset>
+        <VersionSetChoice client={client} projectId={projectId} value={versionSetId} onChange={setVersionSetId} />
         {mode === 'update' && (
           <label>
             <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} />{' '}
             {t('sheets.carryForward')}
           </label>
         )}
+        {mode === 'update' && carryForward && preview && <CarryForwardNote state={preview} />}
         <div className="vd-dialog-actions">
           <button type="button" onClick={onClose}>
             {t('sheets.cancel')}
           </button>
           <button
             type="button"
-            disabled={files.length === 0}
+            disabled={files.length === 0 || blockedByPreview}
             onClick={() => {
               // The carry-forward choice is sent in both modes: a re-upload by name still carries markups.
-              onStart({ projectId, files, setName, mode, carryForward });
+              onStart({ projectId, files, setName, mode, carryForward, versionSetId });
             }}
           >
             {t('sheets.upload')}

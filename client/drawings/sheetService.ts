@@ -2,6 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
 import type { IncomingFile } from '../editor/documents/openDocument';
+import { repairPageCount } from './pageCount';
 import { editorFileName, mimeOf, toSheetRecord, type SheetRecord, type SheetRow } from './sheetRecord';
 
 export const DRAWINGS_BUCKET = 'drawings';
@@ -35,5 +36,8 @@ export async function downloadSheetFile(client: SupabaseClient, sheet: SheetReco
   if (!sheet.storagePath) return null;
   const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath);
   if (error || !data) throw new Error(errorMessage(error, '도면 파일을 내려받지 못했습니다'));
-  return { name: editorFileName(sheet), data: new Uint8Array(await data.arrayBuffer()), mimeType: mimeOf(sheet.fileType) };
+  const bytes = new Uint8Array(await data.arrayBuffer());
+  // A count the upload could not read is corrected here, in the background (on a copy: the editor may detach the bytes).
+  if (sheet.fileType === 'pdf' && sheet.id) void repairPageCount(client, sheet, bytes.slice());
+  return { name: editorFileName(sheet), data: bytes, mimeType: mimeOf(sheet.fileType) };
 }

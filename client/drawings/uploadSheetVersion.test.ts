@@ -10,6 +10,10 @@ import { startServer, type RunningServer } from '../test/harness/server';
 import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheetService';
 import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVersion';
 import { fetchTransport, type UploadTransport } from './uploadTransport';
+import { loadEngineForNode } from '../core/engine/node';
+import { deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { carryForwardPreview } from './carryForwardPreview';
+import { createVersionSet, listVersionSets, versionSetLabel } from './versionSets';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
@@ -101,5 +105,49 @@ describe('uploadSheetVersion', () => {
     expect((await client.rpc('lock_sheet', { p_sheet: v1.id, p_locked: true })).error).toBeNull();
     await expect(upload(pdf('L-1.pdf'))).rejects.toThrow(LOCKED_UPLOAD);
     expect((await listChainVersions(client, project, 'L-1')).map((s) => s.versionNo)).toEqual([1]);
+  });
+
+  it('bakes the published markups into the new version\'s stored PDF and repairs a wrong page count on download', async () => {
+    const v1 = await upload(pdf('E-1.pdf'));
+    const rows = ['pub', 'mine'].map((id) => ({
+      sheet_id: v1.id, project_id: project, ann_id: id, kind: 'rect', page_index: 0, layer: '기본',
+      payload: { id, type: 'rect', source: 'user', status: 'active', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 10, y: 10 }, { x: 60, y: 10 }, { x: 60, y: 40 }, { x: 10, y: 40 }] }, style: {} },
+    }));
+    const inserted = await client.from('markups').insert(rows).select('id, ann_id');
+    expect(inserted.error).toBeNull();
+    const published = inserted.data!.filter((row) => row.ann_id === 'pub').map((row) => row.id as string);
+    expect((await client.rpc('publish_markups', { p_ids: published, p_publish: true })).error).toBeNull();
+
+    const engine = await loadEngineForNode();
+    const reviewLooks = async () => new Map(engine.reviewStatuses().map((row) => [row.value, row]));
+    const v2 = await uploadSheetVersion(client, { projectId: project, file: pdf('E-1.pdf'), carryForward: true, transport: fetchTransport, reviewLooks });
+    const stored = await downloadSheetFile(client, v2);
+    const { annotations, hadData } = await deserializeStrict(stored!.data);
+    expect(hadData).toBe(true);
+    // Only the published markup, carried from v1, without its author or publication fields.
+    expect(annotations.map((a) => (a as { carriedFrom?: string }).carriedFrom)).toEqual(['pub']);
+    expect(annotations[0]).not.toHaveProperty('author');
+    expect(annotations[0]).not.toHaveProperty('visibility');
+
+    // The preview for a next version: the plain drawing would receive the baked markup; the baked file already holds it.
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf'))).toMatchObject({ count: 1, flag: null });
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf', new Uint8Array(stored!.data)))).toMatchObject({ count: 0 });
+    await expect(carryForwardPreview(client, project, new File([EXE], 'E-1.pdf'))).rejects.toThrow();
+
+    expect((await client.from('sheets').update({ page_count: 7 }).eq('id', v2.id)).error).toBeNull();
+    await downloadSheetFile(client, { ...v2, pageCount: 7 });
+    await expect
+      .poll(async () => (await client.from('sheets').select('page_count').eq('id', v2.id).single()).data?.page_count)
+      .toBe(v1.pageCount);
+  });
+
+  it('lists version sets latest issue first, undated last, and files a version under the chosen set', async () => {
+    const undated = await createVersionSet(client, project, ' 협의용 ');
+    const older = await createVersionSet(client, project, '1차 발행', '2026-01-10');
+    const newer = await createVersionSet(client, project, '2차 발행', '2026-03-02');
+    expect((await listVersionSets(client, project)).map(versionSetLabel)).toEqual(['2차 발행 · 2026-03-02', '1차 발행 · 2026-01-10', '협의용']);
+    const sheet = await uploadSheetVersion(client, { projectId: project, file: pdf('V-1.pdf'), carryForward: true, transport: fetchTransport, versionSetId: older.id });
+    expect(sheet.versionSetId).toBe(older.id);
+    expect([undated.id, newer.id]).not.toContain(sheet.versionSetId);
   });
 });

@@ -1,7 +1,6 @@
 // Turns one chosen file into a new sheet or a new version of a chain: row first, file through the
 // scan gate, then publish. A failure never leaves the new row behind (or the old head demoted).
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { PDFDocument } from 'pdf-lib';
 import { errorMessage } from '../core/backend/backendClient';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { DRAWINGS_BUCKET } from './sheetService';
@@ -16,7 +15,13 @@ import {
   type SheetRecord,
   type SheetRow,
 } from './sheetRecord';
-import { uploadFailureMessage, type ProgressListener, type UploadTransport } from './uploadTransport';
+import { embedPublishedMarkups, type ReviewLooksSource } from './embedPublishedMarkups';
+import { pdfPageCount } from './pageCount';
+import { passScanGate } from './scanGate';
+import type { ProgressListener, UploadTransport } from './uploadTransport';
+
+export { NOT_AUTHORIZED, SCAN_REFUSED } from './scanGate';
+export { pdfPageCount } from './pageCount';
 
 export interface UploadOptions {
   projectId: string;
@@ -28,25 +33,16 @@ export interface UploadOptions {
   versionSetId?: string | null;
   transport: UploadTransport;
   onProgress?: ProgressListener;
+  /** Review colours for baking published markups into a new PDF version; without it nothing is baked. */
+  reviewLooks?: ReviewLooksSource;
+  /** Started, not awaited, with the new sheet once the upload succeeded (the stored thumbnail). */
+  afterUpload?: (sheet: SheetRecord) => void;
 }
 
 export const LOCKED_UPLOAD = '잠긴 도면입니다 — 새 버전을 올리려면 먼저 도면 잠금을 해제하세요.';
-export const NOT_AUTHORIZED = '업로드 권한을 받지 못했습니다.';
-export const SCAN_REFUSED =
-  '업로드한 파일이 보안 검증을 통과하지 못했습니다. 정상 PDF/이미지(JPG·PNG·WebP) 파일인지 확인해 주세요.';
 
 const COPIED_FROM_HEAD = ['code', 'discipline', 'floor', 'zone', 'revision'] as const;
 const CHAIN_RACE = /unique|duplicate|uq_sheets_chain_version|23505/i;
-
-/** Pages of a PDF, or null when it does not parse. */
-export async function pdfPageCount(bytes: Uint8Array): Promise<number | null> {
-  try {
-    const count = (await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false })).getPageCount();
-    return Number.isInteger(count) && count >= 1 ? count : null;
-  } catch {
-    return null;
-  }
-}
 
 interface Chain {
   head: SheetRow | null;
@@ -98,25 +94,6 @@ async function insertVersion(client: SupabaseClient, options: UploadOptions, key
   }
 }
 
-async function invokeScan(client: SupabaseClient, body: Record<string, unknown>): Promise<Record<string, unknown> | null> {
-  const { data, error } = await client.functions.invoke('upload-scan', { body });
-  if (error || !data || typeof data !== 'object') return null;
-  return data as Record<string, unknown>;
-}
-
-async function passScanGate(client: SupabaseClient, options: UploadOptions, sheetId: string, realPath: string) {
-  const granted = await invokeScan(client, { action: 'authorize', sheet_id: sheetId, real_path: realPath });
-  if (typeof granted?.signedUrl !== 'string' || typeof granted.quarantine_path !== 'string') throw new Error(NOT_AUTHORIZED);
-  const form = new FormData();
-  form.append('cacheControl', '3600');
-  form.append('', options.file);
-  const sent = await options.transport(granted.signedUrl, form, (p) => options.onProgress?.(p));
-  if (sent.status < 200 || sent.status > 299) throw new Error(uploadFailureMessage(sent.status, sent.body));
-  options.onProgress?.(100);
-  const promoted = await invokeScan(client, { action: 'promote', sheet_id: sheetId, real_path: realPath });
-  if (promoted?.status !== 'clean') throw new Error(SCAN_REFUSED);
-}
-
 async function rpc(client: SupabaseClient, name: string, args: Record<string, unknown>, fallback: string) {
   const { error } = await client.rpc(name, args);
   if (error) throw new Error(errorMessage(error, fallback));
@@ -145,7 +122,7 @@ export async function uploadSheetVersion(client: SupabaseClient, options: Upload
   const realPath = sheetStoragePath(projectId, row.id, version);
 
   try {
-    await passScanGate(client, options, row.id, realPath);
+    await passScanGate(client, { sheetId: row.id, realPath, file, transport: options.transport, onProgress: options.onProgress });
   } catch (failure) {
     const removed = await client.from('sheets').delete().eq('id', row.id);
     if (removed.error) {
@@ -170,7 +147,21 @@ export async function uploadSheetVersion(client: SupabaseClient, options: Upload
     throw failure;
   }
 
+  if (type === 'pdf' && options.reviewLooks) {
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      await embedPublishedMarkups(client, { id: row.id, storagePath: realPath }, bytes, options.reviewLooks, options.transport);
+    } catch (failure) {
+      // The version stands without baked markups; the editor still draws them live.
+      diagnostics().warn('upload', '[uploadSheetVersion] 게시 마크업 삽입 실패', { sheet: row.id, error: String(failure) });
+    }
+  }
+
   const reread = await client.from('sheets').select('*').eq('id', row.id).single();
-  if (!reread.error && reread.data) return toSheetRecord(reread.data as SheetRow);
-  return toSheetRecord({ ...row, storage_path: realPath, is_current: true });
+  const record =
+    !reread.error && reread.data
+      ? toSheetRecord(reread.data as SheetRow)
+      : toSheetRecord({ ...row, storage_path: realPath, is_current: true });
+  options.afterUpload?.(record);
+  return record;
 }

@@ -1,8 +1,10 @@
 // One upload run: the chosen files one after another, with the status strip's text.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useState } from 'react';
+import { loadEngine } from '../core/engine/browser';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { updateChainKeyOf } from './sheetRecord';
+import { storeSheetThumbnail } from './thumbnails/storedThumbnail';
 import { uploadSheetVersion } from './uploadSheetVersion';
 import { xhrTransport } from './uploadTransport';
 
@@ -14,9 +16,16 @@ export interface UploadRequest {
   setName: string;
   mode: UploadMode;
   carryForward: boolean;
+  versionSetId?: string | null;
 }
 
 export const UPLOAD_FAILED = '도면 업로드에 실패했습니다';
+
+/** The engine's review colours, for baking published markups into a new version. */
+async function engineReviewLooks() {
+  const engine = await loadEngine();
+  return new Map(engine.reviewStatuses().map((row) => [row.value, row]));
+}
 
 /** "{file} ({i}/{n}) 업로드 중… {pct}%", the counter only for several files. */
 export function uploadStatusText(fileName: string, index: number, count: number, percent: number): string {
@@ -44,8 +53,11 @@ export function useUploadRun(client: SupabaseClient | null, onDone: () => void) 
             chainKey: request.mode === 'update' ? updateChainKeyOf(file.name) : undefined,
             setName: request.setName,
             carryForward: request.carryForward,
+            versionSetId: request.versionSetId ?? null,
             transport: xhrTransport,
             onProgress: show,
+            reviewLooks: engineReviewLooks,
+            afterUpload: (sheet) => void storeSheetThumbnail(client, sheet),
           });
         }
       } catch (failure) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/content_sniffing.hpp"
+#include "storage/gated_paths.hpp"
 #include "storage/multipart.hpp"
 #include "storage/object_path.hpp"
 #include "storage/signed_urls.hpp"
@@ -166,6 +167,33 @@ TEST(SignedUrls, TokensGrantOneObjectOneWayUntilTheyExpire) {
   std::string forged = upload;
   forged[forged.size() / 2] = forged[forged.size() / 2] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(signer.verify(forged, Grant::upload, "drawings", "q/x.pdf", now).has_value());
+}
+
+TEST(GatedPaths, KnowsDrawingFilesThumbnailsAndQuarantine) {
+  const std::string project = "0b7c8a9e-1111-4222-8333-944445555666";
+  const std::string sheet = "1c8d9b0f-2222-4333-8444-a55556666777";
+  struct Case {
+    std::string path;
+    bool gate_only;
+    bool thumbnail;
+  };
+  const Case cases[] = {
+      {project + "/" + sheet + "__v1.pdf", true, false},
+      {project + "/" + sheet + "__v12.pdf", true, false},
+      {"quarantine/" + project + "/" + sheet + "__v1.pdf", true, false},
+      {project + "/" + sheet + "__v.pdf", false, false},
+      {project + "/" + sheet + "__v1x.pdf", false, false},
+      {project + "/notes__v1.pdf", false, false},
+      {project + "/sub/" + sheet + "__v1.pdf", false, false},
+      {project + "/thumb_" + sheet + ".jpg", false, true},
+      {project + "/thumb_" + sheet + ".png", false, false},
+      {project + "/thumb_x.jpg", false, false},
+      {"elsewhere/thumb_" + sheet + ".jpg", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written_only_by_gate(c.path), c.gate_only) << c.path;
+    EXPECT_EQ(is_sheet_thumbnail(c.path), c.thumbnail) << c.path;
+  }
 }
 
 }  // namespace

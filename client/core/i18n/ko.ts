@@ -199,7 +199,6 @@ export const ko = {
   'sheetlist.clearSelection': '선택 해제',
   'sheetlist.revision': '리비전 {revision}',
   'sheetlist.lockedHint': '잠긴 도면 — 버전 교체·수정이 차단됩니다.',
-  'sheetlist.thumbnail': '미리보기',
   'sheetlist.tagNew': '새 태그 이름',
   'sheetlist.tagCreate': '태그 만들기',
   'sheetlist.tagAssign': '{name} 태그 붙이기',
@@ -406,6 +405,20 @@ export const ko = {
   'sync.viewOnDrawing': '도면에서 보기',
   'sync.me': '나',
   'projectTab.annotations': '주석',
+  'uploads.versionSet': '버전 세트',
+  'uploads.versionSetNone': '없음',
+  'uploads.addVersionSet': '+ 버전 세트 추가',
+  'uploads.versionSetName': '버전 세트 이름',
+  'uploads.issueDate': '발행일 (선택)',
+  'uploads.add': '추가',
+  'uploads.dropHint': '파일을 여기에 끌어다 놓을 수도 있습니다',
+  'uploads.previewChecking': '확인 중…',
+  'uploads.previewCountOne': '{n}개 마크업을 이어받습니다',
+  'uploads.previewCount': '{n}개 마크업을 이어받습니다',
+  'uploads.previewScaleAdjusted': '축척이 달라 마크업 위치를 보정했습니다 — 확인 필요',
+  'uploads.previewRotation': '페이지 회전이 달라 자동 이어받기를 건너뜀',
+  'uploads.previewFailed': '이전 버전 마크업을 읽지 못했습니다 — 이어받기 중단',
+  'uploads.dismiss': '닫기',
 } as const;
 
 export type TextKey = keyof typeof ko;

@@ -69,3 +69,19 @@ export function offlineKv(): Promise<OfflineKv> {
   shared ??= openStore(OFFLINE_DB_NAME);
   return shared;
 }
+
+/** The same store as a plain object that opens it on first use, for services taking it as a dependency. */
+export const lazyOfflineKv: OfflineKv = {
+  async get<T>(key: string) {
+    return (await offlineKv()).get<T>(key);
+  },
+  async set(key, value) {
+    await (await offlineKv()).set(key, value);
+  },
+  async delete(key) {
+    await (await offlineKv()).delete(key);
+  },
+  async keys(prefix) {
+    return (await offlineKv()).keys(prefix);
+  },
+};

@@ -10,6 +10,7 @@
 #include "api/responses.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
+#include "domain/sheets/sheet_rules.hpp"
 #include "storage/content_sniffing.hpp"
 #include "storage/object_access.hpp"
 #include "storage/sheet_files.hpp"
@@ -36,11 +37,14 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
   const std::string action = api::text_member(body, "action");
   const std::string sheet_id = api::text_member(body, "sheet_id");
   const std::string real_path = api::text_member(body, "real_path");
+  const auto* overwrite_flag = body.is_object() ? body.as_object().if_contains("overwrite") : nullptr;
+  const bool overwrite = overwrite_flag && overwrite_flag->is_bool() && overwrite_flag->as_bool();
   if (action != "authorize" && action != "promote") {
     throw ApiError(Status::bad_request, "INVALID_ACTION", "action must be \"authorize\" or \"promote\"");
   }
   if (!crypto::is_uuid(sheet_id)) throw ApiError(Status::bad_request, "INVALID_SHEET", "sheet_id must be a sheet id");
 
+  const std::string bucket{storage::kDrawingsBucket};
   const auto sheet = context_.database.transaction(
       [&](db::Connection& connection) -> storage::SheetFileRow {
         const auto found = storage::find_sheet_file(connection, sheet_id);
@@ -49,6 +53,10 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
         if (access != storage::Access::write) {
           throw ApiError(Status::forbidden, "UPLOAD_REFUSED", "Uploading drawings needs the owner or editor role");
         }
+        // Promote checks again (and clears the quarantine): the lock may change while the bytes travel.
+        if (overwrite && action == "authorize" && !domain::locked_sheets(connection, {found->id}).empty()) {
+          throw ApiError(Status::conflict, "ERR_SHEET_LOCKED", std::string{domain::kSheetLockedMessage});
+        }
         return *found;
       },
       false);
@@ -56,8 +64,19 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
   if (real_path != expected) {
     throw ApiError(Status::bad_request, "INVALID_PATH", "real_path must be \"" + expected + "\" for this sheet");
   }
+  const bool stored = store_.find(bucket, expected).has_value();
+  if (overwrite) {
+    if (!stored || sheet.scan_status != "clean") {
+      throw ApiError(Status::conflict, "NOTHING_STORED", "This sheet has no checked file to replace");
+    }
+    if (!sheet.file_type.empty() && sheet.file_type != "pdf") {
+      throw ApiError(Status::conflict, "NOT_A_PDF_SHEET", "Only the file of a PDF sheet can be replaced");
+    }
+  } else if (stored) {
+    // A new upload never replaces a checked file; replacing goes through the overwrite checks.
+    throw ApiError(Status::conflict, "ALREADY_STORED", "This sheet already has its file: replace it with overwrite");
+  }
   const std::string quarantined = quarantine_path(expected);
-  const std::string bucket{storage::kDrawingsBucket};
 
   if (action == "authorize") {
     // A retried upload starts from an empty quarantine.
@@ -78,21 +97,33 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
     throw ApiError(Status::not_found, "NOTHING_UPLOADED", "No uploaded file waits for this sheet: upload it first");
   }
   const auto kind = storage::sniff_kind(store_.head(bucket, quarantined, storage::kSniffBytes));
-  if (kind == storage::FileKind::unknown) {
+  if (overwrite ? kind != storage::FileKind::pdf : kind == storage::FileKind::unknown) {
     store_.remove(bucket, {quarantined});
-    context_.database.transaction(
-        [&](db::Connection& connection) { storage::set_scan_status(connection, sheet.id, "rejected"); });
-    context_.notify({{"sheets", api::RowChange::Kind::update, {sheet.id}}});
+    // A refused replacement leaves the stored, checked file and its status as they were.
+    if (!overwrite) {
+      context_.database.transaction(
+          [&](db::Connection& connection) { storage::set_scan_status(connection, sheet.id, "rejected"); });
+      context_.notify({{"sheets", api::RowChange::Kind::update, {sheet.id}}});
+    }
     spdlog::warn("[upload-scan] refused an upload for sheet {}: unrecognised content", sheet.id);
-    return api::text_response(
-        request, Status::unprocessable_entity,
-        json::serialize(json::object{{"status", "rejected"},
-                                     {"code", "UNSUPPORTED_CONTENT"},
-                                     {"message", "The uploaded file is not a PDF, JPEG, PNG, WebP, IFC or DXF file"},
-                                     {"details", nullptr},
-                                     {"hint", nullptr}}));
+    const std::string message = overwrite ? "The replacement file is not a PDF document"
+                                          : "The uploaded file is not a PDF, JPEG, PNG, WebP, IFC or DXF file";
+    return api::text_response(request, Status::unprocessable_entity,
+                              json::serialize(json::object{{"status", "rejected"},
+                                                           {"code", "UNSUPPORTED_CONTENT"},
+                                                           {"message", message},
+                                                           {"details", nullptr},
+                                                           {"hint", nullptr}}));
   }
   const std::string content_type{storage::mime_of(kind)};
+  if (overwrite) {
+    const bool locked = context_.database.transaction(
+        [&](db::Connection& connection) { return !domain::locked_sheets(connection, {sheet.id}).empty(); }, false);
+    if (locked) {
+      store_.remove(bucket, {quarantined});
+      throw ApiError(Status::conflict, "ERR_SHEET_LOCKED", std::string{domain::kSheetLockedMessage});
+    }
+  }
   store_.move(bucket, quarantined, expected, content_type);
   context_.database.transaction(
       [&](db::Connection& connection) { storage::set_scan_status(connection, sheet.id, "clean"); });

@@ -12,7 +12,10 @@ namespace veridraft::functions {
 // sheet's project and that real_path is the sheet version's path, and answers a signed upload
 // URL into a quarantine folder no member can read. `promote` checks the quarantined bytes (PDF,
 // JPEG, PNG, WebP, IFC or DXF, by content), moves them to the real path and marks the sheet
-// "clean"; any other content is deleted and refused. Throws api::ApiError; thread-safe.
+// "clean"; any other content is deleted and refused. A new upload never lands on a sheet that
+// already has its file. With `overwrite` true the same two steps replace the stored file of an
+// unlocked, clean PDF sheet, and promote accepts only a PDF (a refusal keeps the old file).
+// Throws api::ApiError; thread-safe.
 class UploadScan {
  public:
   UploadScan(const api::ServiceContext& context, const storage::ObjectStore& store, const storage::UrlSigner& signer)

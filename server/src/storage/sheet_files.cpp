@@ -6,11 +6,13 @@ namespace veridraft::storage {
 using db::Param;
 
 std::optional<SheetFileRow> find_sheet_file(db::Connection& connection, std::string_view sheet_id) {
-  const auto result = connection.exec("SELECT id, project_id, version_no FROM sheets WHERE id = $1",
-                                      {Param::of(std::string{sheet_id})});
+  const auto result =
+      connection.exec("SELECT id, project_id, version_no, file_type, scan_status FROM sheets WHERE id = $1",
+                      {Param::of(std::string{sheet_id})});
   if (result.empty()) return std::nullopt;
-  return SheetFileRow{result.rows[0][0].value_or(""), result.rows[0][1].value_or(""),
-                      db::to_integer(result.rows[0][2], 1)};
+  const auto& row = result.rows[0];
+  return SheetFileRow{row[0].value_or(""), row[1].value_or(""), db::to_integer(row[2], 1), row[3].value_or(""),
+                      row[4].value_or("")};
 }
 
 std::string sheet_file_path(const SheetFileRow& sheet) {

@@ -13,6 +13,8 @@ struct SheetFileRow {
   std::string id;
   std::string project_id;
   std::int64_t version_no = 1;
+  std::string file_type;    // "pdf", "jpg", …; empty when unset (a PDF)
+  std::string scan_status;  // "clean" once the gate promoted a file
 };
 
 // The sheet row by id, or nothing. Throws db::DbError.

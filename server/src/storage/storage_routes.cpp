@@ -17,6 +17,8 @@
 #include "clock/iso_time.hpp"
 #include "http/cors.hpp"
 #include "rest/rest_routes.hpp"
+#include "storage/content_sniffing.hpp"
+#include "storage/gated_paths.hpp"
 #include "storage/multipart.hpp"
 #include "storage/object_access.hpp"
 #include "storage/object_json.hpp"
@@ -37,6 +39,9 @@ constexpr std::size_t kMaxListLimit = 1000;
 constexpr const char* kNotFound = "Object not found";
 constexpr const char* kWriteRefused =
     "You do not have permission to change files of this project (owners and editors may)";
+constexpr const char* kGateOnly =
+    "Drawing files are written only through the upload check (the upload-scan function)";
+constexpr const char* kThumbnailNotImage = "A sheet thumbnail must be a JPEG, PNG or WebP image";
 
 std::int64_t now_unix() { return clock::unix_seconds(std::chrono::system_clock::now()); }
 
@@ -189,6 +194,15 @@ class StorageService {
     if (access(caller, path) != Access::write) throw ApiError(Status::forbidden, "Unauthorized", kWriteRefused);
   }
 
+  // Writing (not removing) an object: drawing files and the quarantine belong to the upload gate,
+  // so an unchecked file never stands where members open drawings.
+  void require_object_write(const api::Caller& caller, std::string_view path) const {
+    if (caller.role != api::Role::service && written_only_by_gate(path)) {
+      throw ApiError(Status::forbidden, "Unauthorized", kGateOnly);
+    }
+    require_write(caller, path);
+  }
+
   // The object when the caller may read it; 404 otherwise, so that others learn nothing.
   ObjectInfo readable(const api::Caller& caller, const std::string& bucket, const std::string& name) const {
     ObjectStore::require_bucket(bucket);
@@ -203,7 +217,7 @@ class StorageService {
                         const std::pair<std::string, std::string>& target, bool upsert) {
     ObjectStore::require_bucket(target.first);
     require_valid_path(target.second);
-    require_write(caller, target.second);
+    require_object_write(caller, target.second);
     return store_upload(request, target, upsert, caller.user_id);
   }
 
@@ -229,6 +243,12 @@ class StorageService {
       upload.declared_type = content_type;
       upload.cache_control = std::string{request[http::Field::cache_control]};
     }
+    if (is_sheet_thumbnail(target.second)) {
+      const auto kind = sniff_kind(upload.bytes.substr(0, kSniffBytes));
+      if (kind != FileKind::jpeg && kind != FileKind::png && kind != FileKind::webp) {
+        throw ApiError(Status::unsupported_media_type, "invalid_mime_type", kThumbnailNotImage);
+      }
+    }
     const ObjectInfo object = store_.put(target.first, target.second, upload);
     return json_answer(request, json::object{{"Id", object.id}, {"Key", target.first + "/" + target.second}});
   }
@@ -248,7 +268,7 @@ class StorageService {
     const auto& [bucket, name] = target;
     ObjectStore::require_bucket(bucket);
     require_valid_path(name);
-    require_write(caller, name);
+    require_object_write(caller, name);
     const bool upsert = header_says_upsert(request);
     if (!upsert && store_.find(bucket, name)) {
       throw ApiError(Status::conflict, "Duplicate", "The resource already exists");

@@ -127,3 +127,111 @@ describe('upload-scan', () => {
     expect(await scanStatus(sheet)).toBeNull();
   });
 });
+
+const PDF2 = new TextEncoder().encode('%PDF-1.7\n% with markups\n%%EOF\n');
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
+
+// The whole gate for one file: authorize, PUT, promote.
+async function throughGate(user: TestUser, sheet: string, realPath: string, bytes: Uint8Array, overwrite?: boolean) {
+  const flag = overwrite === undefined ? {} : { overwrite };
+  const authorized = await scan(user, { action: 'authorize', sheet_id: sheet, real_path: realPath, ...flag });
+  if (authorized.status !== 200) return authorized;
+  const put = await putFile(authorized.body.signedUrl as string, new File([bytes], 'x.pdf'));
+  expect(put.status).toBe(200);
+  return scan(user, { action: 'promote', sheet_id: sheet, real_path: realPath, ...flag });
+}
+
+async function storedText(path: string): Promise<string> {
+  const { data } = await backend.operator().storage.from('drawings').download(path);
+  return data ? new TextDecoder().decode(await data.arrayBuffer()) : '';
+}
+
+/** A PDF sheet whose first file already passed the gate. */
+async function storedSheet(fields: Record<string, unknown> = {}): Promise<{ sheet: string; realPath: string }> {
+  const sheet = await sheetIn(owner, project, { file_type: 'pdf', ...fields });
+  const realPath = `${project}/${sheet}__v1.pdf`;
+  expect((await throughGate(editor, sheet, realPath, PDF)).body.status).toBe('clean');
+  await owner.client.from('sheets').update({ storage_path: realPath }).eq('id', sheet);
+  return { sheet, realPath };
+}
+
+describe('writes to stored drawings', () => {
+  it('refuses members direct writes to drawing files and the quarantine, but not removals', async () => {
+    const { sheet, realPath } = await storedSheet();
+    const bucket = (user: TestUser) => user.client.storage.from('drawings');
+    const pdf = new Blob([PDF2], { type: 'application/pdf' });
+    for (const user of [owner, editor]) {
+      expect((await bucket(user).upload(realPath, pdf, { upsert: true })).error?.message).toMatch(/upload check/);
+      expect((await bucket(user).upload(`${project}/${sheet}__v7.pdf`, pdf)).error).not.toBeNull();
+      expect((await bucket(user).createSignedUploadUrl(realPath, { upsert: true })).error).not.toBeNull();
+      expect((await bucket(user).upload(`quarantine/${realPath}`, pdf, { upsert: true })).error).not.toBeNull();
+    }
+    expect(await storedText(realPath)).toBe(new TextDecoder().decode(PDF));
+    // Other files of the project stay writable, and the drawing can still be removed with its sheet.
+    expect((await bucket(editor).upload(`${project}/notes_${sheet}.pdf`, pdf)).error).toBeNull();
+    expect((await bucket(editor).remove([realPath])).error).toBeNull();
+    expect(await exists(realPath)).toBe(false);
+  });
+
+  it('accepts a sheet thumbnail only when its bytes are an image', async () => {
+    const sheet = await sheetIn(owner, project);
+    const path = `${project}/thumb_${sheet}.jpg`;
+    const bucket = editor.client.storage.from('drawings');
+    const cases: Array<[string, Blob, boolean]> = [
+      ['PNG bytes', new Blob([PNG], { type: 'image/png' }), true],
+      ['untyped PNG', new Blob([PNG]), true],
+      ['a PDF', new Blob([PDF], { type: 'application/pdf' }), false],
+      ['HTML', new Blob(['<html><script>alert(1)</script></html>'], { type: 'text/html' }), false],
+      ['untyped text', new Blob(['hello']), false],
+    ];
+    for (const [label, blob, accepted] of cases) {
+      const { error } = await bucket.upload(path, blob, { upsert: true });
+      expect(error === null, label).toBe(accepted);
+    }
+    expect((await viewer.client.storage.from('drawings').upload(path, new Blob([PNG], { type: 'image/png' }), { upsert: true })).error).not.toBeNull();
+  });
+
+  it('replaces a stored PDF through the gate with overwrite, and only with a PDF', async () => {
+    const { sheet, realPath } = await storedSheet();
+    // Without the flag the gate does not replace a checked file.
+    expect((await scan(editor, { action: 'authorize', sheet_id: sheet, real_path: realPath })).status).toBe(409);
+
+    const refused = await throughGate(editor, sheet, realPath, PNG, true);
+    expect(refused).toMatchObject({ status: 422, body: { status: 'rejected' } });
+    expect(await storedText(realPath)).toBe(new TextDecoder().decode(PDF));
+    expect(await scanStatus(sheet)).toBe('clean');
+
+    expect(await throughGate(editor, sheet, realPath, PDF2, true)).toMatchObject({ status: 200, body: { status: 'clean' } });
+    expect(await storedText(realPath)).toBe(new TextDecoder().decode(PDF2));
+    expect(await exists(`quarantine/${realPath}`)).toBe(false);
+  });
+
+  it('refuses to overwrite for viewers, locked chains, sheets without a checked file and non-PDF sheets', async () => {
+    const stored = await storedSheet();
+    const bare = await sheetIn(owner, project, { file_type: 'pdf' });
+    const image = await storedSheet({ file_type: 'png' });
+    const locked = await storedSheet();
+    expect((await owner.client.rpc('lock_sheet', { p_sheet: locked.sheet, p_locked: true })).error).toBeNull();
+    const cases: Array<[string, TestUser, string, string, number]> = [
+      ['viewer', viewer, stored.sheet, stored.realPath, 403],
+      ['no file yet', editor, bare, `${project}/${bare}__v1.pdf`, 409],
+      ['image sheet', editor, image.sheet, image.realPath, 409],
+      ['locked', owner, locked.sheet, locked.realPath, 409],
+    ];
+    for (const [label, user, sheet, realPath, status] of cases) {
+      const answer = await scan(user, { action: 'authorize', sheet_id: sheet, real_path: realPath, overwrite: true });
+      expect(answer.status, label).toBe(status);
+    }
+  });
+
+  it('keeps the stored file when the chain is locked while the replacement travels', async () => {
+    const { sheet, realPath } = await storedSheet();
+    const authorized = await scan(editor, { action: 'authorize', sheet_id: sheet, real_path: realPath, overwrite: true });
+    expect((await putFile(authorized.body.signedUrl as string, new File([PDF2], 'x.pdf'))).status).toBe(200);
+    await owner.client.rpc('lock_sheet', { p_sheet: sheet, p_locked: true });
+    const promoted = await scan(editor, { action: 'promote', sheet_id: sheet, real_path: realPath, overwrite: true });
+    expect(promoted.status).toBe(409);
+    expect(await storedText(realPath)).toBe(new TextDecoder().decode(PDF));
+    expect(await exists(`quarantine/${realPath}`)).toBe(false);
+  });
+});
