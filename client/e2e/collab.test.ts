@@ -1,20 +1,16 @@
 // Two members on one sheet, each in their own browser: presence, cursors and live markups, on one
 // server with SQLite and on two server instances sharing PostgreSQL.
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createClient } from '@supabase/supabase-js';
-import ws from 'ws';
 import type { Browser, Page } from '@playwright/test';
 import { freePort, startPostgres } from '../test/harness/postgres';
 import { startServer, type RunningServer } from '../test/harness/server';
+import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
+import { FIRST_LOAD, uploadSample as uploadSampleFile } from './projectSetup';
 
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-const FIRST_LOAD = { timeout: 30_000 };
 const LIVE = { timeout: 10_000 };
 
 interface Shown {
@@ -23,41 +19,14 @@ interface Shown {
   visibility?: string | null;
 }
 
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const shown = (page: Page): Promise<Shown[]> =>
   page.evaluate(() => (window.veridraftEditor?.shown?.() ?? []).map((m) => ({ id: m.id, author: m.author, visibility: m.visibility })));
 const stored = (page: Page) => page.evaluate(() => window.veridraftEditor!.annotations().map((a) => a.id));
 
-async function signUp(page: Page, url: string, email: string, name: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill(name);
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
-
-async function signedIn(url: string, email: string) {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    // Node 20 has no WebSocket of its own.
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const { data, error } = await client.auth.signInWithPassword({ email, password: PASSWORD });
-  expect(error).toBeNull();
-  return { client, id: data.user!.id };
-}
-
 /** The owner's project with the second user as editor. */
 async function projectFor(ownerUrl: string, ownerEmail: string, editorUrl: string, editorEmail: string, name: string) {
-  const owner = await signedIn(ownerUrl, ownerEmail);
-  const editor = await signedIn(editorUrl, editorEmail);
+  const owner = await backendAs(ownerUrl, ownerEmail);
+  const editor = await backendAs(editorUrl, editorEmail);
   const created = await owner.client.from('projects').insert({ name }).select('id').single();
   expect(created.error).toBeNull();
   const added = await owner.client
@@ -68,11 +37,7 @@ async function projectFor(ownerUrl: string, ownerEmail: string, editorUrl: strin
 }
 
 async function uploadSample(page: Page) {
-  await page.getByRole('button', { name: '도면 업로드' }).click();
-  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
-  await dialog.getByRole('button', { name: '도면 업로드' }).click();
-  await expect(dialog).toBeHidden();
+  await uploadSampleFile(page);
   await expect(page.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
 }
 

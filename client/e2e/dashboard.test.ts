@@ -1,32 +1,14 @@
 // The dashboard against a real server: create a project through the dialog, rename it in its
 // settings, file it in a folder, see the cached list when loading fails, and delete it in two steps.
-import { createClient } from '@supabase/supabase-js';
 import type { Page } from '@playwright/test';
-import ws from 'ws';
+import { backendAs, field, signUp } from './accounts';
 import { expect, test } from './fixtures';
-
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const PASSWORD = 'correct-horse-1';
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
-
-async function signUp(page: Page, url: string, email: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill('박소장');
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
 
 const cards = (page: Page) => page.getByRole('list', { name: '내 프로젝트' }).getByRole('listitem');
 const backToDashboard = (page: Page) => page.getByRole('button', { name: '← 프로젝트 목록' }).click();
 
 test('creates, renames, files, caches and deletes a project', async ({ page, server }) => {
-  await signUp(page, server.url, `dash${Date.now()}@example.com`);
+  await signUp(page, server.url, `dash${Date.now()}@example.com`, '박소장');
   await expect(page.getByText('아직 프로젝트가 없습니다.')).toBeVisible();
 
   // Create: the new project opens on its sheet list.
@@ -94,26 +76,14 @@ test('creates, renames, files, caches and deletes a project', async ({ page, ser
   await expect(page.getByText('아직 프로젝트가 없습니다.')).toBeVisible();
 });
 
-/** A supabase-js client signed in as the given account, from Node. */
-async function signedIn(url: string, email: string) {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const { data, error } = await client.auth.signInWithPassword({ email, password: PASSWORD });
-  expect(error).toBeNull();
-  return { client, id: data.user!.id };
-}
-
 test('a member who is not the owner sees the settings read-only and no danger zone', async ({ page, server }) => {
   const ownerEmail = `owner${Date.now()}@example.com`;
   const memberEmail = `member${Date.now()}@example.com`;
-  await signUp(page, server.url, ownerEmail);
+  await signUp(page, server.url, ownerEmail, '박소장');
   await page.getByRole('button', { name: '로그아웃' }).click();
-  await signUp(page, server.url, memberEmail);
-  const owner = await signedIn(server.url, ownerEmail);
-  const member = await signedIn(server.url, memberEmail);
+  await signUp(page, server.url, memberEmail, '박소장');
+  const owner = await backendAs(server.url, ownerEmail);
+  const member = await backendAs(server.url, memberEmail);
   const made = await owner.client.from('projects').insert({ name: '세종 리모델링' }).select('id').single();
   expect(made.error).toBeNull();
   const added = await owner.client.from('project_members').insert({ project_id: made.data!.id, user_id: member.id, role: 'editor', status: 'active' });

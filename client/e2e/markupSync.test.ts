@@ -1,50 +1,20 @@
 // Markups of a project sheet against a real server: drawn markups are saved and come back after a
 // reload, the owner publishes one, a reviewer approves it, and closing the tab before the autosave
 // delay still keeps the last change.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import type { Browser, Page } from '@playwright/test';
+import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
+import { FIRST_LOAD, samplePdf } from './projectSetup';
 
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 interface Markup {
   id: string;
   visibility?: string;
   reviewStatus?: string;
 }
 
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-const FIRST_LOAD = { timeout: 30_000 };
 const PROJECT = '마크업 동기화 현장';
 
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const markups = (page: Page) => page.evaluate(() => window.veridraftEditor?.annotations() ?? []) as Promise<Markup[]>;
-
-async function signUp(page: Page, url: string, email: string, name: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill(name);
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
-
-async function apiClient(url: string, email: string): Promise<{ client: SupabaseClient; id: string }> {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const signedIn = await client.auth.signInWithPassword({ email, password: PASSWORD });
-  expect(signedIn.error).toBeNull();
-  return { client, id: signedIn.data.user!.id };
-}
 
 async function openSheet(page: Page, url: string) {
   await page.goto(url);
@@ -82,8 +52,8 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   const reviewerEmail = `reviewer${stamp}@example.com`;
   const ownerPage = await newUserPage(browser, server.url, ownerEmail, '김소유');
   const reviewerPage = await newUserPage(browser, server.url, reviewerEmail, '박검토');
-  const owner = await apiClient(server.url, ownerEmail);
-  const reviewer = await apiClient(server.url, reviewerEmail);
+  const owner = await backendAs(server.url, ownerEmail);
+  const reviewer = await backendAs(server.url, reviewerEmail);
   const project = await owner.client.from('projects').insert({ name: PROJECT }).select('id').single();
   expect(project.error).toBeNull();
   const member = await owner.client.from('project_members').insert({ project_id: project.data!.id, user_id: reviewer.id, role: 'reviewer', status: 'active' });
@@ -94,7 +64,7 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   await ownerPage.getByRole('button', { name: new RegExp(PROJECT) }).click();
   await ownerPage.getByRole('button', { name: '도면 업로드' }).click();
   const dialog = ownerPage.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
+  await dialog.getByLabel('파일 선택').setInputFiles(samplePdf());
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
   await expect(dialog).toBeHidden();
   await expect(ownerPage.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open')).toBeEnabled(FIRST_LOAD);

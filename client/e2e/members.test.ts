@@ -1,63 +1,19 @@
 // Two people on one project: the owner uploads a drawing twice (the markup of v1 carried to v2),
 // invites a colleague by e-mail, the colleague follows the mailed link through sign-up, lands in
 // the project and sees the drawing; made a viewer, they find editing refused on screen and by the server.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import type { Browser, Page } from '@playwright/test';
+import { PASSWORD, anonymousBackend, backendAs, fillSignUp, signUp } from './accounts';
 import { expect, test } from './fixtures';
 import { linkIn, mailsTo } from './mailOutbox';
+import { FIRST_LOAD, createProject, uploadSample } from './projectSetup';
 
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-const FIRST_LOAD = { timeout: 30_000 };
 let serial = 0;
 
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const uniqueEmail = (who: string) => `${who}${Date.now()}${(serial += 1)}@example.com`;
 
 async function newPage(browser: Browser): Promise<Page> {
   const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
   return context.newPage();
-}
-
-/** Signs up on the sign-in view the page shows now. */
-async function signUp(page: Page, name: string, email: string) {
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill(name);
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-}
-
-async function apiAs(url: string, email: string): Promise<SupabaseClient> {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const signedIn = await client.auth.signInWithPassword({ email, password: PASSWORD });
-  expect(signedIn.error).toBeNull();
-  return client;
-}
-
-async function createProject(api: SupabaseClient, name: string): Promise<string> {
-  const created = await api.from('projects').insert({ name }).select('id').single();
-  expect(created.error).toBeNull();
-  return (created.data as { id: string }).id;
-}
-
-async function uploadSample(page: Page) {
-  await page.getByRole('button', { name: '도면 업로드' }).click();
-  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
-  await dialog.getByRole('button', { name: '도면 업로드' }).click();
-  await expect(dialog).toBeHidden();
 }
 
 async function openTab(page: Page, name: string) {
@@ -70,10 +26,8 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
   const guestEmail = uniqueEmail('guest');
   const owner = await newPage(browser);
 
-  await owner.goto(server.url);
-  await signUp(owner, '김소장', ownerEmail);
-  await expect(owner.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-  const ownerApi = await apiAs(server.url, ownerEmail);
+  await signUp(owner, server.url, ownerEmail, '김소장');
+  const ownerApi = (await backendAs(server.url, ownerEmail)).client;
   const project = await createProject(ownerApi, '판교 현장');
   const otherProject = await createProject(ownerApi, '세종 현장');
   await owner.reload();
@@ -129,7 +83,7 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
   const guest = await newPage(browser);
   await guest.goto(`${mailed!}&sheet=${v2Id}`);
   await expect(guest).not.toHaveURL(/token=|sheet=/);
-  await signUp(guest, '이감리', guestEmail);
+  await fillSignUp(guest, guestEmail, '이감리');
   await expect(guest.getByText('A-101 v2')).toBeVisible();
   await expect(guest.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
   await guest.getByRole('button', { name: '← 도면 목록' }).click();
@@ -151,7 +105,7 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
   await expect(owner.getByText('2명 활성', { exact: true })).toBeVisible();
   await owner.getByLabel('이감리의 역할').selectOption('viewer');
   await expect(owner.getByLabel('이감리의 역할')).toHaveValue('viewer');
-  const guestApi = await apiAs(server.url, guestEmail);
+  const guestApi = (await backendAs(server.url, guestEmail)).client;
   await expect
     .poll(async () => (await guestApi.from('project_members').select('role').eq('project_id', project).eq('user_id', (await guestApi.auth.getUser()).data.user!.id)).data)
     .toEqual([{ role: 'viewer' }]);
@@ -178,18 +132,13 @@ test('the owner manages groups, re-sends and revokes an invitation, hands over t
   test.setTimeout(90_000);
   const ownerEmail = uniqueEmail('lead');
   const owner = await newPage(browser);
-  await owner.goto(server.url);
-  await signUp(owner, '박대표', ownerEmail);
-  await expect(owner.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-  const ownerApi = await apiAs(server.url, ownerEmail);
+  await signUp(owner, server.url, ownerEmail, '박대표');
+  const ownerApi = (await backendAs(server.url, ownerEmail)).client;
   const project = await createProject(ownerApi, '부산 현장');
 
   // A colleague who already accepted, and an invitation made elsewhere (its link token is not on this client).
   const colleagueEmail = uniqueEmail('colleague');
-  const colleague = createClient(server.url, (await (await fetch(`${server.url}/client-config.json`)).json()).publishableKey as string, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
+  const colleague = await anonymousBackend(server.url);
   expect((await colleague.auth.signUp({ email: colleagueEmail, password: PASSWORD, options: { data: { name: '최기사' } } })).error).toBeNull();
   const joined = await ownerApi.from('invitations').insert({ project_id: project, email: colleagueEmail, role: 'editor' }).select('token').single();
   expect((await colleague.rpc('accept_invitation', { p_token: (joined.data as { token: string }).token })).data).toBe(project);

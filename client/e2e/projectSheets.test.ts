@@ -1,59 +1,13 @@
 // A project's drawings against a real server: upload the sample twice (v1, v2), find v2 current,
 // open it in the editor, and open the past version read-only.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import ws from 'ws';
-import { createClient } from '@supabase/supabase-js';
-import type { Page } from '@playwright/test';
+import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-// The first PDF of a page compiles PDFium on a shared 2-core machine.
-const FIRST_LOAD = { timeout: 30_000 };
-
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
-
-async function signUp(page: Page, url: string, email: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill('김현장');
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
-
-async function createProject(url: string, email: string, name: string) {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    // Node 20 has no WebSocket of its own.
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const signedIn = await client.auth.signInWithPassword({ email, password: PASSWORD });
-  expect(signedIn.error).toBeNull();
-  const created = await client.from('projects').insert({ name }).select('id').single();
-  expect(created.error).toBeNull();
-}
-
-async function uploadSample(page: Page) {
-  await page.getByRole('button', { name: '도면 업로드' }).click();
-  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles({ name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE });
-  await expect(dialog.getByText('A-101.pdf')).toBeVisible();
-  await dialog.getByRole('button', { name: '도면 업로드' }).click();
-  await expect(dialog).toBeHidden();
-}
+import { FIRST_LOAD, createProject, uploadSample } from './projectSetup';
 
 test('uploads a drawing twice as two versions and opens the current and the past one', async ({ page, server }) => {
   const email = `sheets${Date.now()}@example.com`;
   await signUp(page, server.url, email);
-  await createProject(server.url, email, '세종 현장');
+  await createProject((await backendAs(server.url, email)).client, '세종 현장');
   await page.reload();
   await page.getByRole('button', { name: /세종 현장/ }).click();
   await expect(page.getByRole('tab', { name: '도면 세트' })).toHaveAttribute('aria-selected', 'true');

@@ -1,48 +1,15 @@
 // The sheet list against a real server: two drawings uploaded, then search, favourites, a lock that
 // refuses deletion, merging both into one PDF (a PDF and a WebP image), and deleting one.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import type { Page } from '@playwright/test';
 import { smallWebp } from '../test/smallImages';
+import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
-
-async function signUp(page: Page, url: string, email: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill('박소장');
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
-
-async function backendAs(url: string, email: string): Promise<SupabaseClient> {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    // Node 20 has no WebSocket of its own.
-    realtime: { transport: ws as unknown as Transport },
-  });
-  expect((await client.auth.signInWithPassword({ email, password: PASSWORD })).error).toBeNull();
-  return client;
-}
+import { createProject, samplePdf } from './projectSetup';
 
 test('filters, favourites, locks, merges and deletes drawings in the sheet list', async ({ page, server }) => {
   const email = `list${Date.now()}@example.com`;
-  await signUp(page, server.url, email);
-  const backend = await backendAs(server.url, email);
-  expect((await backend.from('projects').insert({ name: '송도 현장' })).error).toBeNull();
+  await signUp(page, server.url, email, '박소장');
+  const { client: backend } = await backendAs(server.url, email);
+  await createProject(backend, '송도 현장');
   await page.reload();
   await page.getByRole('button', { name: /송도 현장/ }).click();
   await expect(page.getByText('도면이 없습니다', { exact: false })).toBeVisible();
@@ -50,7 +17,7 @@ test('filters, favourites, locks, merges and deletes drawings in the sheet list'
   await page.getByRole('button', { name: '도면 업로드' }).click();
   const dialog = page.getByRole('dialog', { name: '도면 업로드' });
   await dialog.getByLabel('파일 선택').setInputFiles([
-    { name: 'A-101.pdf', mimeType: 'application/pdf', buffer: SAMPLE },
+    samplePdf(),
     { name: 'W-1.webp', mimeType: 'image/webp', buffer: Buffer.from(smallWebp()) },
   ]);
   await dialog.getByRole('button', { name: '도면 업로드' }).click();

@@ -1,6 +1,7 @@
 // Sign-in, sign-up, password reset, the profile, feedback and error reports against a real server,
 // which announces its address and publishable key to the client.
 import type { Page } from '@playwright/test';
+import { PASSWORD, field, signUp } from './accounts';
 import { expect, test } from './fixtures';
 import { linkIn, mailsTo } from './mailOutbox';
 
@@ -12,7 +13,6 @@ interface ClientConfig {
 let config: ClientConfig = {};
 let counter = 0;
 const uniqueEmail = () => `user${Date.now()}-${counter++}@example.com`;
-const PASSWORD = 'correct-horse-1';
 
 test.beforeAll(async ({ server }) => {
   const response = await fetch(`${server.url}/client-config.json`);
@@ -20,20 +20,7 @@ test.beforeAll(async ({ server }) => {
   expect(config.publishableKey).toBeTruthy();
 });
 
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const submit = (page: Page) => page.locator('form button[type="submit"]');
-
-async function signUp(page: Page, url: string, email: string, name = '김현장') {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill(name);
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await submit(page).click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
 
 async function logIn(page: Page, email: string, password: string) {
   await field(page, '이메일').fill(email);

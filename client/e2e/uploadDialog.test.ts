@@ -1,48 +1,14 @@
 // The upload dialog against a real server: kept and de-duplicated files, a version set added
 // inline, the carry-forward preview in update mode, and the new version filed under the set.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import type { Page } from '@playwright/test';
+import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
-const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
-const PASSWORD = 'correct-horse-1';
-
-const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
-
-async function signUp(page: Page, url: string, email: string) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await field(page, '이름').fill('김현장');
-  await field(page, '이메일').fill(email);
-  await field(page, '비밀번호').fill(PASSWORD);
-  await field(page, '비밀번호 확인').fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await expect(page.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
-}
-
-async function signedInClient(url: string, email: string): Promise<SupabaseClient> {
-  const config = (await (await fetch(`${url}/client-config.json`)).json()) as { publishableKey: string };
-  const client = createClient(url, config.publishableKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
-  expect((await client.auth.signInWithPassword({ email, password: PASSWORD })).error).toBeNull();
-  return client;
-}
-
-const sample = (name: string) => ({ name, mimeType: 'application/pdf', buffer: SAMPLE });
+import { SAMPLE, createProject, samplePdf as sample } from './projectSetup';
 
 test('update mode previews the carry-forward and files the new version under a version set added inline', async ({ page, server }) => {
   const email = `dialog${Date.now()}@example.com`;
   await signUp(page, server.url, email);
-  const client = await signedInClient(server.url, email);
-  expect((await client.from('projects').insert({ name: '대화상자 현장' })).error).toBeNull();
+  const { client } = await backendAs(server.url, email);
+  await createProject(client, '대화상자 현장');
   await page.reload();
   await page.getByRole('button', { name: /대화상자 현장/ }).click();
 

@@ -1,0 +1,30 @@
+// Projects and drawings for end-to-end tests: the sample PDF, a project made through the API, and
+// the sample uploaded through the dialog.
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import type { Page } from '@playwright/test';
+import { expect } from './fixtures';
+
+export const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
+// The first PDF of a page compiles PDFium on a shared 2-core machine.
+export const FIRST_LOAD = { timeout: 30_000 };
+
+/** The sample PDF as a file for `setInputFiles`, under the given name. */
+export const samplePdf = (name = 'A-101.pdf') => ({ name, mimeType: 'application/pdf', buffer: SAMPLE });
+
+export async function createProject(client: SupabaseClient, name: string): Promise<string> {
+  const created = await client.from('projects').insert({ name }).select('id').single();
+  expect(created.error).toBeNull();
+  return (created.data as { id: string }).id;
+}
+
+/** Uploads the sample as A-101.pdf through the upload dialog of the open project. */
+export async function uploadSample(page: Page) {
+  await page.getByRole('button', { name: '도면 업로드' }).click();
+  const dialog = page.getByRole('dialog', { name: '도면 업로드' });
+  await dialog.getByLabel('파일 선택').setInputFiles(samplePdf());
+  await expect(dialog.getByText('A-101.pdf')).toBeVisible();
+  await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  await expect(dialog).toBeHidden();
+}
