@@ -1,12 +1,10 @@
 // The upload pipeline against a real server: chain versions, the scan gate, races and roll-back.
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { randomUUID } from 'node:crypto';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startServer, type RunningServer } from '../test/harness/server';
+import { signedInProject } from '../test/harness/signedInProject';
 import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheetService';
 import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVersion';
 import { fetchTransport, type UploadTransport } from './uploadTransport';
@@ -14,8 +12,6 @@ import { loadEngineForNode } from '../core/engine/node';
 import { deserializeStrict } from '../measure/pdf/pdfSerializer';
 import { carryForwardPreview } from './carryForwardPreview';
 import { createVersionSet, listVersionSets, versionSetLabel } from './versionSets';
-
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
 const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
 // A Windows executable's first bytes.
@@ -27,17 +23,7 @@ let project: string;
 
 beforeAll(async () => {
   server = await startServer();
-  const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
-  client = createClient(server.url, keys.publishable_key!, {
-    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-    // Node 20 has no WebSocket of its own.
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const signUp = await client.auth.signUp({ email: `u${randomUUID().slice(0, 12)}@example.com`, password: 'correct horse 1' });
-  if (signUp.error) throw signUp.error;
-  const created = await client.from('projects').insert({ name: 'Site' }).select('id').single();
-  if (created.error) throw created.error;
-  project = created.data.id as string;
+  ({ client, project } = await signedInProject(server));
 }, 90_000);
 afterAll(() => server?.stop());
 

@@ -1,12 +1,9 @@
 // Deleting chains and merging drawings against a real server.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { randomUUID } from 'node:crypto';
-import ws from 'ws';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import type { SupabaseClient } from '@supabase/supabase-js';
 import { PDFDocument } from 'pdf-lib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startServer, type RunningServer } from '../../test/harness/server';
+import { signedInProject } from '../../test/harness/signedInProject';
 import { smallJpeg, smallPng } from '../../test/smallImages';
 import { toSheetRecord, type SheetRecord } from '../sheetRecord';
 import { downloadSheetFile, listChainVersions, listCurrentSheets } from '../sheetService';
@@ -17,24 +14,13 @@ import { MERGE_SIDE_FORMAT, MERGE_TOO_FEW, MERGE_UNREADABLE, mergeSheets } from 
 import { deleteSheetChain, LOCKED_EDIT, setSheetLocked, updateSheetInfo, updateSheetsInfo } from './sheetListService';
 import { assignTag, createTag, loadTags, removeTag } from './sheetTags';
 
-type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
-
 let server: RunningServer;
 let client: SupabaseClient;
 let project: string;
 
 beforeAll(async () => {
   server = await startServer();
-  const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
-  client = createClient(server.url, keys.publishable_key!, {
-    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-    realtime: { transport: ws as unknown as Transport },
-  });
-  const signUp = await client.auth.signUp({ email: `u${randomUUID().slice(0, 12)}@example.com`, password: 'correct horse 1' });
-  if (signUp.error) throw signUp.error;
-  const created = await client.from('projects').insert({ name: 'Site' }).select('id').single();
-  if (created.error) throw created.error;
-  project = created.data.id as string;
+  ({ client, project } = await signedInProject(server));
 }, 90_000);
 afterAll(() => server?.stop());
 
