@@ -1,25 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
+import { rectMarkup } from '../test/annotations';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave, type AutosaveInput } from './markupAutosave';
 
 const EMPTY_RESULT = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
 
-function mark(id: string, updatedAt = '2026-01-01T00:00:00.000Z', author: string | null = 'me'): Annotation {
-  return {
-    id,
-    type: 'rect',
-    source: 'user',
-    status: 'active',
-    pageIndex: 0,
-    fileId: 'f0',
-    geometry: { type: 'rect', points: [] },
-    style: {},
-    author,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt,
-  };
-}
+const mark = (id: string, updatedAt = '2026-01-01T00:00:00.000Z', author: string | null = 'me'): Annotation =>
+  rectMarkup(id, { author, updatedAt });
 
 function setUp(persistence: Partial<EditorPersistence> = {}) {
   const persist = vi.fn(async (_records: readonly Annotation[], _known?: ReadonlySet<string>) => EMPTY_RESULT);

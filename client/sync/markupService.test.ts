@@ -7,6 +7,7 @@ import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startServer, type RunningServer } from '../test/harness/server';
 import type { Annotation } from '../editor/annotations/annotation';
+import { rectMarkup } from '../test/annotations';
 import { annotationToRow } from './markupRows';
 import { countSheetRows, loadSheetMarkups, persistMarkups, saveOwnerEdit, softDeleteByAnn } from './markupService';
 import { publishByAnn, setReviewOfPublished } from './publishReview';
@@ -68,19 +69,7 @@ let stamp = Date.UTC(2026, 0, 1);
 function mark(id: string, over: Partial<Annotation> = {}): Annotation {
   stamp += 1000;
   const at = new Date(stamp).toISOString();
-  return {
-    id,
-    type: 'rect',
-    source: 'user',
-    status: 'active',
-    pageIndex: 0,
-    fileId: 'f0',
-    geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] },
-    style: {},
-    createdAt: at,
-    updatedAt: at,
-    ...over,
-  };
+  return rectMarkup(id, { geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] }, createdAt: at, updatedAt: at, ...over });
 }
 
 const persist = (user: User, sheetId: string, records: Annotation[], extra: { mode?: 'server-diff' | string[]; known?: Set<string> } = {}) =>

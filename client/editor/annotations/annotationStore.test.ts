@@ -5,22 +5,18 @@ import { addAnnotation, completeNewAnnotation } from './addStep';
 import { deleteMany, moveMany } from './editorActions';
 import { MarkupLoader } from './markupLoader';
 import { createAnnotation, newAnnotationId } from './newAnnotation';
+import { rectMarkup } from '../../test/annotations';
 
 const T0 = '2024-01-01T00:00:00.000Z';
 
 function ann(id: string, extra: Partial<Annotation> = {}): Annotation {
-  return {
-    id,
-    type: 'rect',
-    source: 'user',
-    status: 'active',
-    pageIndex: 0,
+  // No file: these cases check how the store fills it in.
+  const { fileId: _none, ...markup } = rectMarkup(id, {
     geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 5 }, { x: 0, y: 5 }] },
-    style: {},
     createdAt: T0,
     updatedAt: T0,
-    ...extra,
-  };
+  });
+  return { ...markup, ...extra };
 }
 
 /** A store whose clock ticks one second per reading. */

@@ -2,6 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Calibration, MeasureEngine, TakeoffRow } from '../../core/engine/measure';
 import { loadEngineForNode } from '../../core/engine/node';
 import type { Annotation } from '../../editor/annotations/annotation';
+import { rectMarkup } from '../../test/annotations';
 import { takeoffCsvFile } from '../csv/takeoffCsv';
 import { NO_FILTERS, filterRows, filtersActive } from './tableFilters';
 import { DEFAULT_SORT, nextSort, sortRows, type SortColumn } from './tableSort';
@@ -15,19 +16,7 @@ const cal: Calibration = { pdfPointsPerMm: 0.1, method: 'manual', calibratedAt: 
 const square = (side: number) => [{ x: 0, y: 0 }, { x: side, y: 0 }, { x: side, y: side }, { x: 0, y: side }];
 
 function annotation(id: string, fields: Partial<Annotation>): Annotation {
-  return {
-    id,
-    type: 'rect',
-    source: 'user',
-    status: 'active',
-    pageIndex: 0,
-    fileId: 'f0',
-    geometry: { type: 'rect', points: square(10) },
-    style: {},
-    createdAt: '',
-    updatedAt: '',
-    ...fields,
-  };
+  return rectMarkup(id, { geometry: { type: 'rect', points: square(10) }, createdAt: '', updatedAt: '', ...fields });
 }
 
 // Labels sort numerically (바닥 2 before 바닥 10), Hangul before Latin in the Korean collation.
