@@ -1,36 +1,16 @@
 // Live markup latency: from a stroke finishing in browser A (the pointer released) to the markup
 // appearing in browser B's view, over 100 rectangles, both members on one sheet of one server.
 // Includes the 150 ms delta debounce; autosave and its signal run as they would. Goal: p99 < 300 ms.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { startServer } from '../common/server.mjs';
 import { importClientModule, repoRoot } from '../editor/clientModules.mjs';
 
 const STROKES = 100;
 const PASSWORD = 'correct-horse-1';
 const SAMPLE = readFileSync(`${repoRoot}assets/samples/architectural-plan.pdf`);
 
-const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-collab-'));
-const server = spawn(
-  `${repoRoot}build/server/veridraft-server`,
-  ['--listen', '127.0.0.1:0', '--data', dataDir, '--client', `${repoRoot}build/client`],
-  { stdio: ['ignore', 'pipe', 'pipe'] },
-);
-const url = await new Promise((resolve, reject) => {
-  let output = '';
-  const timer = setTimeout(() => reject(new Error(`server did not start: ${output}`)), 20_000);
-  const read = (chunk) => {
-    output += chunk.toString();
-    const found = /Veridraft is running at (http:\/\/\S+)/.exec(output);
-    if (found) {
-      clearTimeout(timer);
-      resolve(found[1]);
-    }
-  };
-  server.stdout.on('data', read);
-  server.stderr.on('data', read);
-});
+const server = await startServer({ client: true });
+const { url } = server;
 
 const { createClient } = await importClientModule('@supabase/supabase-js');
 const ws = (await importClientModule('ws')).default;
@@ -134,6 +114,5 @@ try {
   console.log(`  p50 ${percentile(latencies, 50)} ms, p99 ${percentile(latencies, 99)} ms, max ${latencies[latencies.length - 1]} ms  (goal p99 < 300 ms)`);
 } finally {
   await browser.close();
-  server.kill();
-  rmSync(dataDir, { recursive: true, force: true });
+  server.stop();
 }

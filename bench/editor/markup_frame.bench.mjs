@@ -1,33 +1,12 @@
 // Frame time of the editor canvas with 5,000 annotations of mixed kinds on one A1 page, in
 // headless Chromium, at the fit zoom and at about 400 %. Goal: ≤ 16 ms per frame.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { startServer } from '../common/server.mjs';
 import { importClientModule, repoRoot } from './clientModules.mjs';
 import { mixedMarkups } from './markups.mjs';
 
 const FRAMES = 40;
-const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-'));
-const server = spawn(
-  `${repoRoot}build/server/veridraft-server`,
-  ['--listen', '127.0.0.1:0', '--data', dataDir, '--client', `${repoRoot}build/client`],
-  { stdio: ['ignore', 'pipe', 'pipe'] },
-);
-const url = await new Promise((resolve, reject) => {
-  let output = '';
-  const timer = setTimeout(() => reject(new Error(`server did not start: ${output}`)), 20_000);
-  const read = (chunk) => {
-    output += chunk.toString();
-    const found = /Veridraft is running at (http:\/\/\S+)/.exec(output);
-    if (found) {
-      clearTimeout(timer);
-      resolve(found[1]);
-    }
-  };
-  server.stdout.on('data', read);
-  server.stderr.on('data', read);
-});
+const server = await startServer({ client: true });
+const { url } = server;
 
 const playwright = await importClientModule('@playwright/test');
 const chromium = playwright.chromium ?? playwright.default.chromium;
@@ -73,6 +52,5 @@ try {
   console.log(`  ${readout.padEnd(16)} median ${zoomed.median.toFixed(2)} ms, worst ${zoomed.worst.toFixed(2)} ms  (goal ≤ 16 ms)`);
 } finally {
   await browser.close();
-  server.kill();
-  rmSync(dataDir, { recursive: true, force: true });
+  server.stop();
 }

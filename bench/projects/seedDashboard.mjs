@@ -1,32 +1,15 @@
 // A veridraft-server on a throw-away data folder, and the dashboard seed the project benchmarks share:
 // one owner with 200 projects and 5,000 current sheets, a colleague in every project and one pending
 // invitation per project.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { startServer } from '../common/server.mjs';
 
-const top = new URL('../..', import.meta.url).pathname;
 export const PROJECTS = 200;
 export const SHEETS = 5000;
 const PASSWORD = 'correct horse 1';
 
 /** Starts the server (on PostgreSQL when `postgres` is a URL; serving the built client when asked). */
 export async function startBenchServer({ postgres, client = false } = {}) {
-  const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-projects-'));
-  const args = ['--listen', '127.0.0.1:0', '--data', dataDir];
-  if (postgres) args.push('--database', postgres);
-  if (client) args.push('--client', join(top, 'build/client'));
-  const server = spawn(join(top, 'build/server/veridraft-server'), args, { stdio: ['ignore', 'pipe', 'ignore'] });
-  const { url, key } = await new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const running = /running at (\S+)\nPublishable key: (\S+)/.exec(out);
-      if (running) resolve({ url: running[1], key: running[2] });
-    });
-    server.on('exit', () => reject(new Error('the server stopped')));
-  });
+  const { url, key, stop } = await startServer({ database: postgres, client });
 
   async function call(method, path, body, token) {
     const response = await fetch(url + path, {
@@ -47,10 +30,6 @@ export async function startBenchServer({ postgres, client = false } = {}) {
     return { token: session.access_token, id: session.user.id, email, password: PASSWORD };
   }
 
-  const stop = () => {
-    server.kill();
-    rmSync(dataDir, { recursive: true, force: true });
-  };
   return { url, key, call, signUp, stop };
 }
 

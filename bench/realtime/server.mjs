@@ -1,37 +1,14 @@
 // Shared by the realtime benchmarks: a throw-away server with one signed-in member, one sheet, and
 // sockets joined to that sheet's channel. With `database` (a PostgreSQL URL), more instances of
 // the same deployment can be added on that database (addInstance), each with its own open().
-import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { spawnServer } from '../common/server.mjs';
 
 const top = new URL('../..', import.meta.url).pathname;
 const WebSocket = createRequire(join(top, 'client/package.json'))('ws');
-
-function spawnServer(args, env) {
-  const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-rt-'));
-  const server = spawn(join(top, 'build/server/veridraft-server'), ['--listen', '127.0.0.1:0', '--data', dataDir, ...args], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-    env: { ...process.env, ...env },
-  });
-  const ready = new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const running = /running at (\S+)\nPublishable key: (\S+)/.exec(out);
-      if (running) resolve({ url: running[1], key: running[2] });
-    });
-    server.on('exit', () => reject(new Error('the server stopped')));
-  });
-  const stop = () => {
-    server.kill();
-    rmSync(dataDir, { recursive: true, force: true });
-  };
-  return { server, ready, stop };
-}
 
 export async function startRealtime({ database } = {}) {
   // Instances of one deployment share their keys.
@@ -42,9 +19,7 @@ export async function startRealtime({ database } = {}) {
         VERIDRAFT_SECRET_KEY: `sb_secret_${randomBytes(16).toString('hex')}`,
       }
     : {};
-  const args = database ? ['--database', database] : [];
-  const first = spawnServer(args, env);
-  const { server } = first;
+  const first = spawnServer({ database, env });
   const { url, key } = await first.ready;
   const instances = [first];
 
@@ -85,14 +60,14 @@ export async function startRealtime({ database } = {}) {
   }
   const open = (onMessage) => openOn(socketUrlOf(url), onMessage);
   async function addInstance() {
-    const instance = spawnServer(args, env);
+    const instance = spawnServer({ database, env });
     instances.push(instance);
     const ready = await instance.ready;
     // Its LISTEN connection comes up just after it starts serving.
     await new Promise((resolve) => setTimeout(resolve, 1000));
     return { open: (onMessage) => openOn(socketUrlOf(ready.url), onMessage) };
   }
-  const rssKb = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${server.pid}/status`, 'utf8'))[1]);
+  const rssKb = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${first.pid}/status`, 'utf8'))[1]);
   const stop = () => {
     for (const instance of instances) instance.stop();
   };

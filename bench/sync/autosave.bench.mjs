@@ -1,14 +1,10 @@
 // Autosave of a sheet holding 2,000 of the user's own markups after one change: the client's time to
 // run the change test and build the rows, and the time from the change to "저장됨" (the 700 ms
 // delay, then the persist against a local veridraft-server). Goal: ≤ 300 ms after the delay.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { startServer } from '../common/server.mjs';
 import { importClientModule, medianMs } from '../editor/clientModules.mjs';
 import { importClientSource } from '../editor/clientSource.mjs';
 
-const top = new URL('../..', import.meta.url).pathname;
 const MARKUPS = 2000;
 const ROUNDS = 5;
 
@@ -29,25 +25,8 @@ function markup(i, at) {
   };
 }
 
-async function startServer(postgres) {
-  const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-autosave-'));
-  const args = ['--listen', '127.0.0.1:0', '--data', dataDir];
-  if (postgres) args.push('--database', postgres);
-  const server = spawn(join(top, 'build/server/veridraft-server'), args, { stdio: ['ignore', 'pipe', 'ignore'] });
-  const { url, key } = await new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const running = /running at (\S+)\nPublishable key: (\S+)/.exec(out);
-      if (running) resolve({ url: running[1], key: running[2] });
-    });
-    server.on('exit', () => reject(new Error('the server stopped')));
-  });
-  return { url, key, stop: () => { server.kill('SIGTERM'); rmSync(dataDir, { recursive: true, force: true }); } };
-}
-
 async function run(postgres) {
-  const server = await startServer(postgres);
+  const server = await startServer({ database: postgres });
   try {
     const client = createClient(server.url, server.key, {
       auth: { persistSession: false, autoRefreshToken: false }, realtime: { transport: ws },

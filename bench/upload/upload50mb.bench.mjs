@@ -2,12 +2,10 @@
 // PUT of the multipart form, promote, then the stored thumbnail (download, PDFium render of page 1
 // at ≤ 480 px, JPEG, upload). Prints the seconds of each step and the server's peak memory
 // (VmHWM) for a 50 MB and a 5 MB file. Goal: the peak grows by at most about one copy of the file.
-import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { importClientModule, repoRoot, require } from '../editor/clientModules.mjs';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { spawnServer } from '../common/server.mjs';
+import { importClientModule, require } from '../editor/clientModules.mjs';
 
 const PAGES = 100;
 const THUMB_PX = 480;
@@ -35,27 +33,6 @@ async function generatedPdf(bytes, pages) {
     page.pushOperators(pushGraphicsState(), concatTransformationMatrix(800, 0, 0, 600, 195, 121), drawObject(name), popGraphicsState());
   }
   return doc.save({ useObjectStreams: false });
-}
-
-function startServer() {
-  const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-upload-'));
-  const server = spawn(join(repoRoot, 'build/server/veridraft-server'), ['--listen', '127.0.0.1:0', '--data', dataDir], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const ready = new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const running = /running at (\S+)\nPublishable key: (\S+)/.exec(out);
-      if (running) resolve({ url: running[1], key: running[2] });
-    });
-    server.on('exit', () => reject(new Error('the server stopped')));
-  });
-  const stop = () => {
-    server.kill();
-    rmSync(dataDir, { recursive: true, force: true });
-  };
-  return { pid: server.pid, ready, stop };
 }
 
 function memoryMb(pid, field) {
@@ -100,7 +77,7 @@ function thumbnailJpeg(bytes) {
 }
 
 async function run(label, pdfBytes) {
-  const { pid, ready, stop } = startServer();
+  const { pid, ready, stop } = spawnServer();
   try {
     const { url, key } = await ready;
     const call = async (path, body, token, method = 'POST') => {
