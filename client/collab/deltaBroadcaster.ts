@@ -2,7 +2,8 @@
 // last sent. The snapshot starts from the markups the sheet loaded with, so joining re-sends nothing.
 import type { Annotation } from '../editor/annotations/annotation';
 import { DELTA_BROADCAST_MS } from './collabTimings';
-import { ownDelta, snapshotOf, type Snapshot } from './ownDelta';
+import { snapshotOf, type Snapshot } from '../sync/markupRows';
+import { ownDelta } from './ownDelta';
 
 export class DeltaBroadcaster {
   private snapshot: Snapshot = new Map();

@@ -1,18 +1,7 @@
 // The editor's own changes since the last broadcast: records new or changed by `updatedAt`, and
-// snapshot ids no longer present.
+// snapshot ids no longer present. Snapshots are autosave's, so both compare records the same way.
 import type { Annotation } from '../editor/annotations/annotation';
-
-/** Annotation id → `updatedAt` in ms. */
-export type Snapshot = ReadonlyMap<string, number>;
-
-const stamp = (a: Annotation): number => {
-  const ms = Date.parse(a.updatedAt);
-  return Number.isFinite(ms) ? ms : 0;
-};
-
-export function snapshotOf(records: readonly Annotation[]): Snapshot {
-  return new Map(records.map((a) => [a.id, stamp(a)]));
-}
+import { snapshotOf, type Snapshot } from '../sync/markupRows';
 
 export interface OwnDelta {
   upserts: Annotation[];
@@ -20,12 +9,8 @@ export interface OwnDelta {
 }
 
 export function ownDelta(snapshot: Snapshot, current: readonly Annotation[]): OwnDelta {
-  const present = new Set<string>();
-  const upserts: Annotation[] = [];
-  for (const a of current) {
-    present.add(a.id);
-    if (snapshot.get(a.id) !== stamp(a)) upserts.push(a);
-  }
-  const deletes = [...snapshot.keys()].filter((id) => !present.has(id));
+  const now = snapshotOf(current);
+  const upserts = current.filter((a) => snapshot.get(a.id) !== now.get(a.id));
+  const deletes = [...snapshot.keys()].filter((id) => !now.has(id));
   return { upserts, deletes };
 }
