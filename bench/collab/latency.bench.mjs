@@ -2,6 +2,7 @@
 // appearing in browser B's view, over 100 rectangles, both members on one sheet of one server.
 // Includes the 150 ms delta debounce; autosave and its signal run as they would. Goal: p99 < 300 ms.
 import { readFileSync } from 'node:fs';
+import { launchChromium } from '../common/browser.mjs';
 import { startServer } from '../common/server.mjs';
 import { importClientModule, repoRoot } from '../editor/clientModules.mjs';
 
@@ -14,13 +15,7 @@ const { url } = server;
 
 const { createClient } = await importClientModule('@supabase/supabase-js');
 const ws = (await importClientModule('ws')).default;
-const playwright = await importClientModule('@playwright/test');
-const chromium = playwright.chromium ?? playwright.default.chromium;
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
-});
+const browser = await launchChromium();
 
 async function signUp(page, email, name) {
   await page.goto(url);

@@ -1,20 +1,15 @@
 // Frame time of the editor canvas with 5,000 annotations of mixed kinds on one A1 page, in
 // headless Chromium, at the fit zoom and at about 400 %. Goal: ≤ 16 ms per frame.
+import { launchChromium } from '../common/browser.mjs';
 import { startServer } from '../common/server.mjs';
-import { importClientModule, repoRoot } from './clientModules.mjs';
+import { repoRoot } from './clientModules.mjs';
 import { mixedMarkups } from './markups.mjs';
 
 const FRAMES = 40;
 const server = await startServer({ client: true });
 const { url } = server;
 
-const playwright = await importClientModule('@playwright/test');
-const chromium = playwright.chromium ?? playwright.default.chromium;
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   await page.goto(`${url}/editor`);

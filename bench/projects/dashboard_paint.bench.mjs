@@ -3,20 +3,14 @@
 // use a fresh browser context (no HTTP cache, no cached project list); the warm figure is a reload
 // in the same context, where the device's cached list stands in while the backend answers.
 // Goal: ≤ 1000 ms.
-import { importClientModule } from '../editor/clientModules.mjs';
+import { launchChromium } from '../common/browser.mjs';
 import { PROJECTS, seedDashboard, startBenchServer } from './seedDashboard.mjs';
 
 const ROUNDS = 5;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const api = await startBenchServer({ client: true });
-const playwright = await importClientModule('@playwright/test');
-const chromium = playwright.chromium ?? playwright.default.chromium;
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
-});
+const browser = await launchChromium();
 
 /** Navigates (or reloads) and answers the page's own clock at the first frame showing every card. */
 async function paintMs(page, navigate) {

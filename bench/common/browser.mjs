@@ -1,0 +1,12 @@
+// The system's headless Chromium through the client's Playwright, for the browser benchmarks.
+import { importClientModule } from '../editor/clientModules.mjs';
+
+export async function launchChromium() {
+  const playwright = await importClientModule('@playwright/test');
+  const chromium = playwright.chromium ?? playwright.default.chromium;
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
+  });
+}
