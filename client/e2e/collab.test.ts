@@ -9,7 +9,7 @@ import { freePort, startPostgres } from '../test/harness/postgres';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { FIRST_LOAD, uploadSample as uploadSampleFile } from './projectSetup';
+import { FIRST_LOAD, addMember, createProject, uploadSample } from './projectSetup';
 
 const LIVE = { timeout: 10_000 };
 
@@ -27,18 +27,8 @@ const stored = (page: Page) => page.evaluate(() => window.veridraftEditor!.annot
 async function projectFor(ownerUrl: string, ownerEmail: string, editorUrl: string, editorEmail: string, name: string) {
   const owner = await backendAs(ownerUrl, ownerEmail);
   const editor = await backendAs(editorUrl, editorEmail);
-  const created = await owner.client.from('projects').insert({ name }).select('id').single();
-  expect(created.error).toBeNull();
-  const added = await owner.client
-    .from('project_members')
-    .insert({ project_id: created.data!.id, user_id: editor.id, role: 'editor', status: 'active' });
-  expect(added.error).toBeNull();
+  await addMember(owner.client, await createProject(owner.client, name), editor.id, 'editor');
   return { ownerId: owner.id, editorId: editor.id };
-}
-
-async function uploadSample(page: Page) {
-  await uploadSampleFile(page);
-  await expect(page.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
 }
 
 async function openProject(page: Page, project: string) {
@@ -71,6 +61,7 @@ async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
   const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
   await openProject(a, project);
   await uploadSample(a);
+  await expect(a.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
   await openSheet(a);
   await openProject(b, project);
   await openSheet(b);

@@ -3,6 +3,7 @@
 import type { Page } from '@playwright/test';
 import { backendAs, field, signUp } from './accounts';
 import { expect, test } from './fixtures';
+import { addMember, createProject } from './projectSetup';
 
 const cards = (page: Page) => page.getByRole('list', { name: '내 프로젝트' }).getByRole('listitem');
 const backToDashboard = (page: Page) => page.getByRole('button', { name: '← 프로젝트 목록' }).click();
@@ -84,10 +85,7 @@ test('a member who is not the owner sees the settings read-only and no danger zo
   await signUp(page, server.url, memberEmail, '박소장');
   const owner = await backendAs(server.url, ownerEmail);
   const member = await backendAs(server.url, memberEmail);
-  const made = await owner.client.from('projects').insert({ name: '세종 리모델링' }).select('id').single();
-  expect(made.error).toBeNull();
-  const added = await owner.client.from('project_members').insert({ project_id: made.data!.id, user_id: member.id, role: 'editor', status: 'active' });
-  expect(added.error).toBeNull();
+  await addMember(owner.client, await createProject(owner.client, '세종 리모델링'), member.id, 'editor');
 
   await page.reload();
   const card = cards(page).filter({ hasText: '세종 리모델링' });

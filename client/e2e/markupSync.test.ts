@@ -4,7 +4,7 @@
 import type { Browser, Page } from '@playwright/test';
 import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { FIRST_LOAD, samplePdf } from './projectSetup';
+import { FIRST_LOAD, addMember, createProject, uploadSample } from './projectSetup';
 
 interface Markup {
   id: string;
@@ -54,19 +54,13 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   const reviewerPage = await newUserPage(browser, server.url, reviewerEmail, '박검토');
   const owner = await backendAs(server.url, ownerEmail);
   const reviewer = await backendAs(server.url, reviewerEmail);
-  const project = await owner.client.from('projects').insert({ name: PROJECT }).select('id').single();
-  expect(project.error).toBeNull();
-  const member = await owner.client.from('project_members').insert({ project_id: project.data!.id, user_id: reviewer.id, role: 'reviewer', status: 'active' });
-  expect(member.error).toBeNull();
+  const project = await createProject(owner.client, PROJECT);
+  await addMember(owner.client, project, reviewer.id, 'reviewer');
 
   // Upload the drawing and draw on it.
   await ownerPage.reload();
   await ownerPage.getByRole('button', { name: new RegExp(PROJECT) }).click();
-  await ownerPage.getByRole('button', { name: '도면 업로드' }).click();
-  const dialog = ownerPage.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles(samplePdf());
-  await dialog.getByRole('button', { name: '도면 업로드' }).click();
-  await expect(dialog).toBeHidden();
+  await uploadSample(ownerPage);
   await expect(ownerPage.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open')).toBeEnabled(FIRST_LOAD);
   await openSheet(ownerPage, server.url);
   const badge = ownerPage.locator('.vd-save-badge');
@@ -107,7 +101,7 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   await ownerPage.close({ runBeforeUnload: true });
   const reopened = await ownerPage.context().newPage();
   await expect
-    .poll(async () => (await owner.client.from('markups').select('ann_id').eq('project_id', project.data!.id).is('deleted_at', null)).data?.length, { timeout: 10_000 })
+    .poll(async () => (await owner.client.from('markups').select('ann_id').eq('project_id', project).is('deleted_at', null)).data?.length, { timeout: 10_000 })
     .toBe(2);
   await openSheet(reopened, server.url);
   await expect.poll(async () => (await markups(reopened)).length).toBe(2);

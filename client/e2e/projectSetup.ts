@@ -19,6 +19,12 @@ export async function createProject(client: SupabaseClient, name: string): Promi
   return (created.data as { id: string }).id;
 }
 
+/** Adds an existing account to the project straight away, as the owner's client. */
+export async function addMember(owner: SupabaseClient, project: string, userId: string, role: 'editor' | 'reviewer' | 'viewer') {
+  const added = await owner.from('project_members').insert({ project_id: project, user_id: userId, role, status: 'active' });
+  expect(added.error).toBeNull();
+}
+
 /** Uploads the sample as A-101.pdf through the upload dialog of the open project. */
 export async function uploadSample(page: Page) {
   await page.getByRole('button', { name: '도면 업로드' }).click();
