@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Page } from '@playwright/test';
+import { backendAs, signUp } from './accounts';
 import { expect } from './fixtures';
 
 export const SAMPLE = readFileSync(fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url)));
@@ -17,6 +18,19 @@ export async function createProject(client: SupabaseClient, name: string): Promi
   const created = await client.from('projects').insert({ name }).select('id').single();
   expect(created.error).toBeNull();
   return (created.data as { id: string }).id;
+}
+
+/**
+ * Signs a new account up in the page, gives it a project through the API and opens that project.
+ * Returns the account's client in Node.
+ */
+export async function openNewProject(page: Page, url: string, email: string, project: string, name?: string): Promise<SupabaseClient> {
+  await signUp(page, url, email, name);
+  const { client } = await backendAs(url, email);
+  await createProject(client, project);
+  await page.reload();
+  await page.getByRole('button', { name: new RegExp(project) }).click();
+  return client;
 }
 
 /** Adds an existing account to the project straight away, as the owner's client. */

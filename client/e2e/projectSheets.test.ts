@@ -1,15 +1,11 @@
 // A project's drawings against a real server: upload the sample twice (v1, v2), find v2 current,
 // open it in the editor, and open the past version read-only.
-import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { FIRST_LOAD, createProject, uploadSample } from './projectSetup';
+import { FIRST_LOAD, openNewProject, uploadSample } from './projectSetup';
 
 test('uploads a drawing twice as two versions and opens the current and the past one', async ({ page, server }) => {
   const email = `sheets${Date.now()}@example.com`;
-  await signUp(page, server.url, email);
-  await createProject((await backendAs(server.url, email)).client, '세종 현장');
-  await page.reload();
-  await page.getByRole('button', { name: /세종 현장/ }).click();
+  await openNewProject(page, server.url, email, '세종 현장');
   await expect(page.getByRole('tab', { name: '도면 세트' })).toHaveAttribute('aria-selected', 'true');
   await expect(page.getByText('도면이 없습니다', { exact: false })).toBeVisible();
 

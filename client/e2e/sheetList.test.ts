@@ -1,17 +1,12 @@
 // The sheet list against a real server: two drawings uploaded, then search, favourites, a lock that
 // refuses deletion, merging both into one PDF (a PDF and a WebP image), and deleting one.
 import { smallWebp } from '../test/smallImages';
-import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { createProject, samplePdf } from './projectSetup';
+import { openNewProject, samplePdf } from './projectSetup';
 
 test('filters, favourites, locks, merges and deletes drawings in the sheet list', async ({ page, server }) => {
   const email = `list${Date.now()}@example.com`;
-  await signUp(page, server.url, email, '박소장');
-  const { client: backend } = await backendAs(server.url, email);
-  await createProject(backend, '송도 현장');
-  await page.reload();
-  await page.getByRole('button', { name: /송도 현장/ }).click();
+  const backend = await openNewProject(page, server.url, email, '송도 현장', '박소장');
   await expect(page.getByText('도면이 없습니다', { exact: false })).toBeVisible();
 
   await page.getByRole('button', { name: '도면 업로드' }).click();

@@ -1,18 +1,13 @@
 // Sheet thumbnails against a real server: the card renders the uploaded PDF's first page in the
 // worker, and the upload stores a thumbnail for the project cover.
-import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { createProject, samplePdf } from './projectSetup';
+import { openNewProject, samplePdf } from './projectSetup';
 
 const RENDERED = { timeout: 30_000 };
 
 test('a sheet card shows the rendered first page, and the upload stores a thumbnail', async ({ page, server }) => {
   const email = `thumbs${Date.now()}@example.com`;
-  await signUp(page, server.url, email);
-  const { client } = await backendAs(server.url, email);
-  await createProject(client, '썸네일 현장');
-  await page.reload();
-  await page.getByRole('button', { name: /썸네일 현장/ }).click();
+  const client = await openNewProject(page, server.url, email, '썸네일 현장');
 
   await page.getByRole('button', { name: '도면 업로드' }).click();
   const dialog = page.getByRole('dialog', { name: '도면 업로드' });

@@ -1,16 +1,11 @@
 // The upload dialog against a real server: kept and de-duplicated files, a version set added
 // inline, the carry-forward preview in update mode, and the new version filed under the set.
-import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { SAMPLE, createProject, samplePdf as sample } from './projectSetup';
+import { SAMPLE, openNewProject, samplePdf as sample } from './projectSetup';
 
 test('update mode previews the carry-forward and files the new version under a version set added inline', async ({ page, server }) => {
   const email = `dialog${Date.now()}@example.com`;
-  await signUp(page, server.url, email);
-  const { client } = await backendAs(server.url, email);
-  await createProject(client, '대화상자 현장');
-  await page.reload();
-  await page.getByRole('button', { name: /대화상자 현장/ }).click();
+  const client = await openNewProject(page, server.url, email, '대화상자 현장');
 
   const dialog = page.getByRole('dialog', { name: '도면 업로드' });
   await page.getByRole('button', { name: '도면 업로드' }).click();
