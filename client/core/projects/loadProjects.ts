@@ -101,7 +101,9 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
     if (!role || row.status !== 'active') continue;
     if (row.user_id === userId) myRoles.set(row.project_id, role);
     const identity = identities.get(row.user_id);
-    const name = row.user_id === userId ? '나' : displayNameOf(row.user_id, identity);
+    // The user's own row carries their real name (peers see it in a live session); '나' only
+    // stands in when the server knows no name.
+    const name = row.user_id === userId && !identity?.name.trim() ? '나' : displayNameOf(row.user_id, identity);
     const member: MemberSummary = {
       id: row.user_id, name, email: identity?.email ?? '', role, status: 'active',
       initial: initialOf(name), color: avatarColor(row.user_id),

@@ -4,22 +4,37 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "db/json_contains.hpp"
 
 namespace veridraft::db {
 namespace {
 
-// "$12" → "?12": SQLite's numbered parameters.
-std::string to_sqlite_placeholders(std::string_view sql) {
-  std::string out;
-  out.reserve(sql.size());
+// SQL with "$n" placeholders rewritten for SQLite: every "$n" becomes an anonymous "?", and
+// `order` says which parameter (1-based) each "?" takes, so "$n" may repeat or come in any order.
+// Numbered "?n" would do the same, but SQLite looks each one up by a linear search while it
+// compiles, which turns a statement with thousands of parameters (a large upsert) quadratic.
+struct SqliteText {
+  std::string text;
+  std::vector<int> order;
+};
+
+SqliteText to_sqlite_placeholders(std::string_view sql) {
+  SqliteText out;
+  out.text.reserve(sql.size());
   for (std::size_t i = 0; i < sql.size(); ++i) {
     if (sql[i] == '$' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
-      out += '?';
+      int number = 0;
+      while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+        number = number * 10 + (sql[++i] - '0');
+      }
+      out.text += '?';
+      out.order.push_back(number);
     } else {
-      out += sql[i];
+      out.text += sql[i];
     }
   }
   return out;
@@ -44,7 +59,7 @@ class SqliteConnection final : public Connection {
  public:
   SqliteConnection(sqlite3* handle, ConstraintNamer namer) : db_(handle), namer_(std::move(namer)) {}
   ~SqliteConnection() override {
-    for (auto& [sql, statement] : cache_) sqlite3_finalize(statement);
+    for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared.statement);
     sqlite3_close_v2(db_);
   }
 
@@ -61,10 +76,15 @@ class SqliteConnection final : public Connection {
   }
 
   Result exec(std::string_view sql, const Params& params) override {
-    sqlite3_stmt* statement = prepare(sql);
+    const Prepared& prepared = prepare(sql);
+    sqlite3_stmt* statement = prepared.statement;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    for (std::size_t i = 0; i < params.size(); ++i) bind(statement, static_cast<int>(i + 1), params[i]);
+    for (std::size_t i = 0; i < prepared.order.size(); ++i) {
+      // A placeholder without a value stays NULL, as SQLite leaves any unbound parameter.
+      const auto number = static_cast<std::size_t>(prepared.order[i]);
+      if (number >= 1 && number <= params.size()) bind(statement, static_cast<int>(i + 1), params[number - 1]);
+    }
 
     Result result;
     const int count = sqlite3_column_count(statement);
@@ -94,21 +114,26 @@ class SqliteConnection final : public Connection {
   }
 
  private:
-  sqlite3_stmt* prepare(std::string_view sql) {
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    std::vector<int> order;
+  };
+
+  const Prepared& prepare(std::string_view sql) {
     std::string key{sql};
     if (auto found = cache_.find(key); found != cache_.end()) return found->second;
-    const std::string text = to_sqlite_placeholders(sql);
+    SqliteText converted = to_sqlite_placeholders(sql);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, converted.text.c_str(), static_cast<int>(converted.text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
       throw_error(sqlite3_errmsg(db_));
     }
     // Generated REST statements vary without bound; keep the cache small.
     if (cache_.size() > 256) {
-      for (auto& [old, prepared] : cache_) sqlite3_finalize(prepared);
+      for (auto& [old, prepared] : cache_) sqlite3_finalize(prepared.statement);
       cache_.clear();
     }
-    cache_.emplace(std::move(key), statement);
-    return statement;
+    return cache_.emplace(std::move(key), Prepared{statement, std::move(converted.order)}).first->second;
   }
 
   void bind(sqlite3_stmt* statement, int index, const Param& param) {
@@ -158,7 +183,7 @@ class SqliteConnection final : public Connection {
 
   sqlite3* db_;
   ConstraintNamer namer_;
-  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, Prepared> cache_;
 };
 
 }  // namespace

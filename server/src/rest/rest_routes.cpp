@@ -502,7 +502,7 @@ class RestService {
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
       check_rows(connection, caller, table, ids, table.rules.update);
-      side_changes = after_write(connection, caller, table, ids, false);
+      side_changes = after_write(connection, caller, table, ids, false, &body.as_object());
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {

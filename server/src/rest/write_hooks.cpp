@@ -28,11 +28,13 @@ void before_update(const schema::Table& table, const boost::json::object& body) 
 }
 
 std::vector<api::RowChange> after_write(db::Connection& connection, const api::Caller& caller,
-                                        const schema::Table& table, const std::vector<std::string>& ids, bool inserted) {
+                                        const schema::Table& table, const std::vector<std::string>& ids, bool inserted,
+                                        const boost::json::object* update_body) {
   if (table.name == "projects" && inserted) {
     domain::add_owner_members(connection, ids);
   } else if (table.name == "sheets") {
-    domain::check_written_sheets(connection, ids, inserted);
+    const bool path_only = update_body && update_body->size() == 1 && update_body->contains("storage_path");
+    domain::check_written_sheets(connection, ids, inserted, path_only);
   } else if (table.name == "markups") {
     domain::clear_foreign_change(connection, caller, ids);
     auto sheets = domain::sheets_of_markups(connection, ids);

@@ -27,10 +27,11 @@ Revealed before_insert(db::Connection& connection, const api::Caller& caller, co
                        const schema::Table& table, std::vector<boost::json::object>& rows);
 // Before an update with this body runs.
 void before_update(const schema::Table& table, const boost::json::object& body);
-// After rows were inserted or updated (ids of the rows written). Returns the row changes it made to
-// other tables, for realtime subscribers.
+// After rows were inserted or updated (ids of the rows written; an update's body). Returns the row
+// changes it made to other tables, for realtime subscribers.
 std::vector<api::RowChange> after_write(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
-                 const std::vector<std::string>& ids, bool inserted);
+                                        const std::vector<std::string>& ids, bool inserted,
+                                        const boost::json::object* update_body = nullptr);
 // Before the rows (ids) are deleted.
 void before_delete(db::Connection& connection, const schema::Table& table, const std::vector<std::string>& ids);
 

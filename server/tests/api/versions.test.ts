@@ -99,6 +99,25 @@ describe('sheet versions', () => {
     expect(rows.filter((row) => row.is_current)).toHaveLength(1);
   });
 
+  it('lets an upload overtaken by a newer version record its own file path, and nothing else', async () => {
+    // The first uploader's row is still waiting for its file when a second upload publishes v2.
+    const first = await insertVersion(owner, project, 'O-1', 1, false);
+    const firstId = first.data!.id as string;
+    const second = await uploadVersion(editor, project, 'O-1');
+    expect(second.version).toBe(2);
+
+    const otherPath = await owner.client.from('sheets').update({ storage_path: `${project}/${second.id}__v2.pdf` }).eq('id', firstId);
+    expect(otherPath.error?.message).toContain('과거 버전');
+    const withName = await owner.client
+      .from('sheets')
+      .update({ storage_path: `${project}/${firstId}__v1.pdf`, name: 'renamed' })
+      .eq('id', firstId);
+    expect(withName.error?.message).toContain('과거 버전');
+    const ownPath = await owner.client.from('sheets').update({ storage_path: `${project}/${firstId}__v1.pdf` }).eq('id', firstId);
+    expect(ownPath.error).toBeNull();
+    expectOneCurrent(await chain(owner.client, project, 'O-1'), second.id);
+  });
+
   it('publishes one current row per chain, keeps past rows read-only and restores the previous head', async () => {
     const v1 = await uploadVersion(owner, project, 'P-1');
     const v2 = await uploadVersion(editor, project, 'P-1');

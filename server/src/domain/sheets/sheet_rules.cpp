@@ -54,14 +54,21 @@ void check_sheet_update_body(const boost::json::object& body) {
   }
 }
 
-void check_written_sheets(db::Connection& connection, const std::vector<std::string>& ids, bool inserted) {
+void check_written_sheets(db::Connection& connection, const std::vector<std::string>& ids, bool inserted,
+                          bool path_only) {
   if (ids.empty()) return;
   refuse_if_locked(connection, ids);
   db::Params params;
   const std::string list = id_list(ids, params);
   if (!inserted) {
+    // An upload overtaken by a racing one finishes by recording its file's own path, even though
+    // its row is no longer the head; nothing else of a past version changes.
+    const std::string finishing =
+        path_only ? " AND (storage_path IS NULL OR storage_path <> CAST(project_id AS TEXT) || '/' || "
+                    "CAST(id AS TEXT) || '__v' || CAST(version_no AS TEXT) || '.pdf')"
+                  : "";
     const auto past = connection.exec(
-        "SELECT 1 FROM sheets WHERE id IN (" + list + ") AND superseded_by IS NOT NULL", params);
+        "SELECT 1 FROM sheets WHERE id IN (" + list + ") AND superseded_by IS NOT NULL" + finishing, params);
     if (!past.empty()) refuse("과거 버전은 읽기 전용입니다 — 현재 버전을 수정하세요.");
   }
   // Paths name objects of the bucket; a row may only point into its own project's folder.

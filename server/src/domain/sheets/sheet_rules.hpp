@@ -27,8 +27,10 @@ void refuse_if_locked(db::Connection& connection, const std::vector<std::string>
 void check_sheet_update_body(const boost::json::object& body);
 // After REST inserted or updated rows: locked chains and past versions refuse changes, file
 // paths must lie in the row's own project folder, and a new row never displaces the current
-// version of its chain (it becomes current through publish_sheet_version only).
-void check_written_sheets(db::Connection& connection, const std::vector<std::string>& ids, bool inserted);
+// version of its chain (it becomes current through publish_sheet_version only). An update that
+// sets only storage_path (path_only) may record a past version's own drawing path.
+void check_written_sheets(db::Connection& connection, const std::vector<std::string>& ids, bool inserted,
+                          bool path_only = false);
 // Before rows are deleted: locked chains refuse; their files are queued for removal.
 void before_sheets_deleted(db::Connection& connection, const std::vector<std::string>& ids);
 

@@ -49,17 +49,22 @@ std::vector<std::string> cells(const db::Result& result) {
 
 json::value publish(Call& call) {
   call.require_signed_in();
-  const ChainRow sheet = chain_row(call, call.text("p_new_sheet"), true);
+  // The chain's rows are locked together in one order (below), never this row first: two racing
+  // publishes of one chain would otherwise each hold the row the other waits for.
+  const ChainRow sheet = chain_row(call, call.text("p_new_sheet"), false);
   if (!may_upload(sheet.role)) Call::forbid("도면 버전을 게시할 권한이 없습니다.");
+  if (call.connection.dialect() == db::Dialect::postgres) {
+    if (sheet.sheet_no) {
+      call.connection.exec("SELECT id FROM sheets WHERE project_id = $1 AND sheet_no = $2 ORDER BY id FOR UPDATE",
+                           {Param::of(sheet.project_id), Param::of(*sheet.sheet_no)});
+    } else {
+      call.connection.exec("SELECT id FROM sheets WHERE id = $1 FOR UPDATE", {Param::of(sheet.id)});
+    }
+  }
   refuse_if_locked(call.connection, {sheet.id});
   const std::string now = clock::now_iso();
   std::vector<std::string> changed{sheet.id};
   if (sheet.sheet_no) {
-    // Racing publishes of one chain take turns on its rows.
-    if (call.connection.dialect() == db::Dialect::postgres) {
-      call.connection.exec("SELECT id FROM sheets WHERE project_id = $1 AND sheet_no = $2 ORDER BY id FOR UPDATE",
-                           {Param::of(sheet.project_id), Param::of(*sheet.sheet_no)});
-    }
     const auto displaced = call.connection.exec(
         "UPDATE sheets SET is_current = false, superseded_by = $3, updated_at = $4 WHERE project_id = $1 "
         "AND sheet_no = $2 AND id <> $3 AND is_current RETURNING id",
