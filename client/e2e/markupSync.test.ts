@@ -79,6 +79,12 @@ test('saves, reloads, publishes, is approved by a reviewer, and flushes on closi
   const ownerTable = ownerPage.getByRole('region', { name: '마크업 목록' });
   // Docked right, clear of the sheet bar at the bottom.
   await ownerTable.getByRole('button', { name: '오른쪽' }).click();
+  // The sheet's live session shares what autosave saves, so the new markup is published already;
+  // retracting it keeps it private, and publishing it again shares it.
+  const publishPill = ownerTable.getByRole('button', { name: '게시', exact: true });
+  await expect(publishPill).toHaveAttribute('aria-pressed', 'true');
+  await publishPill.click();
+  await expect(ownerPage.getByTestId('status-text')).toHaveText('게시 회수됨 (1개)');
   await ownerTable.getByRole('button', { name: '게시', exact: true }).click();
   await expect(ownerPage.getByTestId('status-text')).toHaveText('게시됨 (1개)');
 
