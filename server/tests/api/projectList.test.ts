@@ -31,7 +31,7 @@ describe('project list', () => {
     expect(mine).toMatchObject({ id: project, site: '세종', code: 'SJ-1', client: '', myRole: 'owner', sets: ['건축', '미분류'], updated: '방금' });
     expect(mine!.sheets).toHaveLength(2);
     expect(mine!.members.map((m) => [m.name, m.role, m.status])).toEqual([
-      ['나', 'owner', 'active'],
+      ['Owner', 'owner', 'active'],
       ['Editor', 'editor', 'active'],
       ['Viewer', 'viewer', 'active'],
       ['guest', 'viewer', 'invited'],
@@ -43,7 +43,7 @@ describe('project list', () => {
 
     const [seen] = await loadProjects(viewer.client, viewer.id, 'x');
     expect(seen!.myRole).toBe('viewer');
-    expect(seen!.members.find((m) => m.id === viewer.id)?.name).toBe('나');
+    expect(seen!.members.find((m) => m.id === viewer.id)?.name).toBe('Viewer');
   });
 
   it('lists newest change first and nothing for a stranger', async () => {
