@@ -28,8 +28,8 @@ test('update mode previews the carry-forward and files the new version under a v
   await dialog.getByLabel('버전 세트 이름').fill('2차 발행');
   await dialog.getByLabel('발행일 (선택)').fill('2026-03-02');
   await dialog.getByRole('button', { name: '추가', exact: true }).click();
-  await expect(dialog.getByLabel('버전 세트')).toHaveValue(/.+/);
-  await expect(dialog.getByLabel('버전 세트').locator('option:checked')).toHaveText('2차 발행 · 2026-03-02');
+  await expect(dialog.getByRole('combobox', { name: /^버전 세트/ })).toHaveValue(/.+/);
+  await expect(dialog.getByRole('combobox', { name: /^버전 세트/ }).locator('option:checked')).toHaveText('2차 발행 · 2026-03-02');
 
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
   await expect(page.getByText('v2', { exact: true })).toBeVisible();
