@@ -4,8 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { useSheetCountFeed } from '../collab/useSheetCountFeed';
 import { useT } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
-import type { ProjectSummary } from '../core/projects/projectSummary';
-import { setsOf } from './list/sheetFilter';
+import { setsOfSheets, type ProjectSummary } from '../core/projects/projectSummary';
 import { SheetList } from './list/SheetList';
 import { OverviewTab } from './OverviewTab';
 import { SettingsTab } from './SettingsTab';
@@ -122,7 +121,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
         <UploadDialog
           client={client}
           projectId={project.id}
-          sets={setsOf(sheets ?? [])}
+          sets={setsOfSheets(sheets ?? [])}
           onClose={() => setUploading(false)}
           onStart={(request) => {
             setUploading(false);

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import { CarryForwardNote, useCarryForwardPreview } from './CarryForwardNote';
 import { ACCEPTED_TYPES, addFiles } from './fileChoice';
-import { UNSORTED_SET } from './sheetRecord';
+import { UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import type { UploadMode, UploadRequest } from './useUploadRun';
 import { VersionSetChoice } from './VersionSetChoice';
 
@@ -21,13 +21,13 @@ export interface UploadDialogProps {
 export function UploadDialog({ client = null, projectId, sets, onStart, onClose }: UploadDialogProps) {
   const t = useT();
   const [files, setFiles] = useState<File[]>([]);
-  const [setName, setSetName] = useState(sets[0] ?? UNSORTED_SET);
+  const [setName, setSetName] = useState(sets[0] ?? UNSORTED_SET_NAME);
   const [mode, setMode] = useState<UploadMode>('new');
   const [carryForward, setCarryForward] = useState(true);
   const [versionSetId, setVersionSetId] = useState<string | null>(null);
   const preview = useCarryForwardPreview(client, projectId, mode === 'update' ? (files[0] ?? null) : null);
   const blockedByPreview = mode === 'update' && carryForward && preview?.kind === 'failed';
-  const choices = sets.length > 0 ? sets : [UNSORTED_SET];
+  const choices = sets.length > 0 ? sets : [UNSORTED_SET_NAME];
 
   return (
     <div className="vd-dialog-backdrop">

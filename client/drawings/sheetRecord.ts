@@ -1,9 +1,7 @@
 // A drawing sheet version as the views use it, built from one `sheets` row.
+import { DEFAULT_SHEET_SCALE, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 
 export type SheetFileType = 'pdf' | 'jpg' | 'png' | 'webp' | 'ifc' | 'dxf';
-
-export const UNSORTED_SET = '미분류';
-export const DEFAULT_SCALE = '1:100';
 
 export interface SheetRow {
   id: string;
@@ -72,8 +70,8 @@ export function toSheetRecord(row: SheetRow): SheetRecord {
     projectId: row.project_id,
     code: row.code ?? '',
     name: row.name,
-    scale: row.scale || DEFAULT_SCALE,
-    set: row.set_name || UNSORTED_SET,
+    scale: row.scale || DEFAULT_SHEET_SCALE,
+    set: row.set_name || UNSORTED_SET_NAME,
     markups: row.markup_count ?? 0,
     createdAt: row.created_at ?? null,
     opensEditor: Boolean(row.storage_path),

@@ -3,14 +3,13 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
 import { diagnostics } from '../core/diagnostics/diagnostics';
+import { DEFAULT_SHEET_SCALE, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import { DRAWINGS_BUCKET } from './sheetService';
 import {
   baseNameOf,
-  DEFAULT_SCALE,
   fileTypeOf,
   sheetStoragePath,
   toSheetRecord,
-  UNSORTED_SET,
   type SheetFileType,
   type SheetRecord,
   type SheetRow,
@@ -68,8 +67,8 @@ function newRow(options: UploadOptions, key: string, chain: Chain, type: SheetFi
   const row: Record<string, unknown> = {
     project_id: options.projectId,
     name: baseNameOf(options.file.name),
-    set_name: options.setName || head?.set_name || UNSORTED_SET,
-    scale: head?.scale || DEFAULT_SCALE,
+    set_name: options.setName || head?.set_name || UNSORTED_SET_NAME,
+    scale: head?.scale || DEFAULT_SHEET_SCALE,
     page_count: pages ?? head?.page_count ?? 1,
     sheet_no: key,
     version_no: chain.nextVersion,

@@ -1,16 +1,6 @@
 // The two mappings between a `markups` row and the annotation record, plus snapshots of what was
 // last saved and the change test autosave runs on every store change.
-import { BASE_LAYER, DEFAULT_FILE_ID, type Annotation, type ReviewStatus } from '../editor/annotations/annotation';
-
-export const REVIEW_STATUSES: readonly ReviewStatus[] = [
-  'none',
-  'inReview',
-  'approved',
-  'rejected',
-  'completed',
-  'cancelled',
-  'reviseNeeded',
-];
+import { BASE_LAYER, DEFAULT_FILE_ID, REVIEW_STATUSES, type Annotation, type ReviewStatus } from '../editor/annotations/annotation';
 
 /** A `markups` row as the client reads it (server-managed columns may be missing from a select). */
 export interface MarkupRow {

@@ -7,6 +7,7 @@ import { ROLES, asRole } from './capabilities';
 import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from './memberIdentity';
 import {
   DEFAULT_PROJECT_COLOR,
+  DEFAULT_SHEET_SCALE,
   UNSORTED_SET_NAME,
   setsOfSheets,
   type MemberSummary,
@@ -123,7 +124,7 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
   return input.projects.map((row) => {
     const sheetRows = sheetsOf.get(row.id) ?? [];
     const sheets: SheetSummary[] = sheetRows.map((s) => ({
-      id: s.id, code: s.code ?? '', name: s.name, set: s.set_name || UNSORTED_SET_NAME, scale: s.scale || '1:100',
+      id: s.id, code: s.code ?? '', name: s.name, set: s.set_name || UNSORTED_SET_NAME, scale: s.scale || DEFAULT_SHEET_SCALE,
     }));
     const coverPath = sheetRows.find((s) => s.thumbnail_path)?.thumbnail_path;
     const updatedAt = row.updated_at ?? row.created_at ?? null;

@@ -49,6 +49,7 @@ export interface ProjectSummary {
 
 export const DEFAULT_PROJECT_COLOR = '#0e9f6e';
 export const UNSORTED_SET_NAME = '미분류';
+export const DEFAULT_SHEET_SCALE = '1:100';
 
 /** Distinct set names in sheet order. */
 export function setsOfSheets(sheets: readonly { set: string }[]): string[] {

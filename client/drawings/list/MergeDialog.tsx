@@ -2,7 +2,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../../core/i18n/i18n';
-import { UNSORTED_SET, type SheetRecord } from '../sheetRecord';
+import { UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import type { SheetRecord } from '../sheetRecord';
 import { xhrTransport } from '../uploadTransport';
 import { MERGE_FAILED, MERGE_NAME_MISSING, mergeSheets } from './mergeSheets';
 
@@ -20,10 +21,10 @@ export interface MergeDialogProps {
 export function MergeDialog({ client, projectId, projectSheets, selectedIds, sets, onClose, onMerged }: MergeDialogProps) {
   const t = useT();
   const [name, setName] = useState('');
-  const [targetSet, setTargetSet] = useState(sets[0] ?? UNSORTED_SET);
+  const [targetSet, setTargetSet] = useState(sets[0] ?? UNSORTED_SET_NAME);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const choices = sets.length > 0 ? sets : [UNSORTED_SET];
+  const choices = sets.length > 0 ? sets : [UNSORTED_SET_NAME];
 
   const submit = async () => {
     if (busy) return;

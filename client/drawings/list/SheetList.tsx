@@ -14,7 +14,8 @@ import { chainKeyOf, readFavourites, toggleFavourite } from './favouriteSheets';
 import { InlineConfirm } from './InlineConfirm';
 import { isSideFormat } from './mergeSheets';
 import { MergeDialog } from './MergeDialog';
-import { chipValues, NO_FILTER, setsOf, visibleSheets, type SheetFilter } from './sheetFilter';
+import { setsOfSheets } from '../../core/projects/projectSummary';
+import { chipValues, NO_FILTER, visibleSheets, type SheetFilter } from './sheetFilter';
 import { SheetFilterBar } from './SheetFilterBar';
 import { SheetInfoDialog } from './SheetInfoDialog';
 import { deleteSheetChains } from './sheetListService';
@@ -90,7 +91,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
     [projectTags, favourites],
   );
   const shown = useMemo(() => visibleSheets(all, filter, context), [all, filter, context]);
-  const sets = useMemo(() => setsOf(all), [all]);
+  const sets = useMemo(() => setsOfSheets(all), [all]);
   const chips = useMemo(
     () => ({ discipline: chipValues(all, 'discipline'), floor: chipValues(all, 'floor'), zone: chipValues(all, 'zone') }),
     [all],

@@ -1,5 +1,6 @@
 // Which sheets the list shows: every active filter must match (AND).
-import { UNSORTED_SET, type SheetRecord } from '../sheetRecord';
+import { UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import type { SheetRecord } from '../sheetRecord';
 import { compareText, sortSheets } from './sheetOrder';
 
 export type ChipField = 'discipline' | 'floor' | 'zone';
@@ -38,7 +39,7 @@ export function searchTextOf(sheet: SheetRecord): string {
 }
 
 export function matchesFilter(sheet: SheetRecord, filter: SheetFilter, context: FilterContext): boolean {
-  if (filter.set !== null && (sheet.set || UNSORTED_SET) !== filter.set) return false;
+  if (filter.set !== null && (sheet.set || UNSORTED_SET_NAME) !== filter.set) return false;
   if (filter.versionSetId !== null && sheet.versionSetId !== filter.versionSetId) return false;
   if (filter.tagId !== null && !context.tagIdsOf(sheet).includes(filter.tagId)) return false;
   for (const field of ['discipline', 'floor', 'zone'] as const) {
@@ -62,9 +63,4 @@ export function chipValues(sheets: readonly SheetRecord[], field: ChipField): st
     if (value) values.add(value);
   }
   return [...values].sort(compareText);
-}
-
-/** Sets in the order their first sheet was added. */
-export function setsOf(sheets: readonly Pick<SheetRecord, 'set'>[]): string[] {
-  return [...new Set(sheets.map((s) => s.set || UNSORTED_SET))];
 }

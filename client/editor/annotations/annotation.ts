@@ -27,6 +27,16 @@ export type ReviewStatus =
   | 'completed'
   | 'cancelled'
   | 'reviseNeeded';
+/** Every review status, in the order the take-off table cycles through them. */
+export const REVIEW_STATUSES: readonly ReviewStatus[] = [
+  'none',
+  'inReview',
+  'approved',
+  'rejected',
+  'completed',
+  'cancelled',
+  'reviseNeeded',
+];
 
 export interface Point {
   x: number;

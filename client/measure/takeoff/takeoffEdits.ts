@@ -1,20 +1,11 @@
 // The take-off table's edits of annotation fields: each one undoable update, batched when several
 // annotations change. Markups the user may not change are left out.
-import type { Annotation, AnnotationChanges, AnnotationStatus, Op, ReviewStatus } from '../../editor/annotations/annotation';
+import { REVIEW_STATUSES, type Annotation, type AnnotationChanges, type AnnotationStatus, type Op, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { AnnotationStore } from '../../editor/annotations/annotationStore';
 import { mayChange, type EditSession } from '../../editor/editing/ownership';
 import { fillOf } from '../tools/palette';
 
 export const STATUS_CYCLE: readonly AnnotationStatus[] = ['active', 'pending', 'accepted', 'edited', 'rejected'];
-export const REVIEW_CYCLE: readonly ReviewStatus[] = [
-  'none',
-  'inReview',
-  'approved',
-  'rejected',
-  'completed',
-  'cancelled',
-  'reviseNeeded',
-];
 
 function next<T>(cycle: readonly T[], current: T): T {
   const at = cycle.indexOf(current);
@@ -22,7 +13,7 @@ function next<T>(cycle: readonly T[], current: T): T {
 }
 
 export const nextStatus = (status: AnnotationStatus): AnnotationStatus => next(STATUS_CYCLE, status);
-export const nextReview = (review: ReviewStatus): ReviewStatus => next(REVIEW_CYCLE, review);
+export const nextReview = (review: ReviewStatus): ReviewStatus => next(REVIEW_STATUSES, review);
 /** The check button: completed or approved rows go back to none, every other row is completed. */
 export const toggledReview = (review: ReviewStatus): ReviewStatus =>
   review === 'completed' || review === 'approved' ? 'none' : 'completed';
