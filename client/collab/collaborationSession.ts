@@ -124,10 +124,10 @@ export class CollaborationSession {
       });
       this.stopAuth = () => watch.subscription.unsubscribe();
     }
+    // The overlay counts as ready once a load succeeded (here or at a later refetch): an overlay
+    // that never loaded must not hide the foreign markups the editor loaded with the sheet.
     await this.loadOverlay(true);
     if (this.stopped) return;
-    this.update({ overlayReady: true });
-    diagnostics().info(TAG, 'overlay 준비됨(overlayReady=true)');
     this.channel = joinSheetChannel(
       this.client,
       context.sheetId,
@@ -325,7 +325,9 @@ export class CollaborationSession {
       changed,
       foreignIds: foreign.map((a) => short(a.id)),
     });
+    if (!this.current.overlayReady) diagnostics().info(TAG, 'overlay 준비됨(overlayReady=true)');
     this.update({
+      overlayReady: true,
       auditLog: appendAudit(this.current.auditLog, added),
       ...(changed ? { overlay: foreign } : {}),
     });

@@ -8,7 +8,7 @@ import type { Engine } from '../core/engine/engine';
 import { pageKey, type Annotation, type Op, type Point } from './annotations/annotation';
 import { moveMany } from './annotations/editorActions';
 import { AnnotationStore } from './annotations/annotationStore';
-import { MarkupLoader } from './annotations/markupLoader';
+import { MarkupLoader, type LoadOutcome } from './annotations/markupLoader';
 import { addAnnotation } from './annotations/addStep';
 import { orderAnnotations } from './annotations/ordering';
 import { useAnnotations } from './annotations/useAnnotations';
@@ -50,6 +50,9 @@ import { ZoomBar } from './chrome/ZoomBar';
 import { openDocument, type IncomingFile } from './documents/openDocument';
 import { PDFiumEngine } from './documents/pdfiumEngine';
 import { FileSet, type OpenFile } from './files/fileSet';
+import { UnsavedMarkups } from './files/unsavedMarkups';
+import { confirm } from '../core/ui/confirmService';
+import { useT } from '../core/i18n/i18n';
 import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
 import { SheetList } from './sheets/SheetList';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
@@ -104,10 +107,13 @@ export function EditorView({
   live = null,
   persistence = null,
 }: EditorViewProps) {
+  const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
   const queue = useMemo(() => new ThumbnailQueue(), []);
-  const markupLoader = useMemo(() => new MarkupLoader(store), [store]);
+  const loadOutcome = useRef<(outcome: LoadOutcome) => void>(() => {});
+  const markupLoader = useMemo(() => new MarkupLoader(store, { onOutcome: (outcome) => loadOutcome.current(outcome) }), [store]);
+  const unsaved = useMemo(() => new UnsavedMarkups(), []);
   const services = useRef<{ pdf: Promise<PDFiumEngine> | null }>({ pdf: null });
   const fileSet = useMemo(
     () =>
@@ -177,11 +183,12 @@ export function EditorView({
     };
     return () => {
       if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
+      markupLoader.dispose();
       fileSet.dispose();
       void services.current.pdf?.then((pdf) => pdf.dispose());
       services.current.pdf = null;
     };
-  }, [store, fileSet]);
+  }, [store, fileSet, markupLoader]);
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
@@ -189,16 +196,20 @@ export function EditorView({
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
+  // A failed load is retried; until it succeeds nothing of that file is saved, and the user is told.
   const markupSource = loadMarkups ?? embeddedMarkups;
-  useEffect(() => {
-    for (const file of files.files) {
-      if (markupLoader.isLoaded(file.id)) continue;
-      void markupLoader.load(file.id, () => markupSource(file)).then((failure) => {
-        if (failure) setStatus(failure);
-        else sync.loaded(file.id);
-      });
+  loadOutcome.current = (outcome) => {
+    if (outcome.kind === 'loaded') {
+      unsaved.mark(outcome.fileId, outcome.records);
+      sync.loaded(outcome.fileId, outcome.records);
+      return;
     }
-  }, [files.files, markupSource, markupLoader, sync.loaded]);
+    diagnostics().warn('markup', '마크업 불러오기 실패 — 다시 시도', { file: outcome.fileId, error: outcome.error, retryInMs: outcome.retryInMs });
+    setStatus(t('editor.markupLoadRetry', { error: outcome.error, s: Math.round(outcome.retryInMs / 1000) }));
+  };
+  useEffect(() => {
+    for (const file of files.files) markupLoader.want(file.id, () => markupSource(file));
+  }, [files.files, markupSource, markupLoader]);
 
   useEffect(() => {
     if (state.kind === 'ready') {
@@ -217,21 +228,31 @@ export function EditorView({
       if (busy.current) return;
       busy.current = true;
       try {
+        // Replacing the open files closes their markups: unsaved ones are not dropped unasked.
+        const all = store.getAll();
+        if (mode === 'load' && fileSet.snapshot().files.some((f) => unsaved.unsaved(f.id, all))) {
+          const ok = await confirm({ title: t('editor.unsavedTitle'), message: t('editor.unsavedOnOpen'), confirmLabel: t('editor.openAnyway'), danger: true });
+          if (!ok) return;
+        }
         const picked = file ?? (await platform.openDrawing());
         if (!picked) return;
         setStatus(`${mode === 'load' ? '로딩' : '추가'}: ${picked.name}`);
-        if (mode === 'load') {
-          for (const f of fileSet.snapshot().files) queue.forgetFile(f.id, f.doc);
-          markupLoader.reset();
-          store.clearAll();
-        }
-        const id = mode === 'load' ? await fileSet.loadFile(picked) : await fileSet.addFile(picked);
+        const id =
+          mode === 'load'
+            ? await fileSet.loadFile(picked, (closing) => {
+                for (const f of closing) queue.forgetFile(f.id, f.doc);
+                markupLoader.reset();
+                unsaved.reset();
+                store.clearAll();
+              })
+            : await fileSet.addFile(picked);
         if (id) setPageIndex(0);
+        else if (mode === 'load' && fileSet.snapshot().state.kind === 'ready') setStatus(t('editor.openFailed', { error: fileSet.lastFailure ?? '' }));
       } finally {
         busy.current = false;
       }
     },
-    [fileSet, platform, queue, store, markupLoader],
+    [fileSet, platform, queue, store, markupLoader, unsaved, t],
   );
 
   // Until the initial file has been tried, the view shows it loading rather than the empty state.
@@ -251,15 +272,25 @@ export function EditorView({
   );
 
   const removeFile = useCallback(
-    (fileId: string) => {
+    async (fileId: string) => {
       const file = fileSet.snapshot().files.find((f) => f.id === fileId);
-      if (file) queue.forgetFile(fileId, file.doc);
+      if (!file) return;
+      const all = store.getAll();
+      const ofFile = all.filter((a) => (a.fileId ?? 'f0') === fileId);
+      if (unsaved.unsaved(fileId, all)) {
+        const message = t('editor.unsavedOnRemove', { name: file.fileName, n: ofFile.length });
+        if (!(await confirm({ title: t('editor.unsavedTitle'), message, confirmLabel: t('editor.removeAnyway'), danger: true }))) return;
+      }
+      queue.forgetFile(fileId, file.doc);
       const wasActive = fileSet.snapshot().activeId === fileId;
       markupLoader.forget(fileId);
+      unsaved.forget(fileId);
+      // The file's markups leave with it, from the store, the counts and the undo history.
+      store.discard(ofFile.map((a) => a.id));
       fileSet.removeFile(fileId);
       if (wasActive) setPageIndex(0);
     },
-    [fileSet, queue, markupLoader],
+    [fileSet, queue, markupLoader, unsaved, store, t],
   );
 
   const pageCount = active?.pageCount ?? 0;
@@ -335,6 +366,7 @@ export function EditorView({
     reviewLooks: () => latest.current.reviewLooks,
     readOnly,
     setStatus,
+    onSaved: (fileId, saved) => unsaved.mark(fileId, saved),
   });
   const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
 
@@ -741,7 +773,7 @@ export function EditorView({
             queue={queue}
             canAdd={canOpen}
             onChoose={chooseSheet}
-            onRemove={removeFile}
+            onRemove={(id) => void removeFile(id)}
             onAdd={() => void open('add')}
           />
         )}

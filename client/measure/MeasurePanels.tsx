@@ -2,6 +2,7 @@
 // count and fill bars, the legend and the right-docked take-off table; below it the bottom dock.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
+import { useT } from '../core/i18n/i18n';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
@@ -26,7 +27,7 @@ interface Props {
   measure: MeasureState;
   toolName: string;
   reviewStatuses: readonly ReviewStatusRow[];
-  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<void>;
+  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<boolean>;
 }
 
 const MIN_DOCK_HEIGHT = 160;
@@ -38,6 +39,7 @@ function useOrdered(measure: MeasureState, list: readonly Annotation[]): Annotat
 
 /** The take-off table for the chosen scope, docked right (inside the canvas) or at the bottom. */
 function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolName'>) {
+  const t = useT();
   const { options } = measure;
   const [scope, setScope] = useState<TakeoffScope>('all');
   const inScope = useMemo(
@@ -63,7 +65,7 @@ function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolNa
   const onCsv = (shown: readonly TakeoffRow[], grouped: boolean) => {
     const file = takeoffCsvFile(engine, table, shown, grouped);
     saveFile(file.name, file.bytes, CSV_MEDIA_TYPE).then(
-      () => options.setStatus(`CSV 저장: ${file.name}`),
+      (saved) => options.setStatus(saved ? `CSV 저장: ${file.name}` : t('editor.saveCancelled')),
       (error: unknown) => {
         diagnostics().error('measure', 'CSV save failed', { error: String(error) });
         options.setStatus(`CSV 저장 실패: ${error instanceof Error ? error.message : String(error)}`);

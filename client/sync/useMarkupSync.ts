@@ -44,8 +44,8 @@ export interface MarkupSync {
   /** The badge: only when the view saves somewhere. */
   saveStatus: SaveStatus | null;
   retry(): void;
-  /** A file's markups finished loading from the backend. */
-  loaded(fileId: string): void;
+  /** A file's markups finished loading from the backend: these records are what the server holds. */
+  loaded(fileId: string, records: readonly Annotation[]): void;
   /** Markups just deleted from the store by the delete command. */
   deleted(ids: readonly string[]): void;
   /** Markups just changed in the store by an edit; foreign ones are saved through the owner path. */
@@ -95,12 +95,14 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     };
   }, [autosave]);
 
+  // Seeded with the loaded records only: markups drawn while the load was failing are not on the
+  // server yet, so the next autosave writes them.
   const loaded = useCallback(
-    (loadedId: string) => {
-      autosave?.seed(store.getAll().filter((a) => (a.fileId ?? 'f0') === loadedId), loadedId);
+    (loadedId: string, records: readonly Annotation[]) => {
+      autosave?.seed(records, loadedId);
       setLoadedFiles((current) => new Set([...current, loadedId]));
     },
-    [autosave, store],
+    [autosave],
   );
 
   const deleted = useCallback(

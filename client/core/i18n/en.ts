@@ -414,4 +414,12 @@ export const en: Partial<Record<TextKey, string>> = {
   'uploads.previewRotation': 'Page rotation differs — automatic carry-forward skipped',
   'uploads.previewFailed': "Couldn't read the previous version's markups — carry-forward aborted",
   'uploads.dismiss': 'Dismiss',
+  'editor.markupLoadRetry': "Couldn't load markups: {error} — retrying in {s} s. What you draw meanwhile is kept and saved once they load.",
+  'editor.unsavedTitle': 'Unsaved markups',
+  'editor.unsavedOnOpen': 'Some markups are not saved. Opening another PDF closes them together with the open files. Continue?',
+  'editor.openAnyway': 'Open',
+  'editor.unsavedOnRemove': '"{name}" has unsaved changes among its {n} markups. Removing it from the set drops them. Continue?',
+  'editor.removeAnyway': 'Remove',
+  'editor.openFailed': "Couldn't open: {error} — the open files stay as they were",
+  'editor.saveCancelled': 'Save cancelled — nothing was written',
 };

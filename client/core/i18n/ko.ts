@@ -419,6 +419,14 @@ export const ko = {
   'uploads.previewRotation': '페이지 회전이 달라 자동 이어받기를 건너뜀',
   'uploads.previewFailed': '이전 버전 마크업을 읽지 못했습니다 — 이어받기 중단',
   'uploads.dismiss': '닫기',
+  'editor.markupLoadRetry': '마크업 불러오기 실패: {error} — {s}초 후 다시 시도합니다. 그동안 그린 마크업은 보관되고, 불러오기가 끝나면 저장됩니다.',
+  'editor.unsavedTitle': '저장하지 않은 마크업',
+  'editor.unsavedOnOpen': '저장하지 않은 마크업이 있습니다. 다른 PDF를 열면 지금 열린 파일과 함께 닫힙니다. 계속할까요?',
+  'editor.openAnyway': '열기',
+  'editor.unsavedOnRemove': '"{name}"의 마크업 {n}개 중 저장하지 않은 변경이 있습니다. 세트에서 빼면 함께 사라집니다. 계속할까요?',
+  'editor.removeAnyway': '빼기',
+  'editor.openFailed': '열기 실패: {error} — 열려 있던 파일은 그대로입니다',
+  'editor.saveCancelled': '저장 취소됨 — 파일을 쓰지 않았습니다',
 } as const;
 
 export type TextKey = keyof typeof ko;

@@ -9,8 +9,8 @@ export interface EditorPlatform {
   label: string;
   /** Lets the user pick one drawing; null when nothing was chosen or it could not be read. */
   openDrawing(): Promise<IncomingFile | null>;
-  /** Hands a finished file to the user (download or save dialog); a cancelled save writes nothing. */
-  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<void>;
+  /** Hands a finished file to the user (download or save dialog); false when the user cancelled. */
+  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<boolean>;
 }
 
 const saveFile = (name: string, bytes: Uint8Array, mimeType?: string) =>
