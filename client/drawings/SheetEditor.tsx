@@ -73,6 +73,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
           initialFile={file}
           allowOpen={false}
           readOnly={readOnly}
+          readOnlyReason={past ? 'version' : 'role'}
           session={session}
           loadMarkups={editorMarkups}
           persistence={persistence}

@@ -5,7 +5,7 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
-import { pageKey, type Annotation, type Op, type Point } from './annotations/annotation';
+import { pageKey, type Annotation, type Op, type Point, type ReviewStatus } from './annotations/annotation';
 import { moveMany } from './annotations/editorActions';
 import { AnnotationStore } from './annotations/annotationStore';
 import { MarkupLoader, type LoadOutcome } from './annotations/markupLoader';
@@ -64,7 +64,7 @@ import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
 import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
-import { useMarkupSync } from '../sync/useMarkupSync';
+import { useMarkupSync, type OwnerEditKind } from '../sync/useMarkupSync';
 import './editor.css';
 
 export interface EditorViewProps {
@@ -72,6 +72,8 @@ export interface EditorViewProps {
   /** A file to open at start (a project sheet); the empty state shows until it is ready. */
   initialFile?: IncomingFile;
   readOnly?: boolean;
+  /** Why the view is read-only: a past version (the default) or a role that may not edit. */
+  readOnlyReason?: 'version' | 'role';
   /** Opening and adding files by hand (standalone use; a project sheet turns it off). */
   allowOpen?: boolean;
   /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
@@ -99,6 +101,7 @@ export function EditorView({
   platform: givenPlatform,
   initialFile,
   readOnly = false,
+  readOnlyReason = 'version',
   allowOpen = true,
   loadMarkups,
   tool = null,
@@ -193,6 +196,46 @@ export function EditorView({
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
   const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  // A read-only view refuses every change where it starts, so nothing looks done that is not saved.
+  const readOnlyText = readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyRole' : 'editor.readOnlyPast') : null;
+  const readOnlyRef = useRef(readOnlyText);
+  readOnlyRef.current = readOnlyText;
+  const refused = useCallback((): boolean => {
+    if (!readOnlyRef.current) return false;
+    setStatus(readOnlyRef.current);
+    return true;
+  }, []);
+  const shown = useMemo(
+    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
+    [live, annotations, active, sync.ownerEdited],
+  );
+  latestShown.current = shown;
+  const latestSession = useRef(session);
+  latestSession.current = session;
+  // Other members' live markups are shown but not held in the store; an edit the user may make
+  // (any review, or an owner's change) first takes the shown record in, unrecorded.
+  const adopt = useCallback(
+    (ids: readonly string[], forReview = false) => {
+      const missing = ids.filter((id) => !store.getById(id));
+      if (missing.length === 0) return;
+      const byId = new Map(latestShown.current.map((a) => [a.id, a]));
+      const ops: Op[] = [];
+      for (const id of missing) {
+        const found = byId.get(id);
+        if (found && (forReview || mayChange(found, latestSession.current))) ops.push({ op: 'add', annotation: found });
+      }
+      store.applyBatch(ops, { record: false });
+    },
+    [store],
+  );
+  const reviewMarkups = useCallback(
+    (ids: readonly string[], status: ReviewStatus) => {
+      if (refused()) return;
+      adopt(ids, true);
+      sync.setReview(ids, status);
+    },
+    [refused, adopt, sync.setReview],
+  );
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
@@ -298,16 +341,19 @@ export function EditorView({
   const measure = useMeasure({
     engine,
     store,
-    annotations,
+    annotations: shown,
     fileId: active?.id ?? null,
     fileName: active?.fileName ?? null,
     page,
     loaded: state.kind === 'ready',
     readOnly,
+    readOnlyText,
     session,
+    adopt,
+    onEdited: (ids) => latest.current.sync.edited(ids, 'edit'),
     selection,
     sheetCalibrations,
-    markupActions: persistence ? { ...sync.listActions, remove: (ids) => deleteMarkups.current(ids) } : null,
+    markupActions: persistence ? { ...sync.listActions, setReview: reviewMarkups, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
@@ -320,11 +366,6 @@ export function EditorView({
   const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
   measure.bindCalibrateReset(() => tools.calibrate.reset());
   tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const shown = useMemo(
-    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
-    [live, annotations, active, sync.ownerEdited],
-  );
-  latestShown.current = shown;
   const activeFileAnnotations = useMemo(
     () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
     [shown, active],
@@ -375,20 +416,24 @@ export function EditorView({
   }, []);
 
   const addFromTool = useCallback(
-    (annotation: Annotation) =>
+    (annotation: Annotation) => {
+      if (refused()) return;
       addAnnotation(store, annotation, {
         activeLayer: null,
         fileId: latest.current.fileId,
         pageIndex: latest.current.page,
         preset: null,
-      }),
-    [store],
+      });
+    },
+    [store, refused],
   );
 
   const toolHost = useMemo<ToolHost>(
     () => ({
       onAnnotationAdd: addFromTool,
       onAnnotationsMove: (ids, dx, dy) => {
+        if (refused()) return;
+        adopt(ids);
         // A change to another member's markup that cannot be saved is refused, not faked.
         const movable = ids.filter((id) => {
           const found = store.getById(id);
@@ -425,34 +470,39 @@ export function EditorView({
           },
           onCancel: () => setTextRequest(null),
         }),
-      onUpdateCalloutTip: (id, tip) => reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit'),
-      onUpdateCalloutBox: (id, tl, br) => reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit'),
+      onUpdateCalloutTip: (id, tip) => {
+        if (refused()) return;
+        adopt([id]);
+        reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit');
+      },
+      onUpdateCalloutBox: (id, tl, br) => {
+        if (refused()) return;
+        adopt([id]);
+        reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit');
+      },
       getStylePreset: () => null,
       contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
     }),
-    [store, select, addFromTool],
+    [store, select, addFromTool, refused, adopt],
   );
 
   function report(message: string | null): void {
     if (message) setStatus(message);
   }
 
-  function reportEdit(result: { message: string | null; ids: string[] }, kind: 'move' | 'restack' | 'edit'): void {
+  function reportEdit(result: { message: string | null; ids: string[] }, kind: OwnerEditKind): void {
     report(result.message);
     latest.current.sync.edited(result.ids, kind);
   }
 
   const activateTool = useCallback(
     (name: ToolName) => {
-      if (isEditingTool(name) && readOnly) {
-        setStatus('과거 버전 · 읽기 전용');
-        return;
-      }
+      if (isEditingTool(name) && refused()) return;
       tools.get(name).reset();
       setToolName(name);
     },
-    [readOnly, tools],
+    [refused, tools],
   );
   startCalibrating.current = () => activateTool('calibrate');
 
@@ -465,6 +515,8 @@ export function EditorView({
     () => ({
       delete: (ids: string[] = [...latestSelection.current]) => {
         if (ids.length === 0) return false;
+        if (refused()) return true;
+        adopt(ids);
         const result = deleteSelection(store, ids, latest.current.session);
         report(result.message);
         if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
@@ -473,6 +525,7 @@ export function EditorView({
         return true;
       },
       duplicate: () => {
+        if (refused()) return;
         const result = duplicate(store, [...latestSelection.current]);
         if (result.ids.length > 0) setSelection(new Set(result.ids));
         report(result.message);
@@ -487,6 +540,7 @@ export function EditorView({
       paste: () => {
         const fileId = latest.current.fileId;
         if (clipboard.current.length === 0 || !fileId) return false;
+        if (refused()) return true;
         const result = paste(store, clipboard.current, fileId, latest.current.page, pageKey(fileId, latest.current.page));
         setSelection(new Set(result.ids));
         report(result.message);
@@ -494,12 +548,14 @@ export function EditorView({
       },
       restack: (direction: 'front' | 'back') => {
         const ids = [...latestSelection.current];
-        if (ids.length === 0) return;
+        if (ids.length === 0 || refused()) return;
+        adopt(ids);
         reportEdit(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session), 'restack');
       },
       editText: (id: string, client: Point) => {
-        const found = store.getById(id);
+        const found = latestShown.current.find((a) => a.id === id);
         if (!found || (found.type !== 'text' && found.type !== 'callout')) return;
+        if (refused()) return;
         if (!mayChange(found, latest.current.session)) {
           setStatus(FOREIGN_TEXT_REFUSED);
           return;
@@ -510,13 +566,14 @@ export function EditorView({
           initial: found.label ?? '',
           onCommit: (text) => {
             setTextRequest(null);
-            report(editText(store, id, text).message);
+            adopt([id]);
+            reportEdit(editText(store, id, text), 'text');
           },
           onCancel: () => setTextRequest(null),
         });
       },
     }),
-    [store],
+    [store, refused, adopt],
   );
 
   deleteMarkups.current = (ids) => void commands.delete([...ids]);
@@ -638,19 +695,25 @@ export function EditorView({
       const entries = markupMenu(targets.length, single?.type === 'text' || single?.type === 'callout', {
         editText: () => commands.editText(targets[0]!, at),
         delete: () => void commands.delete(targets),
-        duplicate: () => report(duplicateAndSelect(targets)),
+        duplicate: () => {
+          if (!refused()) report(duplicateAndSelect(targets));
+        },
         copy: () => {
           clipboard.current = copyRecords(store, targets);
           setStatus(`${clipboard.current.length}개 마크업 복사됨`);
         },
-        restack: (direction) => reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack'),
-        review: (value) => latest.current.sync.setReview(targets, value),
+        restack: (direction) => {
+          if (refused()) return;
+          adopt(targets);
+          reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack');
+        },
+        review: (value) => reviewMarkups(targets, value),
         reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
         tool: activateTool,
       });
       setMenu({ at, entries });
     },
-    [activateTool, commands, reviewStatuses, selectAll, store],
+    [activateTool, commands, reviewStatuses, selectAll, store, refused, adopt, reviewMarkups],
   );
 
   function duplicateAndSelect(ids: string[]): string | null {
@@ -667,7 +730,7 @@ export function EditorView({
       <header className="vd-topbar">
         <span className="vd-mark">베리드래프트</span>
         <div className="vd-actions">
-          {readOnly && <span className="vd-readonly">과거 버전 · 읽기 전용</span>}
+          {readOnly && <span className="vd-readonly">{t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast')}</span>}
           {canOpen && (
             <button type="button" className="vd-button" onClick={() => void open('load')}>
               PDF 열기
@@ -755,7 +818,13 @@ export function EditorView({
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}
-              onStyle={(style) => reportEdit(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session), 'edit')}
+              readOnly={readOnly}
+              onStyle={(style) => {
+                if (refused()) return;
+                const ids = selectedMarkups.map((a) => a.id);
+                adopt(ids);
+                reportEdit(setStyle(store, ids, style, latest.current.session), 'edit');
+              }}
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />

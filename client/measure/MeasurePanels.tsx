@@ -7,7 +7,6 @@ import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
 import { orderAnnotations } from '../editor/annotations/ordering';
-import { mayChange } from '../editor/editing/ownership';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
@@ -58,7 +57,7 @@ function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolNa
 
   const onRowClick = (row: TakeoffRow) => {
     options.select([row.id]);
-    const found = options.store.getById(row.id);
+    const found = options.annotations.find((a) => a.id === row.id);
     const centre = found ? boundingCentre(found) : null;
     if (centre) options.reveal(row.fileId, row.pageIndex, centre);
   };
@@ -125,12 +124,11 @@ function Thickness({ measure }: { measure: MeasureState }) {
       selection={options.selection}
       onSelect={(row) => options.select([row.id])}
       onColour={(row, colour) => measure.edits.setColour([row.id], colour)}
-      onThickness={(row, value) => {
-        const found = options.store.getById(row.id);
-        if (!found || !mayChange(found, options.session)) return;
-        const calibration = calibrationOf(measure.calibrations, found.fileId, found.pageIndex);
-        options.store.apply({ op: 'update', id: row.id, changes: thicknessChanges(engine, found, calibration, value) });
-      }}
+      onThickness={(row, value) =>
+        measure.edits.setThickness(row.id, (found) =>
+          thicknessChanges(engine, found, calibrationOf(measure.calibrations, found.fileId, found.pageIndex), value),
+        )
+      }
     />
   );
 }

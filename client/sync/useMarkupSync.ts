@@ -20,13 +20,17 @@ export interface MarkupSyncOptions {
   setStatus(message: string): void;
 }
 
-export type OwnerEditKind = 'move' | 'restack' | 'edit';
+export type OwnerEditKind = 'move' | 'restack' | 'edit' | 'text';
 
 const OWNER_EDIT_FAILED: Record<OwnerEditKind, string> = {
   move: '이동 저장에 실패했습니다',
   restack: '순서 저장에 실패했습니다',
   edit: '수정 저장에 실패했습니다',
+  text: '수정 저장에 실패했습니다 (재시도해 주세요)',
 };
+/** The server changed no row: the edit did not reach it. */
+const OWNER_EDIT_REFUSED = '수정 권한이 없습니다';
+const TEXT_EDITED = '텍스트를 수정했습니다';
 
 /** What the markup list offers beyond local edits: review for everyone editing, publish and delete when saved. */
 export interface MarkupListActions {
@@ -130,7 +134,13 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
         const record = store.getById(id);
         if (!record || isOwnMarkup(record, current.userId)) continue;
         ownerEdited.current.add(id);
-        p.onOwnerEditMarkup(record).catch(() => latest.current.setStatus(OWNER_EDIT_FAILED[kind]));
+        p.onOwnerEditMarkup(record).then(
+          (changed) => {
+            if (changed === 0) latest.current.setStatus(OWNER_EDIT_REFUSED);
+            else if (kind === 'text') latest.current.setStatus(TEXT_EDITED);
+          },
+          () => latest.current.setStatus(OWNER_EDIT_FAILED[kind]),
+        );
       }
     },
     [store],

@@ -422,4 +422,7 @@ export const en: Partial<Record<TextKey, string>> = {
   'editor.removeAnyway': 'Remove',
   'editor.openFailed': "Couldn't open: {error} — the open files stay as they were",
   'editor.saveCancelled': 'Save cancelled — nothing was written',
+  'editor.readOnlyPast': 'Past version · read-only',
+  'editor.readOnlyRole': 'Read-only permission — editing tools are unavailable',
+  'editor.readOnlyBadge': 'Read-only',
 };

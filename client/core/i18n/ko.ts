@@ -427,6 +427,9 @@ export const ko = {
   'editor.removeAnyway': '빼기',
   'editor.openFailed': '열기 실패: {error} — 열려 있던 파일은 그대로입니다',
   'editor.saveCancelled': '저장 취소됨 — 파일을 쓰지 않았습니다',
+  'editor.readOnlyPast': '과거 버전 · 읽기 전용',
+  'editor.readOnlyRole': '읽기 전용 권한입니다 — 편집 도구를 사용할 수 없습니다',
+  'editor.readOnlyBadge': '읽기 전용',
 } as const;
 
 export type TextKey = keyof typeof ko;
