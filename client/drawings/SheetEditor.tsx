@@ -9,6 +9,7 @@ import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
+import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
@@ -20,10 +21,12 @@ export interface SheetEditorProps {
   userId: string;
   role: Role;
   members?: readonly MemberSummary[];
+  /** A markup to show once the sheet's markups are loaded ("도면에서 보기"). */
+  focusMarkupId?: string | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], focusMarkupId = null, onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -34,6 +37,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
     () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
     [client, sheet.id, sheet.projectId, userId, readOnly],
   );
+  const calibrations = useMemo(() => sheetCalibrationStore(client, sheet), [client, sheet]);
   const online = useOnline();
   const session = useMemo(() => ({ userId, role }), [userId, role]);
   const collaboration = useSheetCollaboration({
@@ -77,6 +81,8 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
           session={session}
           loadMarkups={editorMarkups}
           persistence={persistence}
+          sheetCalibrations={calibrations}
+          focusMarkupId={focusMarkupId}
           live={collaboration.link}
         />
       )}

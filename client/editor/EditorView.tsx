@@ -39,6 +39,7 @@ import { screenToPage } from './canvas/viewport';
 import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, isOwn, mayChange, type EditSession } from './editing/ownership';
 import type { LiveEditorLink } from './live/liveLink';
 import { shortcutFor } from './kernels/shortcuts';
+import { recentToolAt, withRecentTool } from './kernels/recentTools';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
 import { calloutAnnotation, textAnnotation } from './tools/textRecords';
 import { TOOL_LETTERS, createToolSet, isEditingTool, toolByLetter, type ToolName } from './tools/toolCatalog';
@@ -59,6 +60,7 @@ import { ThumbnailQueue } from './sheets/thumbnailQueue';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { useMeasure } from '../measure/useMeasure';
+import { boundingCentre } from '../measure/takeoff/rowCentre';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
 import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
 import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
@@ -88,6 +90,8 @@ export interface EditorViewProps {
   live?: LiveEditorLink | null;
   /** Where a project sheet's markups are saved; without it changes stay in memory. */
   persistence?: EditorPersistence | null;
+  /** A markup to select and show (its page, centred) once it has loaded. */
+  focusMarkupId?: string | null;
 }
 
 declare global {
@@ -109,6 +113,7 @@ export function EditorView({
   sheetCalibrations = null,
   live = null,
   persistence = null,
+  focusMarkupId = null,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -338,6 +343,28 @@ export function EditorView({
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
+  const shownPage = useRef(page);
+  shownPage.current = page;
+  /** Shows a file's page and centres the view on a page point. */
+  const reveal = useCallback(
+    (fileId: string, pageIndexToShow: number, at: Point) => {
+      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== shownPage.current) chooseSheet(fileId, pageIndexToShow);
+      // After React has handed the canvas its (possibly new) page.
+      setTimeout(() => controls.current?.centreOn(at), 0);
+    },
+    [fileSet, chooseSheet],
+  );
+  // A markup asked for from outside ("도면에서 보기") is selected and shown once, when it has arrived.
+  const focusedMarkup = useRef<string | null>(null);
+  useEffect(() => {
+    if (!focusMarkupId || focusedMarkup.current === focusMarkupId || state.kind !== 'ready') return;
+    const target = shown.find((a) => a.id === focusMarkupId);
+    if (!target) return;
+    focusedMarkup.current = focusMarkupId;
+    setSelection(new Set([target.id]));
+    const centre = boundingCentre(target);
+    if (centre) reveal(target.fileId ?? 'f0', target.pageIndex, centre);
+  }, [focusMarkupId, shown, state.kind, reveal]);
   const measure = useMeasure({
     engine,
     store,
@@ -357,11 +384,7 @@ export function EditorView({
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
-    reveal: (fileId, pageIndexToShow, at) => {
-      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== page) chooseSheet(fileId, pageIndexToShow);
-      // After React has handed the canvas its (possibly new) page.
-      setTimeout(() => controls.current?.centreOn(at), 0);
-    },
+    reveal,
   });
   const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
   measure.bindCalibrateReset(() => tools.calibrate.reset());
@@ -496,14 +519,32 @@ export function EditorView({
     latest.current.sync.edited(result.ids, kind);
   }
 
+  const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
   const activateTool = useCallback(
     (name: ToolName) => {
       if (isEditingTool(name) && refused()) return;
       tools.get(name).reset();
       setToolName(name);
+      if (name !== 'select' && name !== 'pan') setRecentTools((recent) => withRecentTool(recent, name));
     },
     [refused, tools],
   );
+
+  // Save now: a project sheet writes its markups to the project, a standalone file becomes a PDF.
+  const saving = useRef(false);
+  const saveNow = useCallback(() => {
+    if (refused() || saving.current) return;
+    if (!persistence) {
+      if (!loadMarkups) markedSave.save();
+      return;
+    }
+    saving.current = true;
+    setStatus(t('editor.saving'));
+    void latest.current.sync.saveNow().then((message) => {
+      saving.current = false;
+      if (message) setStatus(message);
+    });
+  }, [refused, persistence, loadMarkups, markedSave.save, t]);
   startCalibrating.current = () => activateTool('calibrate');
 
   const selectAll = useCallback(() => {
@@ -641,18 +682,20 @@ export function EditorView({
           break;
         }
         case 'save':
-          if (!loadMarkups) markedSave.save();
-          else handled = false;
+          saveNow();
           break;
-        case 'recentTool':
-          handled = false;
+        case 'recentTool': {
+          const name = recentToolAt(recentTools, command.index);
+          if (name) activateTool(name);
+          else setStatus(t('editor.noRecentTool', { n: command.index }));
           break;
+        }
       }
       if (handled) e.preventDefault();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [store, commands, escape, selectAll, activateTool, loadMarkups, markedSave.save]);
+  }, [store, commands, escape, selectAll, activateTool, saveNow, recentTools, t]);
 
   const onDoubleClick = useCallback(
     (e: React.MouseEvent<HTMLDivElement>) => {

@@ -8,6 +8,7 @@ import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave } from './markupAutosave';
 import { applyReview, applyVisibility } from './markupCommands';
 import { isOwnMarkup } from './markupRows';
+import { useT } from '../core/i18n/i18n';
 
 export interface MarkupSyncOptions {
   store: AnnotationStore;
@@ -48,6 +49,11 @@ export interface MarkupSync {
   /** The badge: only when the view saves somewhere. */
   saveStatus: SaveStatus | null;
   retry(): void;
+  /**
+   * The save command: writes the own markups of the active file now. Resolves to what the status
+   * line says; null when the view does not save anywhere.
+   */
+  saveNow(): Promise<string | null>;
   /** A file's markups finished loading from the backend: these records are what the server holds. */
   loaded(fileId: string, records: readonly Annotation[]): void;
   /** Markups just deleted from the store by the delete command. */
@@ -180,10 +186,24 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     [setReview, publishAction, canPublish, userId, isOwner],
   );
 
+  const t = useT();
+  const saveNow = useCallback(async (): Promise<string | null> => {
+    if (!autosave) return null;
+    try {
+      const saved = await autosave.saveNow();
+      if (saved === null) return t('editor.saveHeld');
+      const published = store.getAll().filter((a) => (a.fileId ?? 'f0') === (fileId ?? 'f0') && a.visibility === 'published').length;
+      return t('editor.savedToProject', { saved, published });
+    } catch (error) {
+      return t('editor.saveFailed', { error: failureText(error) });
+    }
+  }, [autosave, store, fileId, t]);
+
   return {
     listActions,
     saveStatus: persistence && !readOnly ? saveStatus : null,
     retry: () => void autosave?.retry(),
+    saveNow,
     loaded,
     deleted,
     edited,

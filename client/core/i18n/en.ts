@@ -425,4 +425,9 @@ export const en: Partial<Record<TextKey, string>> = {
   'editor.readOnlyPast': 'Past version · read-only',
   'editor.readOnlyRole': 'Read-only permission — editing tools are unavailable',
   'editor.readOnlyBadge': 'Read-only',
+  'editor.saving': 'Saving…',
+  'editor.saveHeld': "Markups haven't finished syncing, so the save was held — please save again shortly",
+  'editor.savedToProject': 'Saved to the project ({saved} saved · {published} published)',
+  'editor.saveFailed': 'Save failed: {error}',
+  'editor.noRecentTool': 'No recent tool {n} — tools get numbers in the order you last used them',
 };

@@ -430,6 +430,11 @@ export const ko = {
   'editor.readOnlyPast': '과거 버전 · 읽기 전용',
   'editor.readOnlyRole': '읽기 전용 권한입니다 — 편집 도구를 사용할 수 없습니다',
   'editor.readOnlyBadge': '읽기 전용',
+  'editor.saving': '저장 중...',
+  'editor.saveHeld': '마크업 동기화가 끝나지 않아 저장을 보류했습니다 — 잠시 후 다시 저장해 주세요',
+  'editor.savedToProject': '프로젝트에 저장됨 ({saved}개 저장 · 게시 {published}개)',
+  'editor.saveFailed': '저장 실패: {error}',
+  'editor.noRecentTool': '{n}번 최근 도구가 없습니다 — 도구를 쓰면 최근 순서대로 번호가 붙습니다',
 } as const;
 
 export type TextKey = keyof typeof ko;

@@ -102,7 +102,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       if (client && project) {
         main = (
           <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
-            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />
+            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} openSheetId={state.openSheetId} onSheetOpened={actions.sheetOpened} />
           </Suspense>
         );
         break;
