@@ -5,6 +5,7 @@ import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { useT } from '../core/i18n/i18n';
+import { toast } from '../core/ui/toastService';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
@@ -32,7 +33,10 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
   const [error, setError] = useState<string | null>(null);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
-  const loadMarkups = useMemo(() => sheetMarkupSource(client, sheet.id, !readOnly), [client, sheet.id, readOnly]);
+  const loadMarkups = useMemo(
+    () => sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(t('editor.markupsSkipped', { n }))),
+    [client, sheet.id, readOnly, t],
+  );
   const persistence = useMemo(
     () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
     [client, sheet.id, sheet.projectId, userId, readOnly],

@@ -43,7 +43,7 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
     project_id: project,
     ann_id: 'cloud-1',
     kind: 'rect',
-    payload: { id: 'cloud-1', type: 'rect', pageIndex: 0, points: [{ x: 10, y: 20 }, { x: 110, y: 90 }] },
+    payload: { id: 'cloud-1', type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 10, y: 20 }, { x: 110, y: 90 }] }, style: {} },
     page_index: 0,
     layer: '기본',
   });

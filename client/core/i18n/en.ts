@@ -430,4 +430,5 @@ export const en: Partial<Record<TextKey, string>> = {
   'editor.savedToProject': 'Saved to the project ({saved} saved · {published} published)',
   'editor.saveFailed': 'Save failed: {error}',
   'editor.noRecentTool': 'No recent tool {n} — tools get numbers in the order you last used them',
+  'editor.markupsSkipped': '{n} stored markup(s) have no or damaged shape data and are not shown',
 };

@@ -435,6 +435,7 @@ export const ko = {
   'editor.savedToProject': '프로젝트에 저장됨 ({saved}개 저장 · 게시 {published}개)',
   'editor.saveFailed': '저장 실패: {error}',
   'editor.noRecentTool': '{n}번 최근 도구가 없습니다 — 도구를 쓰면 최근 순서대로 번호가 붙습니다',
+  'editor.markupsSkipped': '저장된 마크업 {n}개는 도형 정보가 없거나 손상되어 표시하지 않았습니다',
 } as const;
 
 export type TextKey = keyof typeof ko;

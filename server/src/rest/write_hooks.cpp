@@ -1,5 +1,6 @@
 #include "rest/write_hooks.hpp"
 
+#include "domain/markups/markup_payload.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
 #include "domain/projects/invitations.hpp"
@@ -36,6 +37,7 @@ std::vector<api::RowChange> after_write(db::Connection& connection, const api::C
     const bool path_only = update_body && update_body->size() == 1 && update_body->contains("storage_path");
     domain::check_written_sheets(connection, ids, inserted, path_only);
   } else if (table.name == "markups") {
+    domain::check_written_markups(connection, ids);
     domain::clear_foreign_change(connection, caller, ids);
     auto sheets = domain::sheets_of_markups(connection, ids);
     domain::recount_sheets(connection, sheets);

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -16,7 +16,7 @@ interface Annotation {
 let clock = Date.now();
 function annotation(id: string, label = id): Annotation {
   clock += 1000;
-  return { id, type: 'rect', pageIndex: 0, updatedAt: new Date(clock).toISOString(), label };
+  return { ...drawable(id), id, type: 'rect', pageIndex: 0, updatedAt: new Date(clock).toISOString(), label };
 }
 function edited(record: Annotation, label: string): Annotation {
   clock += 1000;
@@ -152,7 +152,7 @@ describe('markup rows', () => {
 
   it('imports embedded markups once and recounts', async () => {
     const sheet = await sheetIn(owner, project);
-    const args = { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'text', p_payload: { id: 'emb' }, p_page_index: 1, p_layer: null, p_review_status: null, p_author: null };
+    const args = { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'text', p_payload: drawable('emb', { type: 'text' }), p_page_index: 1, p_layer: null, p_review_status: null, p_author: null };
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(1);
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(0);
     expect(await rpc(owner.client, 'recount_sheet_markups', { p_sheet: sheet })).toBe(1);
@@ -160,6 +160,32 @@ describe('markup rows', () => {
     expect(data).toEqual({ author: null, layer: '기본', page_index: 1 });
     const forged = await editor.client.rpc('backfill_markup', { ...args, p_ann_id: 'emb2', p_author: owner.id });
     expect(forged.error?.code).toBe('42501');
+  });
+
+  it('refuses markup rows no client could draw, on every write path', async () => {
+    const sheet = await sheetIn(owner, project);
+    const row = (ann: string, payload: unknown) => ({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload, page_index: 0 });
+    const refusals = await Promise.all([
+      editor.client.from('markups').insert(row('no-geometry', { id: 'no-geometry', type: 'rect', style: {} })),
+      editor.client.from('markups').upsert([row('ok', drawable('ok')), row('bad-point', drawable('bad-point', { geometry: { type: 'line', points: [{ x: 1 }] } }))], { onConflict: 'sheet_id,ann_id' }),
+      editor.client.from('markups').insert(row('bad-style', drawable('bad-style', { style: 'red' }))),
+      owner.client.rpc('backfill_markup', { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'rect', p_payload: { id: 'emb' }, p_page_index: 0, p_layer: null, p_review_status: null, p_author: null }),
+    ]);
+    for (const refused of refusals) {
+      expect(refused.error?.code).toBe('P0001');
+      expect(refused.error?.message).toMatch(/^마크업 데이터가 올바르지 않습니다/);
+    }
+    // Nothing of a refused batch was kept.
+    expect(await liveLabels(owner.client, sheet)).toEqual({});
+
+    await persist(editor, sheet, project, [annotation('fine')]);
+    const edit = await owner.client.rpc('update_markup_content_by_ann', {
+      p_sheet: sheet, p_ann_id: 'fine', p_payload: { id: 'fine', geometry: null }, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
+    });
+    expect(edit.error?.code).toBe('P0001');
+    const update = await editor.client.from('markups').update({ payload: { id: 'fine' } }).eq('sheet_id', sheet).eq('ann_id', 'fine');
+    expect(update.error?.code).toBe('P0001');
+    expect(await liveLabels(owner.client, sheet)).toEqual({ fine: 'fine' });
   });
 
   it('refuses writes into another project and by viewers', async () => {

@@ -7,6 +7,7 @@
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/markups/markup_access.hpp"
+#include "domain/markups/markup_payload.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
 #include "domain/projects/membership.hpp"
@@ -125,6 +126,7 @@ json::value owner_edit(Call& call) {
   call.require_signed_in();
   const auto facts = sheet_facts(call, call.text("p_sheet"));
   if (facts.role != "owner") Call::forbid("프로젝트 소유자만 다른 멤버의 마크업을 수정할 수 있습니다.");
+  refuse_undrawable_payload(call.json("p_payload"));
   const auto rows = markups_by_ann(call.connection, facts.id, {call.text("p_ann_id")});
   if (rows.empty() || rows[0].deleted) return 0;
   const std::string now = clock::now_iso();
@@ -145,6 +147,7 @@ json::value backfill(Call& call) {
   const auto author = call.optional_text("p_author");
   // An import may be attributed to nobody or to the caller, never to someone else.
   if (author && *author != call.caller.user_id) Call::forbid("다른 사용자의 이름으로 마크업을 가져올 수 없습니다.");
+  refuse_undrawable_payload(call.json("p_payload"));
   std::string status = call.optional_text("p_review_status").value_or("none");
   if (std::find(kReviewStatuses.begin(), kReviewStatuses.end(), status) == kReviewStatuses.end()) status = "none";
   const std::string now = clock::now_iso();

@@ -65,6 +65,19 @@ json::value publish(Call& call) {
   const std::string now = clock::now_iso();
   std::vector<std::string> changed{sheet.id};
   if (sheet.sheet_no) {
+    // An upload overtaken by a newer version of the chain (the slower of two racing uploaders)
+    // must not make the older drawing current.
+    const auto newer = call.connection.exec(
+        "SELECT o.id FROM sheets s JOIN sheets o ON o.project_id = s.project_id AND o.sheet_no = s.sheet_no "
+        "WHERE s.id = $1 AND NOT s.is_current AND s.superseded_by IS NULL AND o.id <> s.id AND o.is_current "
+        "AND COALESCE(o.version_no, 1) > COALESCE(s.version_no, 1)",
+        {Param::of(sheet.id)});
+    if (!newer.empty()) {
+      call.connection.exec("UPDATE sheets SET superseded_by = $2, updated_at = $3 WHERE id = $1",
+                           {Param::of(sheet.id), Param::optional(newer.rows[0][0]), Param::of(now)});
+      call.changes.push_back({"sheets", api::RowChange::Kind::update, changed});
+      return json::value(sheet.id);
+    }
     const auto displaced = call.connection.exec(
         "UPDATE sheets SET is_current = false, superseded_by = $3, updated_at = $4 WHERE project_id = $1 "
         "AND sheet_no = $2 AND id <> $3 AND is_current RETURNING id",
