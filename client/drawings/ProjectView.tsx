@@ -162,6 +162,7 @@ export function ProjectView(props: ProjectViewProps) {
           client={client}
           projectId={project.id}
           sets={setsOfSheets(sheets ?? [])}
+          existingKeys={new Set((sheets ?? []).flatMap((s) => (s.sheetNo ? [s.sheetNo] : [])))}
           onClose={() => setUploading(false)}
           onStart={(request) => {
             setUploading(false);

@@ -431,4 +431,7 @@ export const en: Partial<Record<TextKey, string>> = {
   'editor.saveFailed': 'Save failed: {error}',
   'editor.noRecentTool': 'No recent tool {n} — tools get numbers in the order you last used them',
   'editor.markupsSkipped': '{n} stored markup(s) have no or damaged shape data and are not shown',
+  'uploads.existingTitle': 'This drawing exists already',
+  'uploads.existingMessage': '{names} — a drawing with this name exists, so the file goes up as its new version (not a new drawing) and carries its markups forward. Upload as a new version?',
+  'uploads.existingConfirm': 'Upload as new version',
 };

@@ -436,6 +436,9 @@ export const ko = {
   'editor.saveFailed': '저장 실패: {error}',
   'editor.noRecentTool': '{n}번 최근 도구가 없습니다 — 도구를 쓰면 최근 순서대로 번호가 붙습니다',
   'editor.markupsSkipped': '저장된 마크업 {n}개는 도형 정보가 없거나 손상되어 표시하지 않았습니다',
+  'uploads.existingTitle': '이미 있는 도면입니다',
+  'uploads.existingMessage': '{names} — 같은 이름의 도면이 있어, 새 도면이 아니라 그 도면의 새 버전으로 올라가고 이전 마크업을 이어받습니다. 새 버전으로 올릴까요?',
+  'uploads.existingConfirm': '새 버전으로 올리기',
 } as const;
 
 export type TextKey = keyof typeof ko;
