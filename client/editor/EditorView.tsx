@@ -54,7 +54,7 @@ import { FileSet, type OpenFile } from './files/fileSet';
 import { UnsavedMarkups } from './files/unsavedMarkups';
 import { confirm } from '../core/ui/confirmService';
 import { useT } from '../core/i18n/i18n';
-import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
+import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from './platform/editorPlatform';
 import { SheetList } from './sheets/SheetList';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
@@ -894,7 +894,7 @@ export function EditorView({
 
       {textRequest && <InlineTextEditor request={textRequest} />}
       {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
-      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platform.label} />
+      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
     </div>
   );
 }

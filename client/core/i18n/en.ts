@@ -434,4 +434,6 @@ export const en: Partial<Record<TextKey, string>> = {
   'uploads.existingTitle': 'This drawing exists already',
   'uploads.existingMessage': '{names} — a drawing with this name exists, so the file goes up as its new version (not a new drawing) and carries its markups forward. Upload as a new version?',
   'uploads.existingConfirm': 'Upload as new version',
+  'demo.sheets': 'Drawings',
+  'demo.sheetsHint': 'A demo project — choose a drawing to open the sample plan. Changes are not saved.',
 };

@@ -27,6 +27,7 @@ import './shell.css';
 // The drawing views carry the editor and its PDF machinery; loading them on demand keeps the
 // dashboard's first paint short.
 const ProjectView = lazy(() => import('../../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
+const DemoProjectView = lazy(() => import('../../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
 const EditorView = lazy(() => import('../../editor/EditorView').then((m) => ({ default: m.EditorView })));
 
 export function App({ info }: { info: StartupInfo }) {
@@ -107,7 +108,16 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
         );
         break;
       }
-      main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;
+      // Demo mode: the sample projects open their drawings on the bundled sample plan.
+      if (!backendConfigured && project) {
+        main = (
+          <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
+            <DemoProjectView key={project.id} project={project} onBack={() => actions.navigate('dashboard')} />
+          </Suspense>
+        );
+        break;
+      }
+      main = <ProjectPlaceholder project={project} onBack={() => actions.navigate('dashboard')} />;
       break;
     }
     case 'profile':
