@@ -7,6 +7,7 @@ import { DEMO_USER_ID } from '../core/projects/demoProjects';
 import type { ProjectSummary, SheetSummary } from '../core/projects/projectSummary';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
+import './drawings.css';
 
 interface Props {
   project: ProjectSummary;

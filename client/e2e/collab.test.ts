@@ -58,14 +58,14 @@ async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
   const emailB = `editor-${tag}@example.com`;
   await signUp(a, urlA, emailA, '김소장');
   await signUp(b, urlB, emailB, '이기사');
-  const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
+  const { ownerId, editorId } = await projectFor(urlA, emailA, urlB, emailB, project);
   await openProject(a, project);
   await uploadSample(a);
   await expect(a.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
   await openSheet(a);
   await openProject(b, project);
   await openSheet(b);
-  return { a, b, ownerId, close: () => Promise.all(contexts.map((c) => c.close())) };
+  return { a, b, ownerId, editorId, ownerEmail: emailA, close: () => Promise.all(contexts.map((c) => c.close())) };
 }
 
 async function seeEachOther(a: Page, b: Page) {
@@ -132,6 +132,47 @@ async function scenario(browser: Browser, urlA: string, urlB: string) {
 }
 
 test.describe.configure({ mode: 'serial' });
+
+test('the owner works on a peer’s live markups through the take-off table, and a peer’s deletion stays deleted', async ({ browser, server }) => {
+  test.setTimeout(150_000);
+  const { a, b, editorId, ownerEmail, close } = await twoOnOneSheet(browser, server.url, server.url);
+  try {
+    await seeEachOther(a, b);
+    const owner = await backendAs(server.url, ownerEmail);
+    const row = async (ann: string) => (await owner.client.from('markups').select('payload, deleted_at').eq('ann_id', ann).maybeSingle()).data;
+
+    // B's new markup arrives live: A's take-off table lists it, and A's colour change is saved on B's row.
+    const live = await drawRect(b, -200, -100);
+    await seesMarkupOf(a, live, editorId);
+    await a.getByRole('button', { name: '마크업 목록', exact: true }).click();
+    const table = a.getByRole('region', { name: '마크업 목록' });
+    await table.getByRole('button', { name: '오른쪽' }).click();
+    await expect(a.getByTestId('takeoff-count')).toHaveText('1 / 1개 표시');
+    await expect(b.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+    await table.locator('tbody').getByLabel('색').selectOption('#DC2626');
+    await expect.poll(async () => (await row(live))?.payload?.style?.strokeColor, LIVE).toBe('#DC2626');
+
+    // The owner deletes it from the table: it is deleted for everyone, not refused.
+    await table.getByRole('button', { name: '삭제', exact: true }).click();
+    await expect(a.getByTestId('status-text')).toHaveText('삭제됨 (1개)');
+    await expect.poll(async () => (await row(live))?.deleted_at, LIVE).not.toBeNull();
+    expect((await shown(a)).some((m) => m.id === live)).toBe(false);
+
+    // A markup of B that A loaded with the sheet: when B deletes it, A does not get it back.
+    const kept = await drawRect(b, 0, 50);
+    await expect(b.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+    await a.getByRole('button', { name: '← 도면 목록' }).click();
+    await openSheet(a);
+    await expect.poll(async () => (await stored(a)).includes(kept), LIVE).toBe(true);
+    await seeEachOther(a, b);
+    await b.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), kept);
+    await expect.poll(async () => (await shown(a)).some((m) => m.id === kept), LIVE).toBe(false);
+    await a.waitForTimeout(1_000);
+    expect((await shown(a)).some((m) => m.id === kept)).toBe(false);
+  } finally {
+    await close();
+  }
+});
 
 test('two members on one sheet see each other, their cursors and live markups', async ({ browser, server }) => {
   test.setTimeout(120_000);

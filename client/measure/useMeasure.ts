@@ -128,11 +128,10 @@ export function useMeasure(options: MeasureOptions) {
       const measure = latest.current.options.engine?.measure;
       if (!request || !measure) return;
       const outcome = knownLengthOutcome(measure, request, value);
-      if (outcome.kind === 'ignored') return;
-      setKnownMm(value);
       if (outcome.kind === 'failed') {
         diagnostics().warn('measure', 'calibration failed', { error: outcome.error });
       } else {
+        setKnownMm(value);
         setCalibration(outcome.calibration);
       }
       latest.current.options.setStatus(outcome.message);

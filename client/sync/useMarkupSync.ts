@@ -78,8 +78,8 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
   const [live, setLive] = useState(() => persistence?.live?.active() ?? false);
   const ownerEdited = useRef(new Set<string>());
   const userId = session?.userId ?? null;
-  const latest = useRef({ session, setStatus, persistence });
-  latest.current = { session, setStatus, persistence };
+  const latest = useRef({ session, setStatus, persistence, annotations });
+  latest.current = { session, setStatus, persistence, annotations };
 
   const autosave = useMemo(
     () => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: setSaveStatus }) : null),
@@ -119,8 +119,14 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     (ids: readonly string[]) => {
       const onDelete = latest.current.persistence?.onDeleteMarkups;
       if (!onDelete || ids.length === 0) return;
-      // Markups that never reached the server are gone once the store lost them.
-      const localOnly = ids.filter((id) => !autosave?.wasStored(id)).length;
+      // Own markups that never reached the server are gone once the store lost them (another
+      // member's, shown from the live session, always came from the server).
+      const before = new Map(latest.current.annotations.map((a) => [a.id, a]));
+      const userId = latest.current.session?.userId ?? null;
+      const localOnly = ids.filter((id) => {
+        const record = before.get(id);
+        return record !== undefined && isOwnMarkup(record, userId) && !autosave?.wasStored(id);
+      }).length;
       onDelete(ids).then(
         (count) => {
           autosave?.forget(ids);
