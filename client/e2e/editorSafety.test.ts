@@ -3,6 +3,7 @@
 // markups along; keys 1–9 arm recent tools; a malformed link address still starts the app.
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
+import { drawRect } from './canvas';
 import { expect, test } from './fixtures';
 
 const samples = fileURLToPath(new URL('../../assets/samples/', import.meta.url));
@@ -23,17 +24,6 @@ async function openWith(page: Page, button: 'PDF 열기' | 'PDF 추가', file: P
 }
 
 const stored = (page: Page) => page.evaluate(() => window.veridraftEditor!.annotations().map((a) => a.id));
-
-async function drawRect(page: Page, dx: number) {
-  const box = (await page.getByTestId('drawing-canvas').boundingBox())!;
-  const x = box.x + box.width / 2 + dx;
-  const y = box.y + box.height / 2;
-  await page.keyboard.press('r');
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + 60, y + 40, { steps: 4 });
-  await page.mouse.up();
-}
 
 test('a PDF that cannot be opened leaves the open file and its markups; replacing or removing asks first', async ({ page, server }) => {
   await page.goto(`${server.url}/editor`);

@@ -3,6 +3,7 @@
 // sheet survive a reload, Ctrl+S saves now, and "도면에서 보기" shows the markup.
 import type { Page } from '@playwright/test';
 import { backendAs, signUp } from './accounts';
+import { drawRect } from './canvas';
 import { expect, test } from './fixtures';
 import { FIRST_LOAD, addMember, createProject, uploadSample } from './projectSetup';
 
@@ -24,15 +25,6 @@ async function openSheet(page: Page) {
 async function at(page: Page, dx: number, dy: number) {
   const box = (await page.getByTestId('drawing-canvas').boundingBox())!;
   return { x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy };
-}
-
-async function drawRect(page: Page, dx: number) {
-  await page.keyboard.press('r');
-  const from = await at(page, dx, 0);
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  await page.mouse.move(from.x + 80, from.y + 50, { steps: 4 });
-  await page.mouse.up();
 }
 
 /** A signed-up owner with a project holding the uploaded sample sheet, on its sheet list. */
@@ -71,7 +63,7 @@ test('calibration and the open sheet survive a reload, Ctrl+S saves now, Back le
   await expect.poll(async () => Object.keys(((await owner.client.from('sheets').select('calibration').eq('id', sheet).single()).data?.calibration ?? {}) as object)).toEqual(['0']);
 
   // Ctrl+S writes the drawn markup at once instead of opening the browser's save dialog.
-  await drawRect(page, 0);
+  await drawRect(page, 0, 0, 80, 50);
   await page.keyboard.press('Control+s');
   await expect(status).toHaveText(/^프로젝트에 저장됨 \(1개 저장 · 게시 \d+개\)$/);
   expect((await owner.client.from('markups').select('ann_id').eq('sheet_id', sheet)).data).toHaveLength(1);
@@ -103,7 +95,7 @@ test('a failed markup load is retried, and what was drawn meanwhile is saved onc
   await openSheet(page);
   const status = page.getByTestId('status-text');
   await expect(status).toHaveText(/^마크업 불러오기 실패: 잠시 응답할 수 없습니다 — \d+초 후 다시 시도합니다/, LIVE);
-  await drawRect(page, -100);
+  await drawRect(page, -100, 0, 80, 50);
   await expect.poll(() => stored(page)).toHaveLength(1);
   const [drawn] = await stored(page);
   await page.waitForTimeout(1_500);
