@@ -48,7 +48,7 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
     layer: '기본',
   });
   expect(marked.error).toBeNull();
-  await uploadSample(owner);
+  await uploadSample(owner, { newVersion: true });
   await expect(sheets.getByText('v2', { exact: true })).toBeVisible();
   const v2 = await ownerApi.from('sheets').select('id').eq('project_id', project).eq('is_current', true).single();
   const v2Id = (v2.data as { id: string }).id;
