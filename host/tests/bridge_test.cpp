@@ -105,6 +105,17 @@ TEST_F(Bridge, ThePageFetchesItsOwnFilesFromTheScheme) {
   EXPECT_EQ(testing::evaluate(*suite->page, QStringLiteral("window.fetchedBytes")).toInt(), wasm.size());
 }
 
+// The client mirrors its routes in the address and keeps its session in the page's storage: the
+// scheme must be an origin of its own, not a "local" one whose path cannot change.
+TEST_F(Bridge, ThePageIsAnOriginWhoseAddressAndStorageTheClientMayUse) {
+  const QString script = QStringLiteral(
+      "(() => { history.pushState(null, '', '/projects/abc'); const pushed = location.href;"
+      " history.replaceState(null, '', '/'); localStorage.setItem('veridraft.probe', '1');"
+      " return [pushed, location.href, location.origin, localStorage.getItem('veridraft.probe'), isSecureContext].join(' '); })()");
+  EXPECT_EQ(testing::evaluate(*suite->page, script).toString(),
+            QStringLiteral("veridraft://app/projects/abc veridraft://app/ veridraft://app 1 true"));
+}
+
 TEST_F(Bridge, OpenDialogAsksForPdfAndItsPathCanBeReadButNotWritten) {
   {
     QFile file{path(QStringLiteral("plan.pdf"))};
