@@ -191,7 +191,7 @@ TEST_F(Bridge, UpdateDownloadReportsStartedAndProgressThenInstallsAndRestarts) {
   suite->releases.put(QStringLiteral("/releases/beta/veridraft"), kRelease);
   suite->releases.put(QStringLiteral("/releases/beta/latest.json"),
                       QStringLiteral(R"({"version":"2.0.0","notes":"새 기능","url":"veridraft","signature":"%1","pub_date":"2026-12-16T00:00:00Z"})")
-                          .arg(QString::fromLatin1(suite->key.signature_file(kRelease).toLatin1().toBase64()))
+                          .arg(QString::fromLatin1(suite->key.signature_file(kRelease, QStringLiteral("version:2.0.0 file:veridraft")).toLatin1().toBase64()))
                           .toUtf8());
   const auto checked = invoke(QStringLiteral("update_check"));
   ASSERT_TRUE(checked[QStringLiteral("ok")].toBool()) << checked[QStringLiteral("error")].toString().toStdString();
