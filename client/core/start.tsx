@@ -1,5 +1,5 @@
 // Start-up of the web client, in order: preferences migration, diagnostics, backend and error reporter,
-// desktop capability report, interface choice, mounting.
+// desktop capability report, interface choice, mounting. main.tsx runs it.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { completeOAuthReturn, oauthErrorText } from './backend/authService';
@@ -13,6 +13,7 @@ import { startCapabilityReport } from './platform/capabilityReport';
 import { detectPlatform, isNativeMobile } from './platform/platformKind';
 import { readStartupAddress } from './routes/startupAddress';
 import { App } from './shell/App';
+import { changeAddress } from './shell/history';
 import { DesktopChrome } from './desktop/DesktopChrome';
 
 function localStore(): Storage | null {
@@ -30,11 +31,12 @@ async function finishSocialSignIn(configured: boolean): Promise<string | null> {
   if (!configured || !code) return null;
   const error = await completeOAuthReturn(code);
   url.searchParams.delete('code');
-  window.history.replaceState(window.history.state, '', `${url.pathname}${url.search}${url.hash}`);
+  changeAddress('replace', `${url.pathname}${url.search}${url.hash}`);
   return error;
 }
 
-async function start(): Promise<void> {
+/** Starts the client; `onViewTreeFailure` gets an error that unmounted the whole view tree. */
+export async function start(onViewTreeFailure: (error: unknown) => void): Promise<void> {
   migrateLegacyKeys(localStore());
   const log = startDiagnostics();
 
@@ -63,7 +65,7 @@ async function start(): Promise<void> {
   const mobile = isNativeMobile() || address.mobileQuery;
   const rootElement = document.getElementById('root');
   if (!rootElement) throw new Error('#root not found');
-  createRoot(rootElement).render(
+  createRoot(rootElement, { onUncaughtError: onViewTreeFailure }).render(
     <StrictMode>
       <App
         info={{
@@ -80,5 +82,3 @@ async function start(): Promise<void> {
     </StrictMode>,
   );
 }
-
-void start();
