@@ -65,7 +65,7 @@ export async function start(onViewTreeFailure: (error: unknown) => void): Promis
   const mobile = isNativeMobile() || address.mobileQuery;
   const rootElement = document.getElementById('root');
   if (!rootElement) throw new Error('#root not found');
-  createRoot(rootElement, { onUncaughtError: onViewTreeFailure }).render(
+  createRoot(rootElement, { onUncaughtError: (error) => onViewTreeFailure(error) }).render(
     <StrictMode>
       <App
         info={{
@@ -76,9 +76,9 @@ export async function start(onViewTreeFailure: (error: unknown) => void): Promis
           recoveryVisit: wasRecoveryVisit(),
           signInError: returnedError,
         }}
+        // Update badge and restart button beside the shell.
+        chrome={desktop ? <DesktopChrome /> : null}
       />
-      {/* Update badge and restart button beside the shell. */}
-      {desktop && <DesktopChrome />}
     </StrictMode>,
   );
 }

@@ -25,6 +25,10 @@ export const en: Partial<Record<TextKey, string>> = {
   'start.copyLog': 'Copy diagnostics log',
   'start.copied': 'Diagnostics log copied',
 
+  'update.downloading': 'Downloading update…',
+  'update.downloadingPercent': 'Downloading update {percent}%',
+  'update.restart': 'Restart to update · v{version}',
+
   'shell.dashboard': 'Dashboard',
   'shell.profile': 'Profile',
   'shell.signOut': 'Sign out',

@@ -28,6 +28,10 @@ export const ko = {
   'start.copyLog': '진단 로그 복사',
   'start.copied': '진단 로그를 복사했습니다',
 
+  'update.downloading': '업데이트 내려받는 중…',
+  'update.downloadingPercent': '업데이트 내려받는 중 {percent}%',
+  'update.restart': '재시작하여 업데이트 · v{version}',
+
   'shell.dashboard': '대시보드',
   'shell.profile': '프로필',
   'shell.signOut': '로그아웃',
