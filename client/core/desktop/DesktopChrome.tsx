@@ -7,11 +7,13 @@ import { desktopUpdateFlow, useUpdateState } from './desktopUpdates';
 import { downloadBadgeText, restartButtonText } from './updateState';
 import type { UpdateFlow } from './updateFlow';
 
+// Above the shell's help button and the editor's status line, which share the corner; beneath the
+// help menu and the status box when they open.
 const cornerStyle: CSSProperties = {
   position: 'fixed',
-  right: 12,
-  bottom: 12,
-  zIndex: 1000,
+  right: 16,
+  bottom: 64,
+  zIndex: 650,
   font: '13px/1.4 system-ui, sans-serif',
 };
 
