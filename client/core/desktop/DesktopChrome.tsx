@@ -7,12 +7,12 @@ import { desktopUpdateFlow, useUpdateState } from './desktopUpdates';
 import { downloadBadgeText, restartButtonText } from './updateState';
 import type { UpdateFlow } from './updateFlow';
 
-// Above the shell's help button and the editor's status line, which share the corner; beneath the
-// help menu and the status box when they open.
+// Bottom left, beside the diagnostics launcher and above the editor's status line: the right corner
+// belongs to the help button, the status box and the sheet editor's bar.
 const cornerStyle: CSSProperties = {
   position: 'fixed',
-  right: 16,
-  bottom: 64,
+  left: 56,
+  bottom: 32,
   zIndex: 650,
   font: '13px/1.4 system-ui, sans-serif',
 };
