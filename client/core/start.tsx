@@ -1,28 +1,20 @@
-// Start-up of the web client, in order: preferences migration, diagnostics, backend and error reporter,
-// desktop capability report, interface choice, mounting. main.tsx runs it.
+// Start-up of the web client after the preferences migration and the diagnostics log (main.tsx runs
+// those first, then this): backend and error reporter, desktop capability report, interface choice,
+// mounting.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { completeOAuthReturn, oauthErrorText } from './backend/authService';
 import { initBackend, signInReturnError, wasRecoveryVisit } from './backend/backendClient';
 import { loadBackendSettings } from './backend/backendSettings';
-import { startDiagnostics } from './diagnostics/diagnostics';
+import type { DiagnosticsLog } from './diagnostics/log';
 import { startErrorReporter } from './diagnostics/startErrorReporter';
 import { loadEngine } from './engine/browser';
-import { migrateLegacyKeys } from './prefs/legacyMigration';
 import { startCapabilityReport } from './platform/capabilityReport';
 import { detectPlatform, isNativeMobile } from './platform/platformKind';
 import { readStartupAddress } from './routes/startupAddress';
 import { App } from './shell/App';
 import { changeAddress } from './shell/history';
 import { DesktopChrome } from './desktop/DesktopChrome';
-
-function localStore(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
 
 /** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
 async function finishSocialSignIn(configured: boolean): Promise<string | null> {
@@ -36,10 +28,7 @@ async function finishSocialSignIn(configured: boolean): Promise<string | null> {
 }
 
 /** Starts the client; `onViewTreeFailure` gets an error that unmounted the whole view tree. */
-export async function start(onViewTreeFailure: (error: unknown) => void): Promise<void> {
-  migrateLegacyKeys(localStore());
-  const log = startDiagnostics();
-
+export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unknown) => void): Promise<void> {
   loadEngine().then(
     (engine) => log.info('engine', `엔진 ${engine.version()} 로드됨`, { version: engine.version() }),
     (error: unknown) => log.error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
