@@ -24,7 +24,7 @@ export default defineConfig({
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['e2e/**', 'node_modules/**'],
+    exclude: ['e2e/**', 'e2e-desktop/**', 'node_modules/**'],
     environment: 'node',
   },
 });

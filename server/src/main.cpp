@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
       peers->start();
     }
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
-    router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));
+    router.add("/client-config.json",
+               http::with_cors(app::client_config_route(settings->public_url, keys.publishable), cors_origins));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);

@@ -19,6 +19,16 @@ export const en: Partial<Record<TextKey, string>> = {
   'platform.mobile': 'Mobile',
   'platform.touch': 'touch',
 
+  'start.failed': 'Veridraft could not start',
+  'start.failedHint': 'If this happens again, copy the diagnostics log and send it to support.',
+  'start.reload': 'Try again',
+  'start.copyLog': 'Copy diagnostics log',
+  'start.copied': 'Diagnostics log copied',
+
+  'update.downloading': 'Downloading update…',
+  'update.downloadingPercent': 'Downloading update {percent}%',
+  'update.restart': 'Restart to update · v{version}',
+
   'shell.dashboard': 'Dashboard',
   'shell.profile': 'Profile',
   'shell.signOut': 'Sign out',

@@ -22,6 +22,16 @@ export const ko = {
   'platform.mobileShareMissing': '공유 플러그인을 불러오지 못했습니다. 모바일 앱에서만 사용할 수 있습니다.',
   'platform.shareDialogTitle': 'PDF 공유',
 
+  'start.failed': '베리드래프트를 시작하지 못했습니다',
+  'start.failedHint': '다시 시도해도 같으면 진단 로그를 복사해 지원팀에 보내 주세요.',
+  'start.reload': '다시 시도',
+  'start.copyLog': '진단 로그 복사',
+  'start.copied': '진단 로그를 복사했습니다',
+
+  'update.downloading': '업데이트 내려받는 중…',
+  'update.downloadingPercent': '업데이트 내려받는 중 {percent}%',
+  'update.restart': '재시작하여 업데이트 · v{version}',
+
   'shell.dashboard': '대시보드',
   'shell.profile': '프로필',
   'shell.signOut': '로그아웃',

@@ -1,5 +1,5 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
-import { lazy, Suspense, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useSyncExternalStore, type ReactNode } from 'react';
 import { ConsentGate } from '../auth/ConsentGate';
 import { backend } from '../backend/backendClient';
 import { SignInView } from '../auth/SignInView';
@@ -30,7 +30,8 @@ const ProjectView = lazy(() => import('../../drawings/ProjectView').then((m) => 
 const DemoProjectView = lazy(() => import('../../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
 const EditorView = lazy(() => import('../../editor/EditorView').then((m) => ({ default: m.EditorView })));
 
-export function App({ info }: { info: StartupInfo }) {
+/** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
+export function App({ info, chrome = null }: { info: StartupInfo; chrome?: ReactNode }) {
   const [state, actions] = useShellState(info);
   const editor = !info.linkPage && state.route === 'editor';
   return (
@@ -51,6 +52,7 @@ export function App({ info }: { info: StartupInfo }) {
         <ToastLayer />
         <ConfirmDialog />
       </div>
+      {chrome}
     </LangProvider>
   );
 }
