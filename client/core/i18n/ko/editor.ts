@@ -1,0 +1,20 @@
+// Korean texts of the drawing editor.
+export const editorTexts = {
+  'editor.markupLoadRetry': '마크업 불러오기 실패: {error} — {s}초 후 다시 시도합니다. 그동안 그린 마크업은 보관되고, 불러오기가 끝나면 저장됩니다.',
+  'editor.unsavedTitle': '저장하지 않은 마크업',
+  'editor.unsavedOnOpen': '저장하지 않은 마크업이 있습니다. 다른 PDF를 열면 지금 열린 파일과 함께 닫힙니다. 계속할까요?',
+  'editor.openAnyway': '열기',
+  'editor.unsavedOnRemove': '"{name}"의 마크업 {n}개 중 저장하지 않은 변경이 있습니다. 세트에서 빼면 함께 사라집니다. 계속할까요?',
+  'editor.removeAnyway': '빼기',
+  'editor.openFailed': '열기 실패: {error} — 열려 있던 파일은 그대로입니다',
+  'editor.saveCancelled': '저장 취소됨 — 파일을 쓰지 않았습니다',
+  'editor.readOnlyPast': '과거 버전 · 읽기 전용',
+  'editor.readOnlyRole': '읽기 전용 권한입니다 — 편집 도구를 사용할 수 없습니다',
+  'editor.readOnlyBadge': '읽기 전용',
+  'editor.saving': '저장 중...',
+  'editor.saveHeld': '마크업 동기화가 끝나지 않아 저장을 보류했습니다 — 잠시 후 다시 저장해 주세요',
+  'editor.savedToProject': '프로젝트에 저장됨 ({saved}개 저장 · 게시 {published}개)',
+  'editor.saveFailed': '저장 실패: {error}',
+  'editor.noRecentTool': '{n}번 최근 도구가 없습니다 — 도구를 쓰면 최근 순서대로 번호가 붙습니다',
+  'editor.markupsSkipped': '저장된 마크업 {n}개는 도형 정보가 없거나 손상되어 표시하지 않았습니다',
+};

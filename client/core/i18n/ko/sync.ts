@@ -1,0 +1,21 @@
+// Korean texts of markup saving, review and the project annotations view.
+export const syncTexts = {
+  'sync.saveFailed': '저장 실패 · 재시도',
+  'sync.saveFailedHint': '자동 저장에 실패했습니다. 클릭하면 다시 시도합니다.',
+  'sync.saving': '저장 중…',
+  'sync.saved': '저장됨',
+  'sync.savedHint': '저장됨 · PDF 표준 주석',
+  'sync.annotations': '주석',
+  'sync.annotationCount': '{n}개 주석',
+  'sync.annotationCountOne': '{n}개 주석',
+  'sync.annotationsLoading': '불러오는 중…',
+  'sync.annotationsFailed': '마크업을 불러오지 못했습니다',
+  'sync.annotationsEmpty': '이 프로젝트에 주석이 없습니다',
+  'sync.refresh': '새로고침',
+  'sync.unknownSheet': '알 수 없는 시트',
+  'sync.groupCount': '{n}개',
+  'sync.page': '{n}페이지',
+  'sync.published': '게시',
+  'sync.viewOnDrawing': '도면에서 보기',
+  'sync.me': '나',
+};
