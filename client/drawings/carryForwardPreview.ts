@@ -1,7 +1,7 @@
 // The upload dialog's preview of what "carry forward" would bring into the first chosen file.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { PDFDocument } from 'pdf-lib';
-import { deserialize, deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { deserialize, deserializeStrict } from '../export/pdfSerializer';
 import { planCarryForward, presentIds, type CarryPlan, type PageFrame } from './carryForwardPlan';
 import { updateChainKeyOf } from './sheetRecord';
 import { DRAWINGS_BUCKET, listChainVersions } from './sheetService';

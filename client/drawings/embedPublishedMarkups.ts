@@ -27,7 +27,7 @@ export async function embedPublishedMarkups(
   const rows = (data ?? []) as MarkupRow[];
   if (rows.length === 0) return false;
   // The PDF writer loads only when there is something to write.
-  const { PDFSerializer } = await import('../measure/pdf/pdfSerializer');
+  const { PDFSerializer } = await import('../export/pdfSerializer');
   const serializer = new PDFSerializer({ reviewLooks: await reviewLooks() });
   const baked = await serializer.serializePublished(pdfBytes, readMarkupRows(rows).records);
   await overwriteStoredDrawing(client, sheet, baked, transport);

@@ -9,7 +9,7 @@ import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheet
 import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVersion';
 import { fetchTransport, type UploadTransport } from './uploadTransport';
 import { loadEngineForNode } from '../core/engine/node';
-import { deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { deserializeStrict } from '../export/pdfSerializer';
 import { carryForwardPreview } from './carryForwardPreview';
 import { createVersionSet, listVersionSets, versionSetLabel } from './versionSets';
 

@@ -6,7 +6,6 @@ import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
 import { pageKey, type Annotation, type Op, type Point, type ReviewStatus } from './annotations/annotation';
-import { moveMany } from './annotations/editorActions';
 import { AnnotationStore } from './annotations/annotationStore';
 import { MarkupLoader, type LoadOutcome } from './annotations/markupLoader';
 import { addAnnotation } from './annotations/addStep';
@@ -21,6 +20,7 @@ import { readContentSnap, writeContentSnap } from './platform/contentSnapPref';
 import { ToolRail } from './chrome/ToolRail';
 import {
   copyRecords,
+  moveMany,
   deleteSelection,
   duplicate,
   editText,
@@ -55,15 +55,15 @@ import { UnsavedMarkups } from './files/unsavedMarkups';
 import { confirm } from '../core/ui/confirmService';
 import { useT } from '../core/i18n/i18n';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from './platform/editorPlatform';
-import { SheetList } from './sheets/SheetList';
+import { FilePagesPanel } from './sheets/FilePagesPanel';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { useMeasure } from '../measure/useMeasure';
 import { boundingCentre } from '../measure/takeoff/rowCentre';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
-import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
-import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
+import { embeddedMarkups } from '../export/embeddedMarkups';
+import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
 import { useMarkupSync, type OwnerEditKind } from '../sync/useMarkupSync';
@@ -876,7 +876,7 @@ export function EditorView({
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
         {showSheets && (
-          <SheetList
+          <FilePagesPanel
             files={files.files}
             activeId={files.activeId}
             pageIndex={page}

@@ -1,7 +1,7 @@
 // Several selected drawings as one new PDF drawing, uploaded like any other file.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
-import { mergeDocuments, type MergeItem } from '../../measure/pdf/mergeDocuments';
+import { mergeDocuments, type MergeItem } from '../../export/mergeDocuments';
 import { mimeOf, type SheetRecord } from '../sheetRecord';
 import { downloadSheetFile } from '../sheetService';
 import { uploadSheetVersion } from '../uploadSheetVersion';

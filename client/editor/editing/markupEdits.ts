@@ -1,5 +1,5 @@
 // Editing commands over the store: delete, duplicate, copy and paste, stacking order, callout tip
-// and box, style. Each returns what the status line should say; nothing here talks to a server.
+// and box, style, moving. Each returns what the status line should say; nothing here talks to a server.
 import { BASE_LAYER, type Annotation, type AnnotationStyle, type Op, type Point, type ReviewStatus } from '../annotations/annotation';
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { createAnnotation } from '../annotations/newAnnotation';
@@ -167,4 +167,32 @@ export function setReviewStatus(store: AnnotationStore, ids: readonly string[], 
   });
   if (changed.length > 0) store.applyBatch(changed.map((id): Op => ({ op: 'update', id, changes: { reviewStatus: status } })));
   return { message: null, ids: changed };
+}
+
+/** Deletes the ids the store still holds, as one undoable batch. */
+export function deleteMany(store: AnnotationStore, ids: readonly string[]): void {
+  const ops: Op[] = [];
+  for (const id of new Set(ids)) {
+    if (store.getById(id)) ops.push({ op: 'delete', id });
+  }
+  store.applyBatch(ops);
+}
+
+/** Shifts every point of the ids the store still holds, as one undoable batch; a zero move does nothing. */
+export function moveMany(store: AnnotationStore, ids: readonly string[], dx: number, dy: number): void {
+  if (dx === 0 && dy === 0) return;
+  const ops: Op[] = [];
+  for (const id of new Set(ids)) {
+    const found = store.getById(id);
+    if (!found) continue;
+    ops.push({ op: 'update', id, changes: { geometry: shiftedGeometry(found, dx, dy) } });
+  }
+  store.applyBatch(ops);
+}
+
+function shiftedGeometry(annotation: Annotation, dx: number, dy: number): Annotation['geometry'] {
+  return {
+    ...annotation.geometry,
+    points: annotation.geometry.points.map((p) => ({ x: p.x + dx, y: p.y + dy })),
+  };
 }
