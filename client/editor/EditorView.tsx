@@ -53,7 +53,7 @@ import { PDFiumEngine } from './documents/pdfiumEngine';
 import { FileSet, type OpenFile } from './files/fileSet';
 import { UnsavedMarkups } from './files/unsavedMarkups';
 import { confirm } from '../core/ui/confirmService';
-import { useT } from '../core/i18n/i18n';
+import { uiText, useT } from '../core/i18n/i18n';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from './platform/editorPlatform';
 import { FilePagesPanel } from './sheets/FilePagesPanel';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
@@ -148,7 +148,7 @@ export function EditorView({
   const [engine, setEngine] = useState<Engine | null>(null);
   const [reviewStatuses, setReviewStatuses] = useState<ReviewStatusRow[]>([]);
   const [pageIndex, setPageIndex] = useState(0);
-  const [status, setStatus] = useState('PDF를 열어 시작하세요');
+  const [status, setStatus] = useState(() => uiText('editor.startHint'));
   const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
   const controls = useRef<CanvasControls>(null);
   const busy = useRef(false);
@@ -261,15 +261,15 @@ export function EditorView({
 
   useEffect(() => {
     if (state.kind === 'ready') {
-      setStatus(`${state.file.fileName} · ${state.file.pageCount}쪽`);
+      setStatus(t('editor.fileReady', { name: state.file.fileName, n: state.file.pageCount }));
       diagnostics().info('pdf', 'PDF 로드 완료(ready)', { files: files.files.length, activeId: files.activeId });
     } else if (state.kind === 'error') {
-      setStatus(`오류: ${state.message}`);
+      setStatus(t('editor.errorStatus', { message: state.message }));
       diagnostics().error('pdf', 'PDF 로드 실패(error)', { error: state.message });
     } else {
       diagnostics().info('pdf', `PDF 상태: ${state.kind}`);
     }
-  }, [state, files.files.length, files.activeId]);
+  }, [state, files.files.length, files.activeId, t]);
 
   const open = useCallback(
     async (mode: 'load' | 'add', file?: IncomingFile | null) => {
@@ -284,7 +284,7 @@ export function EditorView({
         }
         const picked = file ?? (await platform.openDrawing());
         if (!picked) return;
-        setStatus(`${mode === 'load' ? '로딩' : '추가'}: ${picked.name}`);
+        setStatus(t(mode === 'load' ? 'editor.loadingFile' : 'editor.addingFile', { name: picked.name }));
         const id =
           mode === 'load'
             ? await fileSet.loadFile(picked, (closing) => {
@@ -478,7 +478,7 @@ export function EditorView({
           onCommit: (text) => {
             setTextRequest(null);
             addFromTool(textAnnotation(text, at, fontSize, null));
-            setStatus('텍스트를 추가했습니다');
+            setStatus(uiText('editor.textAdded'));
           },
           onCancel: () => setTextRequest(null),
         }),
@@ -489,7 +489,7 @@ export function EditorView({
           onCommit: (text, width) => {
             setTextRequest(null);
             addFromTool(calloutAnnotation(text, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
-            setStatus('말풍선을 추가했습니다');
+            setStatus(uiText('editor.calloutAdded'));
           },
           onCancel: () => setTextRequest(null),
         }),
@@ -575,7 +575,7 @@ export function EditorView({
         const ids = [...latestSelection.current];
         if (ids.length === 0) return false;
         clipboard.current = copyRecords(store, ids);
-        setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+        setStatus(uiText('editor.copied', { n: clipboard.current.length }));
         return true;
       },
       paste: () => {
@@ -646,10 +646,10 @@ export function EditorView({
           escape();
           break;
         case 'undo':
-          if (store.undo()) setStatus('실행 취소');
+          if (store.undo()) setStatus(uiText('editor.undone'));
           break;
         case 'redo':
-          if (store.redo()) setStatus('다시 실행');
+          if (store.redo()) setStatus(uiText('editor.redone'));
           break;
         case 'selectAll':
           selectAll();
@@ -743,7 +743,7 @@ export function EditorView({
         },
         copy: () => {
           clipboard.current = copyRecords(store, targets);
-          setStatus(`${clipboard.current.length}개 마크업 복사됨`);
+          setStatus(uiText('editor.copied', { n: clipboard.current.length }));
         },
         restack: (direction) => {
           if (refused()) return;
@@ -771,32 +771,32 @@ export function EditorView({
   return (
     <div className="vd-editor">
       <header className="vd-topbar">
-        <span className="vd-mark">베리드래프트</span>
+        <span className="vd-mark">{t('app.name')}</span>
         <div className="vd-actions">
           {readOnly && <span className="vd-readonly">{t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast')}</span>}
           {canOpen && (
             <button type="button" className="vd-button" onClick={() => void open('load')}>
-              PDF 열기
+              {t('editor.openPdf')}
             </button>
           )}
           {canOpen && active && (
             <button type="button" className="vd-button" onClick={() => void open('add')}>
-              PDF 추가
+              {t('editor.addPdf')}
             </button>
           )}
           <MeasureHeaderControls measure={measure} />
           <button type="button" className="vd-button" aria-pressed={showShortcuts} onClick={() => setShowShortcuts((open) => !open)}>
-            단축키
+            {t('editor.shortcuts')}
           </button>
-          <button type="button" className="vd-icon" title="실행 취소 (⌘Z)" aria-label="실행 취소 (⌘Z)" disabled={!canUndo} onClick={() => store.undo() && setStatus('실행 취소')}>
+          <button type="button" className="vd-icon" title={t('editor.undo')} aria-label={t('editor.undo')} disabled={!canUndo} onClick={() => store.undo() && setStatus(t('editor.undone'))}>
             ↶
           </button>
-          <button type="button" className="vd-icon" title="다시 실행 (⌘⇧Z)" aria-label="다시 실행 (⌘⇧Z)" disabled={!canRedo} onClick={() => store.redo() && setStatus('다시 실행')}>
+          <button type="button" className="vd-icon" title={t('editor.redo')} aria-label={t('editor.redo')} disabled={!canRedo} onClick={() => store.redo() && setStatus(t('editor.redone'))}>
             ↷
           </button>
           {!loadMarkups && !readOnly && (
             <button type="button" className="vd-button" disabled={!active || state.kind !== 'ready' || markedSave.saving} onClick={markedSave.save}>
-              {markedSave.saving ? '저장 중...' : '저장'}
+              {markedSave.saving ? t('editor.saving') : t('common.save')}
             </button>
           )}
         </div>

@@ -3,6 +3,7 @@
 import { Fragment, useState } from 'react';
 import { RAIL_TOOLS, type ToolName } from '../tools/toolCatalog';
 import { KS_SYMBOLS, SYMBOL_CATEGORIES, type KsSymbol } from '../tools/symbols';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   active: ToolName;
@@ -11,9 +12,10 @@ interface Props {
 }
 
 export function ToolRail({ active, onChoose, onSymbol }: Props) {
+  const t = useT();
   const [picking, setPicking] = useState(false);
   return (
-    <nav className="vd-rail" aria-label="도구">
+    <nav className="vd-rail" aria-label={t('editor.toolRail')}>
       {RAIL_TOOLS.map((tool) => (
         <Fragment key={tool.name}>
           <button
@@ -35,7 +37,7 @@ export function ToolRail({ active, onChoose, onSymbol }: Props) {
         </Fragment>
       ))}
       {picking && (
-        <div className="vd-symbol-picker" role="menu" aria-label="심볼">
+        <div className="vd-symbol-picker" role="menu" aria-label={t('editor.symbols')}>
           {SYMBOL_CATEGORIES.map((category) => (
             <div key={category.id}>
               <h4>{category.label}</h4>

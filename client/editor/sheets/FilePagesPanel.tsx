@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { OpenFile } from '../files/fileSet';
 import { THUMB_WIDTH, ThumbnailQueue, thumbnailHeight } from './thumbnailQueue';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   files: readonly OpenFile[];
@@ -18,13 +19,14 @@ interface Props {
 }
 
 export function FilePagesPanel(props: Props) {
+  const t = useT();
   const { files, activeId, totalMarkups, canAdd, onAdd, onRemove, onChoose } = props;
   // The list scrolls on its own, so nearness is measured against it rather than the window.
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   return (
-    <aside className="vd-sheets" aria-label="시트 목록" ref={setScroller}>
-      <div className="vd-sheets-header" title="이 도면의 총 마크업 개수 (페이지별은 각 썸네일 배지)">
-        마크업 {totalMarkups}개
+    <aside className="vd-sheets" aria-label={t('editor.sheetList')} ref={setScroller}>
+      <div className="vd-sheets-header" title={t('editor.sheetListTotal')}>
+        {t('editor.markupCount', { n: totalMarkups })}
       </div>
       {files.map((file) => (
         <section key={file.id} className="vd-sheet-file" data-file-id={file.id}>
@@ -33,7 +35,7 @@ export function FilePagesPanel(props: Props) {
               {file.fileName}
             </button>
             {files.length > 1 && (
-              <button type="button" className="vd-icon" title="세트에서 제거" aria-label="세트에서 제거" onClick={() => onRemove(file.id)}>
+              <button type="button" className="vd-icon" title={t('editor.removeFromSet')} aria-label={t('editor.removeFromSet')} onClick={() => onRemove(file.id)}>
                 ×
               </button>
             )}
@@ -45,7 +47,7 @@ export function FilePagesPanel(props: Props) {
       ))}
       {canAdd && (
         <button type="button" className="vd-button" onClick={onAdd}>
-          PDF 추가
+          {t('editor.addPdf')}
         </button>
       )}
     </aside>
@@ -65,6 +67,7 @@ function Thumbnail({
   queue,
   onChoose,
 }: Props & { file: OpenFile; page: number; scroller: HTMLElement | null }) {
+  const t = useT();
   const ref = useRef<HTMLButtonElement>(null);
   const url = useSyncExternalStore(
     (listener) => queue.subscribe(listener),
@@ -103,11 +106,11 @@ function Thumbnail({
       onClick={() => onChoose(file.id, page)}
     >
       <span className="vd-thumb-image" style={{ width: THUMB_WIDTH, height: thumbnailHeight(size) }}>
-        {url && <img src={url} alt={`${page + 1}쪽`} width={THUMB_WIDTH} height={thumbnailHeight(size)} />}
+        {url && <img src={url} alt={t('editor.pageThumb', { n: page + 1 })} width={THUMB_WIDTH} height={thumbnailHeight(size)} />}
       </span>
       <span className="vd-thumb-label">{page + 1}</span>
       {count > 0 && (
-        <span className="vd-badge" title={`이 페이지 마크업 ${count}개`}>
+        <span className="vd-badge" title={t('editor.pageMarkups', { n: count })}>
           {count}
         </span>
       )}
