@@ -42,7 +42,8 @@ import { shortcutFor } from './kernels/shortcuts';
 import { recentToolAt, withRecentTool } from './kernels/recentTools';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
 import { calloutAnnotation, textAnnotation } from './tools/textRecords';
-import { TOOL_LETTERS, createToolSet, isEditingTool, toolByLetter, type ToolName } from './tools/toolCatalog';
+import { createToolSet, editorToolEntries, isEditingTool, type ToolName } from './tools/toolRegistry';
+import { SymbolStampTool } from './tools/symbolStampTool';
 import { zoomReadout } from './canvas/viewport';
 import { DocBar } from './chrome/DocBar';
 import { EmptyState, ErrorState, LoadingState } from './chrome/LoadStates';
@@ -386,9 +387,9 @@ export function EditorView({
     select: (ids) => setSelection(new Set(ids)),
     reveal,
   });
-  const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
-  measure.bindCalibrateReset(() => tools.calibrate.reset());
-  tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
+  const symbolStamp = useMemo(() => new SymbolStampTool(), []);
+  const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
+  symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
   const activeFileAnnotations = useMemo(
     () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
     [shown, active],
@@ -636,7 +637,7 @@ export function EditorView({
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
       const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
-      const command = shortcutFor({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField }, TOOL_LETTERS);
+      const command = shortcutFor({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField }, tools.letters);
       if (!command) return;
       // Copy and paste keep the system's behaviour when there is nothing to copy or paste.
       let handled = true;
@@ -677,7 +678,7 @@ export function EditorView({
           commands.restack(command.kind);
           break;
         case 'tool': {
-          const entry = toolByLetter(command.letter);
+          const entry = tools.byLetter(command.letter);
           if (entry) activateTool(entry.name);
           break;
         }
@@ -805,11 +806,12 @@ export function EditorView({
       <main className="vd-body">
         {!tool && (
           <ToolRail
+            tools={tools.entries}
             active={toolName}
             onChoose={activateTool}
             onSymbol={(symbol) => {
               activateTool('symbol-stamp');
-              tools.symbolStamp.arm(symbol, { onStatusHint: setStatus });
+              symbolStamp.arm(symbol, { onStatusHint: setStatus });
             }}
           />
         )}

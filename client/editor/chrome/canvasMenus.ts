@@ -1,7 +1,7 @@
 // The items of the canvas's context menu, on a markup and on empty canvas. Labels are Korean
 // whatever the interface language.
 import type { ReviewStatus } from '../annotations/annotation';
-import type { ToolName } from '../tools/toolCatalog';
+import type { ToolName } from '../tools/toolRegistry';
 import type { MenuEntry } from './ContextMenu';
 
 const REVIEW_ITEMS: readonly ReviewStatus[] = ['approved', 'rejected', 'completed', 'none'];
