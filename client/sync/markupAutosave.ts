@@ -4,7 +4,8 @@
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
-import { hasChanged, ownMarkupsOfFile, snapshotOf, type Snapshot } from './markupRows';
+import { hasChanged, snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
+import { ownMarkupsOfFile } from './markupRows';
 
 export const AUTOSAVE_DELAY_MS = 700;
 
