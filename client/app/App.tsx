@@ -28,7 +28,7 @@ import '../core/shell/shell.css';
 // dashboard's first paint short.
 const ProjectView = lazy(() => import('../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
 const DemoProjectView = lazy(() => import('../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
-const EditorView = lazy(() => import('../editor/EditorView').then((m) => ({ default: m.EditorView })));
+const EditorView = lazy(() => import('../views/EditorView').then((m) => ({ default: m.EditorView })));
 
 /** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
 export function App({ info, chrome = null }: { info: StartupInfo; chrome?: ReactNode }) {

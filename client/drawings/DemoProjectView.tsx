@@ -5,7 +5,7 @@ import samplePlanUrl from '../../assets/samples/architectural-plan.pdf?url';
 import { useT } from '../core/i18n/i18n';
 import { DEMO_USER_ID } from '../core/projects/demoProjects';
 import type { ProjectSummary, SheetSummary } from '../core/projects/projectSummary';
-import { EditorView } from '../editor/EditorView';
+import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import './drawings.css';
 

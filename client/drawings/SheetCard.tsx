@@ -3,7 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useState } from 'react';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
-import type { Calibration } from '../core/engine/measure';
+import type { Calibration, SheetScaleSummary } from '../core/engine/measure';
 import { useLang, useT } from '../core/i18n/i18n';
 import { relativeTime } from '../core/i18n/relativeTime';
 import { can } from '../core/projects/capabilities';
@@ -123,7 +123,7 @@ export function SheetCard(props: SheetCardProps) {
         <span className="vd-review-badges">
           {reviewBadges(sheet.reviewStatusCounts, props.reviewStatuses).map((badge) => (
             <span key={badge.value} className="vd-review-badge" style={{ color: badge.color, borderColor: badge.color }}>
-              {badge.label} {badge.count}
+              {t(badge.label)} {badge.count}
             </span>
           ))}
         </span>
@@ -207,9 +207,10 @@ export function SheetCard(props: SheetCardProps) {
   );
 }
 
-/** The engine's summary of a sheet's page calibrations ("1:100", "1:100 외", "미설정"); empty until it has loaded. */
+/** The sheet's page scales in words ("1:100", "1:100 외", "미설정"); empty until the engine has loaded. */
 function useScaleSummary(calibration: SheetRecord['calibration']): string {
-  const [summary, setSummary] = useState('');
+  const t = useT();
+  const [summary, setSummary] = useState<SheetScaleSummary | null>(null);
   useEffect(() => {
     let live = true;
     loadEngine().then(
@@ -220,5 +221,7 @@ function useScaleSummary(calibration: SheetRecord['calibration']): string {
       live = false;
     };
   }, [calibration]);
-  return summary;
+  if (!summary) return '';
+  if (summary.distinct === 0) return t('sheets.scaleUnset');
+  return summary.distinct === 1 ? summary.firstLabel : t('sheets.scaleSeveral', { label: summary.firstLabel });
 }

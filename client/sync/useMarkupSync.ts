@@ -9,6 +9,7 @@ import { MarkupAutosave } from './markupAutosave';
 import { applyReview, applyVisibility } from './markupCommands';
 import { isOwnMarkup } from './markupRows';
 import { useT } from '../core/i18n/i18n';
+import type { EditKind } from '../editor/editing/markupEdits';
 
 export interface MarkupSyncOptions {
   store: AnnotationStore;
@@ -21,7 +22,7 @@ export interface MarkupSyncOptions {
   setStatus(message: string): void;
 }
 
-export type OwnerEditKind = 'move' | 'restack' | 'edit' | 'text';
+export type OwnerEditKind = EditKind;
 
 const OWNER_EDIT_FAILED: Record<OwnerEditKind, string> = {
   move: '이동 저장에 실패했습니다',

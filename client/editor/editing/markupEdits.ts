@@ -8,6 +8,9 @@ import { FOREIGN_DELETE_REFUSED, FOREIGN_EDIT_REFUSED, FOREIGN_STYLE_EXCLUDED, m
 
 export const DUPLICATE_OFFSET = 12;
 
+/** What kind of change an edit made, for the save that follows it and its failure text. */
+export type EditKind = 'move' | 'restack' | 'edit' | 'text';
+
 export interface EditResult {
   message: string | null;
   /** The ids that changed (or were made). */

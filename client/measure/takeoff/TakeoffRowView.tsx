@@ -6,6 +6,8 @@ import type { MeasureEngine, TakeoffRow } from '../../core/engine/measure';
 import type { ReviewStatus } from '../../editor/annotations/annotation';
 import { MEASURE_PALETTE } from '../tools/palette';
 import { authorColor } from '../../sync/authorColors';
+import { koreanText as k } from '../../core/i18n/i18n';
+import { reviewStatusKey } from '../../editor/annotations/reviewText';
 
 export type EditableColumn = 'subject' | 'layer' | 'content' | 'unitPrice';
 
@@ -127,7 +129,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         <select aria-label="검토 상태" value={row.reviewStatus} onChange={(e) => actions.setReview(row, e.target.value as ReviewStatus)}>
           {[...reviewLooks.values()].map((look) => (
             <option key={look.value} value={look.value}>
-              {look.label}
+              {k(reviewStatusKey(look.value))}
             </option>
           ))}
         </select>

@@ -11,6 +11,8 @@ import { TakeoffFilterBar } from './TakeoffFilterBar';
 import { TakeoffRowView, type EditableColumn, type RowActions } from './TakeoffRowView';
 import { NO_FILTERS, filterRows, type TableFilters } from './tableFilters';
 import { DEFAULT_SORT, nextSort, sortRows, type SortColumn, type SortState } from './tableSort';
+import { koreanText as k } from '../../core/i18n/i18n';
+import { reviewStatusKey } from '../../editor/annotations/reviewText';
 
 export type TakeoffScope = 'sheet' | 'all';
 
@@ -181,7 +183,7 @@ export function TakeoffTableView(props: Props) {
         filters={filters}
         scopeRows={table.rows}
         statusLabels={STATUS_LABELS}
-        reviewLabels={[...reviewLooks.values()]}
+        reviewLabels={[...reviewLooks.values()].map((look) => ({ value: look.value, label: k(reviewStatusKey(look.value)) }))}
         serverStored={serverStored}
         authorName={props.authorName}
         onChange={setFilters}
@@ -191,7 +193,7 @@ export function TakeoffTableView(props: Props) {
           ? <span>검토 대기</span>
           : reviewCounts.map(({ look, count }) => (
               <span key={look.value} className="vd-pill" style={{ color: look.color ?? undefined }}>
-                {look.label} {count}
+                {k(reviewStatusKey(look.value))} {count}
               </span>
             ))}
         <button type="button" className="vd-button" onClick={() => bulk('approved')}>선택 승인{suffix}</button>

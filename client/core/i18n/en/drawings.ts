@@ -101,4 +101,6 @@ export const drawingsTexts: Record<keyof typeof ko, string> = {
   'uploads.existingConfirm': 'Upload as new version',
   'demo.sheets': 'Drawings',
   'demo.sheetsHint': 'A demo project — choose a drawing to open the sample plan. Changes are not saved.',
+  'sheets.scaleUnset': 'Not set',
+  'sheets.scaleSeveral': '{label} and more',
 };

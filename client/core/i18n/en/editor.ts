@@ -81,4 +81,11 @@ export const editorTexts: Record<keyof typeof ko, string> = {
   'tool.length': 'Measure length',
   'tool.count': 'Count',
   'tool.dynamicFill': 'Automatic fill',
+  'review.none': '—',
+  'review.inReview': 'In review',
+  'review.approved': 'Approved',
+  'review.rejected': 'Rejected',
+  'review.completed': 'Completed',
+  'review.cancelled': 'Cancelled',
+  'review.reviseNeeded': 'Revise needed',
 };

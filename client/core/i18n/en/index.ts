@@ -1,5 +1,5 @@
 // The English catalogue, one module per subsystem; each module has a text for every Korean key of its subsystem.
-import type { TextKey } from '../ko';
+import type { TranslatedKey } from '../ko';
 import { coreTexts } from './core';
 import { accountTexts } from './account';
 import { dashboardTexts } from './dashboard';
@@ -11,4 +11,4 @@ import { membersTexts } from './members';
 
 export const enParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts };
 
-export const en: Record<TextKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts };
+export const en: Record<TranslatedKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts };

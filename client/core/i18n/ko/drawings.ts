@@ -99,4 +99,6 @@ export const drawingsTexts = {
   'uploads.existingConfirm': '새 버전으로 올리기',
   'demo.sheets': '도면',
   'demo.sheetsHint': '데모 프로젝트입니다 — 도면을 누르면 예제 도면이 열립니다. 변경 사항은 저장되지 않습니다.',
+  'sheets.scaleUnset': '미설정',
+  'sheets.scaleSeveral': '{label} 외',
 };

@@ -79,4 +79,11 @@ export const editorTexts = {
   'tool.length': '길이 측정',
   'tool.count': '카운트',
   'tool.dynamicFill': '자동 채우기',
+  'review.none': '—',
+  'review.inReview': '검토중',
+  'review.approved': '승인',
+  'review.rejected': '반려',
+  'review.completed': '완료',
+  'review.cancelled': '취소',
+  'review.reviseNeeded': '수정필요',
 };

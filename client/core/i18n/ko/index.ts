@@ -7,9 +7,17 @@ import { syncTexts } from './sync';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
+import { editorPanelsTexts } from './editorPanels';
+import { takeoffPanelsTexts } from './takeoffPanels';
 
-export const koParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts };
+export const koParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, editorPanels: editorPanelsTexts, takeoffPanels: takeoffPanelsTexts };
 
-export const ko = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts };
+export const ko = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...editorPanelsTexts, ...takeoffPanelsTexts };
 
 export type TextKey = keyof typeof ko;
+
+/** Keys that have an English text: all but the Korean-only panels'. */
+export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof takeoffPanelsTexts>;
+
+/** Modules of panels that speak Korean whatever the interface language: they have no English. */
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'takeoffPanels'];

@@ -1,74 +1,63 @@
-// The drawing editor view: open files, the canvas with its doc bar and zoom bar, the sheet list and
-// the status line. One store, one file set and one PDF engine per view.
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+// The drawing editor view, composed: the editor's store, files, canvas, tools, commands, keys and
+// menus, with measuring (its tools, panels and scale), markup saving and review, the marked-up PDF
+// of a standalone file, and a live session on a project sheet. One store, one file set and one PDF
+// engine per view; this module wires them and holds no rule of its own.
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
-import { pageKey, type Annotation, type Op, type Point, type ReviewStatus } from './annotations/annotation';
-import { AnnotationStore } from './annotations/annotationStore';
-import { MarkupLoader, type LoadOutcome } from './annotations/markupLoader';
-import { addAnnotation } from './annotations/addStep';
-import { orderAnnotations } from './annotations/ordering';
-import { useAnnotations } from './annotations/useAnnotations';
-import { DrawingCanvas, type CanvasControls } from './canvas/DrawingCanvas';
-import type { ViewInfo } from './canvas/canvasController';
-import type { CanvasTool, ToolHost } from './canvas/tool';
-import { fontFamily } from './canvas/drawAnnotations';
-import { engineContentSnapper } from './canvas/contentSnapper';
-import { readContentSnap, writeContentSnap } from './platform/contentSnapPref';
-import { ToolRail } from './chrome/ToolRail';
-import {
-  copyRecords,
-  moveMany,
-  deleteSelection,
-  duplicate,
-  editText,
-  paste,
-  restack,
-  setCalloutBox,
-  setCalloutTip,
-  setStyle,
-} from './editing/markupEdits';
-import { ContextMenu, type MenuEntry } from './chrome/ContextMenu';
-import { emptyCanvasMenu, markupMenu } from './chrome/canvasMenus';
-import { PropertiesPanel } from './chrome/PropertiesPanel';
-import { ShortcutList } from './chrome/ShortcutList';
-import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
-import { screenToPage } from './canvas/viewport';
-import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, isOwn, mayChange, type EditSession } from './editing/ownership';
-import type { LiveEditorLink } from './live/liveLink';
-import { shortcutFor } from './kernels/shortcuts';
-import { recentToolAt, withRecentTool } from './kernels/recentTools';
-import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
-import { calloutAnnotation, textAnnotation } from './tools/textRecords';
-import { createToolSet, editorToolEntries, isEditingTool, type ToolName } from './tools/toolRegistry';
-import { SymbolStampTool } from './tools/symbolStampTool';
-import { zoomReadout } from './canvas/viewport';
-import { DocBar } from './chrome/DocBar';
-import { EmptyState, ErrorState, LoadingState } from './chrome/LoadStates';
-import { StatusLine } from './chrome/StatusLine';
-import { ZoomBar } from './chrome/ZoomBar';
-import { openDocument, type IncomingFile } from './documents/openDocument';
-import { PDFiumEngine } from './documents/pdfiumEngine';
-import { FileSet, type OpenFile } from './files/fileSet';
-import { UnsavedMarkups } from './files/unsavedMarkups';
-import { confirm } from '../core/ui/confirmService';
 import { uiText, useT } from '../core/i18n/i18n';
-import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from './platform/editorPlatform';
-import { FilePagesPanel } from './sheets/FilePagesPanel';
-import { ThumbnailQueue } from './sheets/thumbnailQueue';
-import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
-import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
-import { useMeasure } from '../measure/useMeasure';
-import { boundingCentre } from '../measure/takeoff/rowCentre';
-import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
+import { type Annotation, type Op, type Point, type ReviewStatus } from '../editor/annotations/annotation';
+import { addAnnotation } from '../editor/annotations/addStep';
+import { AnnotationStore } from '../editor/annotations/annotationStore';
+import { MarkupLoader, type LoadOutcome } from '../editor/annotations/markupLoader';
+import { orderAnnotations } from '../editor/annotations/ordering';
+import { useAnnotations } from '../editor/annotations/useAnnotations';
+import type { ViewInfo } from '../editor/canvas/canvasController';
+import { engineContentSnapper } from '../editor/canvas/contentSnapper';
+import { fontFamily } from '../editor/canvas/drawAnnotations';
+import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanvas';
+import type { CanvasTool, ToolHost } from '../editor/canvas/tool';
+import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
+import { ContextMenu } from '../editor/chrome/ContextMenu';
+import { DocBar } from '../editor/chrome/DocBar';
+import { EditorTopBar } from '../editor/chrome/EditorTopBar';
+import { EmptyState, ErrorState, LoadingState } from '../editor/chrome/LoadStates';
+import { PropertiesPanel } from '../editor/chrome/PropertiesPanel';
+import { ShortcutList } from '../editor/chrome/ShortcutList';
+import { StatusLine } from '../editor/chrome/StatusLine';
+import { ToolRail } from '../editor/chrome/ToolRail';
+import { useCanvasMenu } from '../editor/chrome/useCanvasMenu';
+import { ZoomBar } from '../editor/chrome/ZoomBar';
+import { useEditorKeys } from '../editor/commands/useEditorKeys';
+import { useMarkupCommands, type CommandScope } from '../editor/commands/useMarkupCommands';
+import type { IncomingFile } from '../editor/documents/openDocument';
+import { moveMany, setCalloutBox, setCalloutTip, setStyle } from '../editor/editing/markupEdits';
+import { FOREIGN_EDIT_REFUSED, isOwn, mayChange, type EditSession } from '../editor/editing/ownership';
+import type { OpenFile } from '../editor/files/fileSet';
+import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
+import { useEditorFiles } from '../editor/files/useEditorFiles';
+import { recentToolAt, withRecentTool } from '../editor/kernels/recentTools';
+import type { LiveEditorLink } from '../editor/live/liveLink';
+import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
+import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
+import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
+import { ThumbnailQueue } from '../editor/sheets/thumbnailQueue';
+import { InlineTextEditor, type InlineTextRequest } from '../editor/text/InlineTextEditor';
+import { SymbolStampTool } from '../editor/tools/symbolStampTool';
+import { calloutAnnotation, textAnnotation } from '../editor/tools/textRecords';
+import { createToolSet, editorToolEntries, isEditingTool, type ToolName } from '../editor/tools/toolRegistry';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
+import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
+import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
+import { boundingCentre } from '../measure/takeoff/rowCentre';
+import { useMeasure } from '../measure/useMeasure';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
-import { useMarkupSync, type OwnerEditKind } from '../sync/useMarkupSync';
-import './editor.css';
+import { useMarkupSync } from '../sync/useMarkupSync';
+import '../editor/editor.css';
 
 export interface EditorViewProps {
   platform?: EditorPlatform;
@@ -123,28 +112,6 @@ export function EditorView({
   const loadOutcome = useRef<(outcome: LoadOutcome) => void>(() => {});
   const markupLoader = useMemo(() => new MarkupLoader(store, { onOutcome: (outcome) => loadOutcome.current(outcome) }), [store]);
   const unsaved = useMemo(() => new UnsavedMarkups(), []);
-  const services = useRef<{ pdf: Promise<PDFiumEngine> | null }>({ pdf: null });
-  const fileSet = useMemo(
-    () =>
-      new FileSet((file) =>
-        openDocument(file, {
-          pdfEngine: () => {
-            services.current.pdf ??= (async () => {
-              const engine = new PDFiumEngine();
-              await engine.init({ wasmUrl: pdfiumWasmUrl });
-              return engine;
-            })();
-            return services.current.pdf;
-          },
-          engine: loadEngine,
-        }),
-      ),
-    [],
-  );
-  const files = useSyncExternalStore(
-    (listener) => fileSet.subscribe(listener),
-    () => fileSet.snapshot(),
-  );
   const { annotations, canUndo, canRedo } = useAnnotations(store);
   const [engine, setEngine] = useState<Engine | null>(null);
   const [reviewStatuses, setReviewStatuses] = useState<ReviewStatusRow[]>([]);
@@ -152,21 +119,29 @@ export function EditorView({
   const [status, setStatus] = useState(() => uiText('editor.startHint'));
   const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
   const controls = useRef<CanvasControls>(null);
-  const busy = useRef(false);
   const [toolName, setToolName] = useState<ToolName>('select');
   const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
-  const startCalibrating = useRef<() => void>(() => {});
+  const select = useCallback((ids: Iterable<string>) => setSelection(new Set(ids)), []);
   const latestSelection = useRef(selection);
   latestSelection.current = selection;
-  const clipboard = useRef<Annotation[]>([]);
   const latestShown = useRef<readonly Annotation[]>([]);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
   const [showShortcuts, setShowShortcuts] = useState(false);
-  const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
   const [contentSnap, setContentSnap] = useState(readContentSnap);
   const contentSnapOn = useRef(contentSnap);
   contentSnapOn.current = contentSnap;
   const contentSnapper = useMemo(() => (engine ? engineContentSnapper(engine) : null), [engine]);
+
+  const { fileSet, files, open, chooseSheet, removeFile, initialPending } = useEditorFiles({
+    store,
+    markupLoader,
+    unsaved,
+    queue,
+    platform,
+    initialFile,
+    setStatus,
+    setPageIndex,
+  });
 
   useEffect(() => {
     let live = true;
@@ -193,11 +168,8 @@ export function EditorView({
     return () => {
       if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
       markupLoader.dispose();
-      fileSet.dispose();
-      void services.current.pdf?.then((pdf) => pdf.dispose());
-      services.current.pdf = null;
     };
-  }, [store, fileSet, markupLoader]);
+  }, [store, markupLoader]);
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
@@ -235,14 +207,13 @@ export function EditorView({
     [store],
   );
   const reviewMarkups = useCallback(
-    (ids: readonly string[], status: ReviewStatus) => {
+    (ids: readonly string[], value: ReviewStatus) => {
       if (refused()) return;
       adopt(ids, true);
-      sync.setReview(ids, status);
+      sync.setReview(ids, value);
     },
     [refused, adopt, sync.setReview],
   );
-  const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
   // A failed load is retried; until it succeeds nothing of that file is saved, and the user is told.
@@ -259,88 +230,6 @@ export function EditorView({
   useEffect(() => {
     for (const file of files.files) markupLoader.want(file.id, () => markupSource(file));
   }, [files.files, markupSource, markupLoader]);
-
-  useEffect(() => {
-    if (state.kind === 'ready') {
-      setStatus(t('editor.fileReady', { name: state.file.fileName, n: state.file.pageCount }));
-      diagnostics().info('pdf', 'PDF 로드 완료(ready)', { files: files.files.length, activeId: files.activeId });
-    } else if (state.kind === 'error') {
-      setStatus(t('editor.errorStatus', { message: state.message }));
-      diagnostics().error('pdf', 'PDF 로드 실패(error)', { error: state.message });
-    } else {
-      diagnostics().info('pdf', `PDF 상태: ${state.kind}`);
-    }
-  }, [state, files.files.length, files.activeId, t]);
-
-  const open = useCallback(
-    async (mode: 'load' | 'add', file?: IncomingFile | null) => {
-      if (busy.current) return;
-      busy.current = true;
-      try {
-        // Replacing the open files closes their markups: unsaved ones are not dropped unasked.
-        const all = store.getAll();
-        if (mode === 'load' && fileSet.snapshot().files.some((f) => unsaved.unsaved(f.id, all))) {
-          const ok = await confirm({ title: t('editor.unsavedTitle'), message: t('editor.unsavedOnOpen'), confirmLabel: t('editor.openAnyway'), danger: true });
-          if (!ok) return;
-        }
-        const picked = file ?? (await platform.openDrawing());
-        if (!picked) return;
-        setStatus(t(mode === 'load' ? 'editor.loadingFile' : 'editor.addingFile', { name: picked.name }));
-        const id =
-          mode === 'load'
-            ? await fileSet.loadFile(picked, (closing) => {
-                for (const f of closing) queue.forgetFile(f.id, f.doc);
-                markupLoader.reset();
-                unsaved.reset();
-                store.clearAll();
-              })
-            : await fileSet.addFile(picked);
-        if (id) setPageIndex(0);
-        else if (mode === 'load' && fileSet.snapshot().state.kind === 'ready') setStatus(t('editor.openFailed', { error: fileSet.lastFailure ?? '' }));
-      } finally {
-        busy.current = false;
-      }
-    },
-    [fileSet, platform, queue, store, markupLoader, unsaved, t],
-  );
-
-  // Until the initial file has been tried, the view shows it loading rather than the empty state.
-  const [initialPending, setInitialPending] = useState(Boolean(initialFile));
-  useEffect(() => {
-    if (!initialFile) return;
-    setInitialPending(true);
-    void open('load', initialFile).finally(() => setInitialPending(false));
-  }, [initialFile, open]);
-
-  const chooseSheet = useCallback(
-    (fileId: string, page: number) => {
-      fileSet.setActiveFile(fileId);
-      setPageIndex(page);
-    },
-    [fileSet],
-  );
-
-  const removeFile = useCallback(
-    async (fileId: string) => {
-      const file = fileSet.snapshot().files.find((f) => f.id === fileId);
-      if (!file) return;
-      const all = store.getAll();
-      const ofFile = all.filter((a) => (a.fileId ?? 'f0') === fileId);
-      if (unsaved.unsaved(fileId, all)) {
-        const message = t('editor.unsavedOnRemove', { name: file.fileName, n: ofFile.length });
-        if (!(await confirm({ title: t('editor.unsavedTitle'), message, confirmLabel: t('editor.removeAnyway'), danger: true }))) return;
-      }
-      queue.forgetFile(fileId, file.doc);
-      const wasActive = fileSet.snapshot().activeId === fileId;
-      markupLoader.forget(fileId);
-      unsaved.forget(fileId);
-      // The file's markups leave with it, from the store, the counts and the undo history.
-      store.discard(ofFile.map((a) => a.id));
-      fileSet.removeFile(fileId);
-      if (wasActive) setPageIndex(0);
-    },
-    [fileSet, queue, markupLoader, unsaved, store, t],
-  );
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
@@ -366,6 +255,9 @@ export function EditorView({
     const centre = boundingCentre(target);
     if (centre) reveal(target.fileId ?? 'f0', target.pageIndex, centre);
   }, [focusMarkupId, shown, state.kind, reveal]);
+
+  const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
+  const startCalibrating = useRef<() => void>(() => {});
   const measure = useMeasure({
     engine,
     store,
@@ -384,7 +276,7 @@ export function EditorView({
     markupActions: persistence ? { ...sync.listActions, setReview: reviewMarkups, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
-    select: (ids) => setSelection(new Set(ids)),
+    select,
     reveal,
   });
   const symbolStamp = useMemo(() => new SymbolStampTool(), []);
@@ -435,19 +327,38 @@ export function EditorView({
   });
   const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
 
-  const select = useCallback((ids: readonly string[], additive: boolean) => {
-    setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids)));
-  }, []);
+  const scope = useCallback(
+    (): CommandScope & { reviewLooks: typeof reviewLooks } => ({
+      fileId: latest.current.fileId,
+      page: latest.current.page,
+      pageAnnotations: latest.current.pageAnnotations,
+      shown: latestShown.current,
+      session: latest.current.session,
+      selection: latestSelection.current,
+      reviewLooks: latest.current.reviewLooks,
+    }),
+    [],
+  );
+  const commands = useMarkupCommands({
+    store,
+    scope,
+    refused,
+    adopt,
+    select,
+    setStatus,
+    requestText: setTextRequest,
+    onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
+    onDeleted: (ids) => {
+      latest.current.sync.deleted(ids);
+      liveLink.current?.onDeleted(ids);
+    },
+  });
+  deleteMarkups.current = (ids) => void commands.delete([...ids]);
 
   const addFromTool = useCallback(
     (annotation: Annotation) => {
       if (refused()) return;
-      addAnnotation(store, annotation, {
-        activeLayer: null,
-        fileId: latest.current.fileId,
-        pageIndex: latest.current.page,
-        preset: null,
-      });
+      addAnnotation(store, annotation, { activeLayer: null, fileId: latest.current.fileId, pageIndex: latest.current.page, preset: null });
     },
     [store, refused],
   );
@@ -467,7 +378,7 @@ export function EditorView({
         moveMany(store, movable, dx, dy);
         latest.current.sync.edited(movable, 'move');
       },
-      onSelect: select,
+      onSelect: (ids, additive) => setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids))),
       getSelectedIds: () => latestSelection.current,
       getAnnotations: () => latest.current.annotations,
       getSelectableAnnotations: () => latest.current.pageAnnotations,
@@ -476,9 +387,9 @@ export function EditorView({
         setTextRequest({
           client,
           fontSize,
-          onCommit: (text) => {
+          onCommit: (value) => {
             setTextRequest(null);
-            addFromTool(textAnnotation(text, at, fontSize, null));
+            addFromTool(textAnnotation(value, at, fontSize, null));
             setStatus(uiText('editor.textAdded'));
           },
           onCancel: () => setTextRequest(null),
@@ -487,9 +398,9 @@ export function EditorView({
         setTextRequest({
           client,
           fontSize,
-          onCommit: (text, width) => {
+          onCommit: (value, width) => {
             setTextRequest(null);
-            addFromTool(calloutAnnotation(text, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
+            addFromTool(calloutAnnotation(value, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
             setStatus(uiText('editor.calloutAdded'));
           },
           onCancel: () => setTextRequest(null),
@@ -497,28 +408,19 @@ export function EditorView({
       onUpdateCalloutTip: (id, tip) => {
         if (refused()) return;
         adopt([id]);
-        reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit');
+        commands.reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit');
       },
       onUpdateCalloutBox: (id, tl, br) => {
         if (refused()) return;
         adopt([id]);
-        reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit');
+        commands.reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit');
       },
       getStylePreset: () => null,
       contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
     }),
-    [store, select, addFromTool, refused, adopt],
+    [store, addFromTool, refused, adopt, commands],
   );
-
-  function report(message: string | null): void {
-    if (message) setStatus(message);
-  }
-
-  function reportEdit(result: { message: string | null; ids: string[] }, kind: OwnerEditKind): void {
-    report(result.message);
-    latest.current.sync.edited(result.ids, kind);
-  }
 
   const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
   const activateTool = useCallback(
@@ -530,6 +432,7 @@ export function EditorView({
     },
     [refused, tools],
   );
+  startCalibrating.current = () => activateTool('calibrate');
 
   // Save now: a project sheet writes its markups to the project, a standalone file becomes a PDF.
   const saving = useRef(false);
@@ -546,160 +449,47 @@ export function EditorView({
       if (message) setStatus(message);
     });
   }, [refused, persistence, loadMarkups, markedSave.save, t]);
-  startCalibrating.current = () => activateTool('calibrate');
 
-  const selectAll = useCallback(() => {
-    // Only what the user can see and change: hidden or locked layers stay out of a following Delete.
-    setSelection(new Set(latest.current.pageAnnotations.filter((a) => a.status !== 'rejected').map((a) => a.id)));
-  }, []);
+  const undo = useCallback(() => {
+    if (store.undo()) setStatus(uiText('editor.undone'));
+  }, [store]);
+  const redo = useCallback(() => {
+    if (store.redo()) setStatus(uiText('editor.redone'));
+  }, [store]);
 
-  const commands = useMemo(
-    () => ({
-      delete: (ids: string[] = [...latestSelection.current]) => {
-        if (ids.length === 0) return false;
-        if (refused()) return true;
-        adopt(ids);
-        const result = deleteSelection(store, ids, latest.current.session);
-        report(result.message);
-        if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
-        latest.current.sync.deleted(result.ids);
-        liveLink.current?.onDeleted(result.ids);
-        return true;
-      },
-      duplicate: () => {
-        if (refused()) return;
-        const result = duplicate(store, [...latestSelection.current]);
-        if (result.ids.length > 0) setSelection(new Set(result.ids));
-        report(result.message);
-      },
-      copy: () => {
-        const ids = [...latestSelection.current];
-        if (ids.length === 0) return false;
-        clipboard.current = copyRecords(store, ids);
-        setStatus(uiText('editor.copied', { n: clipboard.current.length }));
-        return true;
-      },
-      paste: () => {
-        const fileId = latest.current.fileId;
-        if (clipboard.current.length === 0 || !fileId) return false;
-        if (refused()) return true;
-        const result = paste(store, clipboard.current, fileId, latest.current.page, pageKey(fileId, latest.current.page));
-        setSelection(new Set(result.ids));
-        report(result.message);
-        return true;
-      },
-      restack: (direction: 'front' | 'back') => {
-        const ids = [...latestSelection.current];
-        if (ids.length === 0 || refused()) return;
-        adopt(ids);
-        reportEdit(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session), 'restack');
-      },
-      editText: (id: string, client: Point) => {
-        const found = latestShown.current.find((a) => a.id === id);
-        if (!found || (found.type !== 'text' && found.type !== 'callout')) return;
-        if (refused()) return;
-        if (!mayChange(found, latest.current.session)) {
-          setStatus(FOREIGN_TEXT_REFUSED);
-          return;
-        }
-        setTextRequest({
-          client,
-          fontSize: found.style.fontSize ?? 14,
-          initial: found.label ?? '',
-          onCommit: (text) => {
-            setTextRequest(null);
-            adopt([id]);
-            reportEdit(editText(store, id, text), 'text');
-          },
-          onCancel: () => setTextRequest(null),
-        });
-      },
-    }),
-    [store, refused, adopt],
-  );
+  const { menu, closeMenu, onContextMenu } = useCanvasMenu({ store, controls, commands, scope, select, activateTool, review: reviewMarkups });
 
-  deleteMarkups.current = (ids) => void commands.delete([...ids]);
-
-  const escape = useCallback(() => {
-    controls.current?.resetTool();
-    if (menu) {
-      setMenu(null);
-      return;
-    }
-    if (textRequest) {
-      setTextRequest(null);
-      return;
-    }
-    setSelection(new Set());
-  }, [textRequest, menu]);
-
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const target = e.target as HTMLElement | null;
-      const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
-      const command = shortcutFor({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField }, tools.letters);
-      if (!command) return;
-      // Copy and paste keep the system's behaviour when there is nothing to copy or paste.
-      let handled = true;
-      switch (command.kind) {
-        case 'escape':
-          if (inTextField) return;
-          escape();
-          break;
-        case 'undo':
-          if (store.undo()) setStatus(uiText('editor.undone'));
-          break;
-        case 'redo':
-          if (store.redo()) setStatus(uiText('editor.redone'));
-          break;
-        case 'selectAll':
-          selectAll();
-          break;
-        case 'copy':
-          handled = commands.copy();
-          break;
-        case 'paste':
-          handled = commands.paste();
-          break;
-        case 'zoomIn':
-          controls.current?.zoomIn();
-          break;
-        case 'zoomOut':
-          controls.current?.zoomOut();
-          break;
-        case 'fit':
-          controls.current?.zoomReset();
-          break;
-        case 'delete':
-          handled = commands.delete();
-          break;
-        case 'front':
-        case 'back':
-          commands.restack(command.kind);
-          break;
-        case 'tool': {
-          const entry = tools.byLetter(command.letter);
-          if (entry) activateTool(entry.name);
-          break;
-        }
-        case 'save':
-          saveNow();
-          break;
-        case 'recentTool': {
-          const name = recentToolAt(recentTools, command.index);
-          if (name) activateTool(name);
-          else setStatus(t('editor.noRecentTool', { n: command.index }));
-          break;
-        }
-      }
-      if (handled) e.preventDefault();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [store, commands, escape, selectAll, activateTool, saveNow, recentTools, t]);
+  useEditorKeys(tools.letters, {
+    escape: () => {
+      controls.current?.resetTool();
+      if (menu) closeMenu();
+      else if (textRequest) setTextRequest(null);
+      else setSelection(new Set());
+    },
+    undo,
+    redo,
+    selectAll: commands.selectAll,
+    copy: () => commands.copy(),
+    paste: commands.paste,
+    delete: () => commands.delete(),
+    zoomIn: () => controls.current?.zoomIn(),
+    zoomOut: () => controls.current?.zoomOut(),
+    fit: () => controls.current?.zoomReset(),
+    restack: (direction) => commands.restack(direction),
+    toolLetter: (letter) => {
+      const entry = tools.byLetter(letter);
+      if (entry) activateTool(entry.name);
+    },
+    recentTool: (index) => {
+      const name = recentToolAt(recentTools, index);
+      if (name) activateTool(name);
+      else setStatus(t('editor.noRecentTool', { n: index }));
+    },
+    save: saveNow,
+  });
 
   const onDoubleClick = useCallback(
-    (e: React.MouseEvent<HTMLDivElement>) => {
+    (e: MouseEvent<HTMLDivElement>) => {
       if (toolName !== 'select') return;
       const [id] = latestSelection.current;
       if (latestSelection.current.size === 1 && id) commands.editText(id, { x: e.clientX, y: e.clientY });
@@ -708,100 +498,32 @@ export function EditorView({
   );
 
   const canvasTool = tool ?? tools.get(toolName);
-
-  const onContextMenu = useCallback(
-    (e: React.MouseEvent<HTMLDivElement>) => {
-      const rect = controls.current?.canvasRect();
-      if (!rect || !(e.target instanceof HTMLCanvasElement)) return;
-      e.preventDefault();
-      const vp = controls.current!.viewport();
-      const pagePoint = screenToPage(vp, { x: e.clientX - rect.left, y: e.clientY - rect.top });
-      const [hit] = hitTest(latest.current.pageAnnotations, pagePoint, HIT_TOLERANCE_PX / vp.zoom, latest.current.reviewLooks);
-      const at = { x: e.clientX, y: e.clientY };
-      if (!hit) {
-        const state = {
-          hasMarkups: latest.current.pageAnnotations.length > 0,
-          hasSelection: latestSelection.current.size > 0,
-          hasClipboard: clipboard.current.length > 0,
-        };
-        const entries = emptyCanvasMenu(state, {
-          selectAll,
-          clearSelection: () => setSelection(new Set()),
-          paste: () => void commands.paste(),
-          tool: activateTool,
-        });
-        setMenu({ at, entries });
-        return;
-      }
-      const targets = latestSelection.current.has(hit) ? [...latestSelection.current] : [hit];
-      if (!latestSelection.current.has(hit)) setSelection(new Set([hit]));
-      const single = targets.length === 1 ? store.getById(targets[0]!) : undefined;
-      const entries = markupMenu(targets.length, single?.type === 'text' || single?.type === 'callout', {
-        editText: () => commands.editText(targets[0]!, at),
-        delete: () => void commands.delete(targets),
-        duplicate: () => {
-          if (!refused()) report(duplicateAndSelect(targets));
-        },
-        copy: () => {
-          clipboard.current = copyRecords(store, targets);
-          setStatus(uiText('editor.copied', { n: clipboard.current.length }));
-        },
-        restack: (direction) => {
-          if (refused()) return;
-          adopt(targets);
-          reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack');
-        },
-        review: (value) => reviewMarkups(targets, value),
-        reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
-        tool: activateTool,
-      });
-      setMenu({ at, entries });
-    },
-    [activateTool, commands, reviewStatuses, selectAll, store, refused, adopt, reviewMarkups],
-  );
-
-  function duplicateAndSelect(ids: string[]): string | null {
-    const result = duplicate(store, ids);
-    if (result.ids.length > 0) setSelection(new Set(result.ids));
-    return result.message;
-  }
-
   const showSheets = files.files.length > 1 || pageCount > 1;
   const canOpen = allowOpen && !readOnly;
 
   return (
     <div className="vd-editor">
-      <header className="vd-topbar">
-        <span className="vd-mark">{t('app.name')}</span>
-        <div className="vd-actions">
-          {readOnly && <span className="vd-readonly">{t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast')}</span>}
-          {canOpen && (
-            <button type="button" className="vd-button" onClick={() => void open('load')}>
-              {t('editor.openPdf')}
-            </button>
-          )}
-          {canOpen && active && (
-            <button type="button" className="vd-button" onClick={() => void open('add')}>
-              {t('editor.addPdf')}
-            </button>
-          )}
-          <MeasureHeaderControls measure={measure} />
-          <button type="button" className="vd-button" aria-pressed={showShortcuts} onClick={() => setShowShortcuts((open) => !open)}>
-            {t('editor.shortcuts')}
-          </button>
-          <button type="button" className="vd-icon" title={t('editor.undo')} aria-label={t('editor.undo')} disabled={!canUndo} onClick={() => store.undo() && setStatus(t('editor.undone'))}>
-            ↶
-          </button>
-          <button type="button" className="vd-icon" title={t('editor.redo')} aria-label={t('editor.redo')} disabled={!canRedo} onClick={() => store.redo() && setStatus(t('editor.redone'))}>
-            ↷
-          </button>
-          {!loadMarkups && !readOnly && (
+      <EditorTopBar
+        readOnlyBadge={readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast') : null}
+        onOpen={canOpen ? () => void open('load') : null}
+        onAdd={canOpen && active ? () => void open('add') : null}
+        shortcutsOpen={showShortcuts}
+        onToggleShortcuts={() => setShowShortcuts((shown) => !shown)}
+        canUndo={canUndo}
+        canRedo={canRedo}
+        onUndo={undo}
+        onRedo={redo}
+        save={
+          !loadMarkups &&
+          !readOnly && (
             <button type="button" className="vd-button" disabled={!active || state.kind !== 'ready' || markedSave.saving} onClick={markedSave.save}>
               {markedSave.saving ? t('editor.saving') : t('common.save')}
             </button>
-          )}
-        </div>
-      </header>
+          )
+        }
+      >
+        <MeasureHeaderControls measure={measure} />
+      </EditorTopBar>
 
       <main className="vd-body">
         {!tool && (
@@ -868,7 +590,7 @@ export function EditorView({
                 if (refused()) return;
                 const ids = selectedMarkups.map((a) => a.id);
                 adopt(ids);
-                reportEdit(setStyle(store, ids, style, latest.current.session), 'edit');
+                commands.reportEdit(setStyle(store, ids, style, latest.current.session), 'edit');
               }}
             />
           )}
@@ -895,7 +617,7 @@ export function EditorView({
       <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
 
       {textRequest && <InlineTextEditor request={textRequest} />}
-      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
+      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={closeMenu} />}
       <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
     </div>
   );
@@ -903,9 +625,9 @@ export function EditorView({
 
 let measureSurface: CanvasRenderingContext2D | null = null;
 
-function measureText(text: string, fontSize: number, family: string | undefined): number {
+function measureText(value: string, fontSize: number, family: string | undefined): number {
   measureSurface ??= document.createElement('canvas').getContext('2d');
-  if (!measureSurface) return text.length * fontSize * 0.6;
+  if (!measureSurface) return value.length * fontSize * 0.6;
   measureSurface.font = `${fontSize}px ${fontFamily(family as '' | 'nanum' | 'mono' | undefined)}`;
-  return measureSurface.measureText(text).width;
+  return measureSurface.measureText(value).width;
 }
