@@ -34,7 +34,8 @@ import { useEditorKeys } from '../editor/commands/useEditorKeys';
 import { useMarkupCommands, type CommandScope } from '../editor/commands/useMarkupCommands';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import { moveMany, setCalloutBox, setCalloutTip, setStyle } from '../editor/editing/markupEdits';
-import { FOREIGN_EDIT_REFUSED, isOwn, mayChange, type EditSession } from '../editor/editing/ownership';
+import { foreignRefusal } from '../editor/editing/foreignMarkupMessages';
+import { isOwn, mayChange, type EditSession } from '../editor/editing/ownership';
 import type { OpenFile } from '../editor/files/fileSet';
 import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
 import { useEditorFiles } from '../editor/files/useEditorFiles';
@@ -374,7 +375,7 @@ export function EditorView({
           const found = store.getById(id);
           return found !== undefined && mayChange(found, latest.current.session);
         });
-        if (movable.length < ids.length) setStatus(FOREIGN_EDIT_REFUSED);
+        if (movable.length < ids.length) setStatus(foreignRefusal('edit'));
         moveMany(store, movable, dx, dy);
         latest.current.sync.edited(movable, 'move');
       },

@@ -41,7 +41,7 @@ export function ToolRail({ tools, active, onChoose, onSymbol }: Props) {
         <div className="vd-symbol-picker" role="menu" aria-label={t('editor.symbols')}>
           {SYMBOL_CATEGORIES.map((category) => (
             <div key={category.id}>
-              <h4>{category.label}</h4>
+              <h4>{t(category.label)}</h4>
               {KS_SYMBOLS.filter((s) => s.category === category.id).map((symbol) => (
                 <button
                   key={symbol.id}

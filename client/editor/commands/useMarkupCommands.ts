@@ -7,7 +7,8 @@ import { uiText } from '../../core/i18n/i18n';
 import { pageKey, type Annotation, type Point } from '../annotations/annotation';
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { copyRecords, deleteSelection, duplicate, editText, paste, restack, type EditKind, type EditResult } from '../editing/markupEdits';
-import { FOREIGN_TEXT_REFUSED, mayChange, type EditSession } from '../editing/ownership';
+import { foreignRefusal } from '../editing/foreignMarkupMessages';
+import { mayChange, type EditSession } from '../editing/ownership';
 import type { InlineTextRequest } from '../text/InlineTextEditor';
 
 /** What the commands read at the moment they run. */
@@ -115,7 +116,7 @@ export function useMarkupCommands(options: MarkupCommandOptions) {
         if (!found || (found.type !== 'text' && found.type !== 'callout')) return;
         if (o().refused()) return;
         if (!mayChange(found, scope.session)) {
-          o().setStatus(FOREIGN_TEXT_REFUSED);
+          o().setStatus(foreignRefusal('text'));
           return;
         }
         o().requestText({

@@ -8,10 +8,6 @@ export interface EditSession {
   role: ProjectRole;
 }
 
-export const FOREIGN_EDIT_REFUSED = '다른 멤버가 만든 마크업입니다 — 오너만 수정할 수 있어요';
-export const FOREIGN_DELETE_REFUSED = '다른 멤버가 만든 마크업입니다 — 오너만 삭제할 수 있어요';
-export const FOREIGN_TEXT_REFUSED = '다른 멤버가 만든 마크업입니다 — 오너만 내용을 수정할 수 있어요';
-export const FOREIGN_STYLE_EXCLUDED = '다른 멤버가 만든 마크업은 오너만 수정할 수 있어요';
 
 export function isOwn(a: { author?: string | null }, session: EditSession | null): boolean {
   return !session || !a.author || a.author === session.userId;
