@@ -12,7 +12,7 @@ import type { EditSession } from '../editor/editing/ownership';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibration/calibrationMap';
 import { applyDetectedScale } from './calibration/detectedScale';
 import { knownLengthOutcome } from './calibration/knownLength';
-import { CALIBRATION_NEEDED, CALIBRATION_PROMPT, NO_SCALE_BADGE, NO_SCALE_STATUS, scaleBadge, scaleStatus } from './calibration/scaleTexts';
+import { calibrationNeeded, calibrationPrompt, noScaleBadge, noScaleStatus, scaleBadge, scaleStatus } from './calibration/scaleTexts';
 import type { SheetCalibrations } from './calibration/sheetCalibrations';
 import { TakeoffEdits } from './takeoff/takeoffEdits';
 import { INITIAL_COUNT_CATEGORIES, activeCategory, type CountCategories } from './tools/countCategories';
@@ -110,11 +110,11 @@ export function useMeasure(options: MeasureOptions) {
       calibration: () => latest.current.calibration,
       onCalibrationNeeded: () => {
         latest.current.options.startCalibrating();
-        latest.current.options.setStatus(CALIBRATION_NEEDED);
+        latest.current.options.setStatus(calibrationNeeded());
       },
       onCalibrationInput: (request) => {
         setPopover(request);
-        latest.current.options.setStatus(CALIBRATION_PROMPT);
+        latest.current.options.setStatus(calibrationPrompt());
       },
       countCategory: () => activeCategory(latest.current.categories),
       fillThreshold: () => latest.current.threshold,
@@ -165,8 +165,8 @@ export function useMeasure(options: MeasureOptions) {
   const measure = engine?.measure ?? null;
   const scale = {
     calibrated: calibration !== null,
-    status: calibration && measure ? scaleStatus(measure, calibration) : options.loaded ? NO_SCALE_STATUS : null,
-    badge: calibration && measure ? scaleBadge(measure, calibration) : NO_SCALE_BADGE,
+    status: calibration && measure ? scaleStatus(measure, calibration) : options.loaded ? noScaleStatus() : null,
+    badge: calibration && measure ? scaleBadge(measure, calibration) : noScaleBadge(),
   };
 
   const toolEntries = useMemo(() => {

@@ -9,7 +9,8 @@ interface Props {
   engine: MeasureEngine;
   entries: readonly LegendEntry[];
   totals: TakeoffSubtotal;
-  areaUnit: '㎡' | '평';
+  /** "㎡" or "평". */
+  areaUnit: string;
   onClose(): void;
 }
 

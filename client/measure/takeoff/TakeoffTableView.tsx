@@ -76,7 +76,7 @@ export function TakeoffTableView(props: Props) {
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   const [editing, setEditing] = useState<{ id: string; column: EditableColumn } | null>(null);
   const takeoffMode = measure.mode === 'takeoff';
-  const areaUnit = measure.areaUnit === 'pyeong' ? '평' : '㎡';
+  const areaUnit = measure.areaUnit === 'pyeong' ? k('unit.pyeong') : '㎡';
 
   const shown = useMemo(() => sortRows(filterRows(table.rows, filters, props.me), sort), [table, filters, sort, props.me]);
   const summary = useMemo(() => table.summary(shown), [table, shown]);

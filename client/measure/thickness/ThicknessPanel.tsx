@@ -6,7 +6,8 @@ interface Props {
   engine: MeasureEngine;
   /** Take-off rows of kind "area", in the editor's order. */
   rows: readonly TakeoffRow[];
-  areaUnit: '㎡' | '평';
+  /** "㎡" or "평". */
+  areaUnit: string;
   selection: ReadonlySet<string>;
   onSelect(row: TakeoffRow): void;
   onColour(row: TakeoffRow, colour: string): void;

@@ -8,7 +8,8 @@ import { syncTexts } from './sync';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
+import { measureTexts } from './measure';
 
-export const enParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts };
+export const enParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, measure: measureTexts };
 
-export const en: Record<TranslatedKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts };
+export const en: Record<TranslatedKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...measureTexts };
