@@ -33,7 +33,7 @@ export function useMarkedPdfSave(inputs: SaveInputs): { saving: boolean; save: (
     if (readOnly || !file || running.current) return;
     running.current = true;
     setSaving(true);
-    setStatus('저장 중...');
+    setStatus(t.current('editor.saving'));
     const list = latest.current.annotations();
     void (async () => {
       try {
@@ -46,11 +46,11 @@ export function useMarkedPdfSave(inputs: SaveInputs): { saving: boolean; save: (
           return;
         }
         latest.current.onSaved?.(file.id, list);
-        setStatus(`저장 완료 — ${platform.label} (${list.length}개 마크업)`);
+        setStatus(t.current('editor.markedSaved', { platform: platform.label, n: list.length }));
       } catch (error) {
         const message = error instanceof Error ? error.message : String(error);
         diagnostics().error('pdf', '마크업 PDF 저장 실패', { error: message });
-        setStatus(`저장 실패: ${message}`);
+        setStatus(t.current('editor.saveFailed', { error: message }));
       } finally {
         running.current = false;
         setSaving(false);

@@ -122,4 +122,5 @@ export const editorTexts: Record<keyof typeof ko, string> = {
   'symbolCategory.stair': 'Stairs',
   'symbolCategory.electrical': 'Electrical',
   'symbolCategory.structural': 'Structural',
+  'editor.markedSaved': 'Saved — {platform} ({n} markups)',
 };

@@ -120,4 +120,5 @@ export const editorTexts = {
   'symbolCategory.stair': '계단',
   'symbolCategory.electrical': '전기',
   'symbolCategory.structural': '구조',
+  'editor.markedSaved': '저장 완료 — {platform} ({n}개 마크업)',
 };
