@@ -34,4 +34,10 @@ export const collabTexts: Record<keyof typeof ko, string> = {
   'collab.role.editor': 'Editor',
   'collab.role.reviewer': 'Reviewer',
   'collab.role.viewer': 'Viewer',
+  'collab.detail.join': 'Joined the drawing',
+  'collab.detail.leave': 'Left the drawing',
+  'collab.detail.add': 'Markup added',
+  'collab.detail.update': 'Markup changed',
+  'collab.detail.delete': 'Markup deleted',
+  'collab.me': 'Me',
 };

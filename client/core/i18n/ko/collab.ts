@@ -32,4 +32,10 @@ export const collabTexts = {
   'collab.role.editor': '편집자',
   'collab.role.reviewer': '검토자',
   'collab.role.viewer': '뷰어',
+  'collab.detail.join': '도면 입장',
+  'collab.detail.leave': '도면 나감',
+  'collab.detail.add': '마크업 추가',
+  'collab.detail.update': '마크업 수정',
+  'collab.detail.delete': '마크업 삭제',
+  'collab.me': '나',
 };
