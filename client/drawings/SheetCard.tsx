@@ -8,11 +8,11 @@ import { useLang, useT } from '../core/i18n/i18n';
 import { relativeTime } from '../core/i18n/relativeTime';
 import { can } from '../core/projects/capabilities';
 import type { Role } from '../core/projects/projectSummary';
-import { DELETE_FAILED } from './list/deleteOutcome';
+import { deleteFailed } from './list/deleteOutcome';
 import { InlineConfirm } from './list/InlineConfirm';
 import { reviewBadges } from './list/reviewBadges';
 import { SheetInfoDialog } from './list/SheetInfoDialog';
-import { deleteSheetChain, LOCK_FAILED, setSheetLocked } from './list/sheetListService';
+import { deleteSheetChain, lockFailed, setSheetLocked } from './list/sheetListService';
 import { SheetTagEditor } from './list/SheetTagEditor';
 import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
@@ -179,7 +179,7 @@ export function SheetCard(props: SheetCardProps) {
           message={locked ? t('sheetlist.unlockConfirm') : t('sheetlist.lockConfirm')}
           busy={busy}
           onCancel={() => setPanel(null)}
-          onConfirm={() => void run(() => setSheetLocked(client, sheet.id, !locked), LOCK_FAILED)}
+          onConfirm={() => void run(() => setSheetLocked(client, sheet.id, !locked), lockFailed())}
         />
       )}
       {panel === 'delete' && (
@@ -187,7 +187,7 @@ export function SheetCard(props: SheetCardProps) {
           message={t('sheetlist.deleteConfirm')}
           busy={busy}
           onCancel={() => setPanel(null)}
-          onConfirm={() => void run(() => deleteSheetChain(client, sheet), DELETE_FAILED)}
+          onConfirm={() => void run(() => deleteSheetChain(client, sheet), deleteFailed())}
         />
       )}
       {error && <p role="alert">{error}</p>}

@@ -18,8 +18,9 @@ import { embedPublishedMarkups, type ReviewLooksSource } from './embedPublishedM
 import { pdfPageCount } from './pageCount';
 import { passScanGate } from './scanGate';
 import type { ProgressListener, UploadTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
-export { NOT_AUTHORIZED, SCAN_REFUSED } from './scanGate';
+export { notAuthorized, scanRefused } from './scanGate';
 export { pdfPageCount } from './pageCount';
 
 export interface UploadOptions {
@@ -38,7 +39,7 @@ export interface UploadOptions {
   afterUpload?: (sheet: SheetRecord) => void;
 }
 
-export const LOCKED_UPLOAD = '잠긴 도면입니다 — 새 버전을 올리려면 먼저 도면 잠금을 해제하세요.';
+export const lockedUpload = () => uiText('uploads.lockedUpload');
 
 const COPIED_FROM_HEAD = ['code', 'discipline', 'floor', 'zone', 'revision'] as const;
 const CHAIN_RACE = /unique|duplicate|uq_sheets_chain_version|23505/i;
@@ -83,7 +84,7 @@ function newRow(options: UploadOptions, key: string, chain: Chain, type: SheetFi
 async function insertVersion(client: SupabaseClient, options: UploadOptions, key: string, type: SheetFileType, pages: number | null) {
   for (let attempt = 0; ; attempt++) {
     const chain = await resolveChain(client, options.projectId, key);
-    if (chain.head?.locked_at) throw new Error(LOCKED_UPLOAD);
+    if (chain.head?.locked_at) throw new Error(lockedUpload());
     const { data, error } = await client.from('sheets').insert(newRow(options, key, chain, type, pages)).select('*').single();
     if (!error && data) return { chain, row: data as SheetRow };
     const message = errorMessage(error, '도면을 등록하지 못했습니다');

@@ -3,6 +3,7 @@
 import { asRole, ROLES } from '../core/projects/capabilities';
 import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from '../core/projects/memberIdentity';
 import type { MemberSummary } from '../core/projects/projectSummary';
+import { uiText } from '../core/i18n/i18n';
 
 export type MemberStatus = MemberSummary['status'];
 
@@ -32,7 +33,7 @@ export interface IdentityRow {
   email: string | null;
 }
 
-export const EXTERNAL_ORG = '외부';
+export const externalOrg = () => uiText('members.externalOrg');
 
 function memberOf(row: MemberRow, identities: ReadonlyMap<string, Identity>): Member | null {
   const role = asRole(row.role);
@@ -62,7 +63,7 @@ function inviteeOf(row: InvitationRow, tokens: ReadonlyMap<string, string>): Mem
     id: row.id,
     name,
     email: row.email,
-    org: domain || EXTERNAL_ORG,
+    org: domain || externalOrg(),
     role,
     status: 'invited',
     initial: initialOf(name),

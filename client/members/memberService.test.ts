@@ -10,7 +10,7 @@ import { mailsTo } from '../e2e/mailOutbox';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { acceptInvitation, listPendingInvitations } from '../notify/invitations';
 import { addGroup, deleteGroup, loadGroups, setGroupMember } from './groupService';
-import { changeRole, inviteMember, loadMembers, NOT_ALLOWED, removeMember, revokeInvitation, transferOwnership } from './memberService';
+import { changeRole, inviteMember, loadMembers, notAllowed, removeMember, revokeInvitation, transferOwnership } from './memberService';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
@@ -73,10 +73,10 @@ describe('member list', () => {
   it('reports writes the access rules skipped as failures, with the server message where there is one', async () => {
     const viewer = await person('박뷰어');
     await joinProject(viewer, 'viewer');
-    const skipped = `역할 변경에 실패했습니다 — ${NOT_ALLOWED}`;
+    const skipped = `역할 변경에 실패했습니다 — ${notAllowed()}`;
     await expect(changeRole(editor.client, project, viewer.id, 'editor', '역할 변경에 실패했습니다')).rejects.toThrow(skipped);
-    await expect(removeMember(editor.client, project, viewer.id, '멤버 삭제에 실패했습니다')).rejects.toThrow(NOT_ALLOWED);
-    await expect(removeMember(owner.client, project, owner.id, '프로젝트에서 나가기에 실패했습니다')).rejects.toThrow(NOT_ALLOWED);
+    await expect(removeMember(editor.client, project, viewer.id, '멤버 삭제에 실패했습니다')).rejects.toThrow(notAllowed());
+    await expect(removeMember(owner.client, project, owner.id, '프로젝트에서 나가기에 실패했습니다')).rejects.toThrow(notAllowed());
     await expect(inviteMember(editor.client, project, 'x@example.com', 'viewer', '초대에 실패했습니다')).rejects.toThrow();
     await expect(inviteMember(owner.client, project, 'not an address', 'viewer', '초대에 실패했습니다')).rejects.toThrow('올바른 이메일 주소를 입력하세요.');
     await expect(transferOwnership(editor.client, project, editor.id, '오너 양도에 실패했습니다')).rejects.toThrow();

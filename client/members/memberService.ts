@@ -5,8 +5,9 @@ import { errorMessage } from '../core/backend/backendClient';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Role } from '../core/projects/projectSummary';
 import { buildMembers, type IdentityRow, type InvitationRow, type Member, type MemberRow } from './memberRecord';
+import { uiText } from '../core/i18n/i18n';
 
-export const NOT_ALLOWED = '권한이 없거나 이미 처리된 항목입니다.';
+export const notAllowed = () => uiText('members.notAllowed');
 
 /** Invite tokens seen in this session's own invite answers (invitation id → token); the server shows each once. */
 const inviteTokens = new Map<string, string>();
@@ -78,20 +79,20 @@ async function functionErrorMessage(error: unknown, fallback: string): Promise<s
 export async function changeRole(client: SupabaseClient, projectId: string, userId: string, role: Role, fallback: string): Promise<void> {
   const { data, error } = await client.from('project_members').update({ role }).eq('project_id', projectId).eq('user_id', userId).select('user_id');
   if (error) fail(error, fallback);
-  if (!data?.length) throw new Error(`${fallback} — ${NOT_ALLOWED}`);
+  if (!data?.length) throw new Error(`${fallback} — ${notAllowed()}`);
 }
 
 /** Removes a member, or (with the user's own id) leaves the project. */
 export async function removeMember(client: SupabaseClient, projectId: string, userId: string, fallback: string): Promise<void> {
   const { data, error } = await client.from('project_members').delete().eq('project_id', projectId).eq('user_id', userId).select('user_id');
   if (error) fail(error, fallback);
-  if (!data?.length) throw new Error(`${fallback} — ${NOT_ALLOWED}`);
+  if (!data?.length) throw new Error(`${fallback} — ${notAllowed()}`);
 }
 
 export async function revokeInvitation(client: SupabaseClient, invitationId: string, fallback: string): Promise<void> {
   const { data, error } = await client.from('invitations').update({ status: 'revoked' }).eq('id', invitationId).select('id');
   if (error) fail(error, fallback);
-  if (!data?.length) throw new Error(`${fallback} — ${NOT_ALLOWED}`);
+  if (!data?.length) throw new Error(`${fallback} — ${notAllowed()}`);
   inviteTokens.delete(invitationId);
 }
 

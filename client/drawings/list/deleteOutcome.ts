@@ -1,4 +1,5 @@
 // Why a drawing could not be deleted, and what a bulk delete tells the user afterwards.
+import { uiText } from '../../core/i18n/i18n';
 
 export type DeleteRefusal = 'locked' | 'linked' | 'other';
 
@@ -11,8 +12,8 @@ export class SheetDeleteError extends Error {
   }
 }
 
-export const LOCKED_DELETE = '잠긴 도면은 삭제할 수 없습니다 — 먼저 잠금을 해제하세요.';
-export const DELETE_FAILED = '삭제에 실패했습니다';
+export const lockedDelete = () => uiText('sheetlist.lockedDelete');
+export const deleteFailed = () => uiText('sheetlist.deleteFailed');
 
 const LOCKED_TEXT = /ERR_SHEET_LOCKED|잠긴 도면/;
 

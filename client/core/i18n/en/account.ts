@@ -69,4 +69,5 @@ export const accountTexts: Record<keyof typeof ko, string> = {
   'profile.emailNotifications': 'Email notifications',
   'profile.emailNotificationsHint': 'Receive major updates and activity news by email.',
   'profile.demo': 'Demo mode. Changes are not saved (no backend).',
+  'auth.defaultUserName': 'User',
 };

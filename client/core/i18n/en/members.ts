@@ -75,4 +75,6 @@ export const membersTexts: Record<keyof typeof ko, string> = {
   'members.invites.accept': 'Accept',
   'members.invites.acceptFailed': 'Could not accept the invitation',
   'members.invites.accepted': 'Invitation accepted.',
+  'members.externalOrg': 'External',
+  'members.notAllowed': 'You may not do this, or it was already done.',
 };

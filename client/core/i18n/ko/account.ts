@@ -67,4 +67,5 @@ export const accountTexts = {
   'profile.emailNotifications': '이메일 알림',
   'profile.emailNotificationsHint': '주요 업데이트와 활동 소식을 이메일로 받습니다.',
   'profile.demo': '데모 모드입니다. 변경 사항은 저장되지 않습니다(백엔드 미연결).',
+  'auth.defaultUserName': '사용자',
 };

@@ -73,4 +73,6 @@ export const membersTexts = {
   'members.invites.accept': '초대 수락',
   'members.invites.acceptFailed': '초대를 수락하지 못했습니다',
   'members.invites.accepted': '초대를 수락했습니다.',
+  'members.externalOrg': '외부',
+  'members.notAllowed': '권한이 없거나 이미 처리된 항목입니다.',
 };
