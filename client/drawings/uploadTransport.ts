@@ -49,5 +49,5 @@ export function uploadFailureMessage(status: number, body: string): string {
   } catch {
     // not JSON
   }
-  return `업로드 실패 (HTTP ${status})`;
+  return uiText('uploads.httpFailed', { status });
 }

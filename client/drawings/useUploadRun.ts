@@ -32,7 +32,7 @@ async function engineReviewLooks() {
 /** "{file} ({i}/{n}) 업로드 중… {pct}%", the counter only for several files. */
 export function uploadStatusText(fileName: string, index: number, count: number, percent: number): string {
   const counter = count > 1 ? ` (${index + 1}/${count})` : '';
-  return `${fileName}${counter} 업로드 중… ${percent}%`;
+  return uiText('uploads.progress', { file: fileName, counter, percent });
 }
 
 export interface UploadProgress {

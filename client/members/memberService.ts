@@ -58,7 +58,7 @@ export async function inviteMember(
 /** Mails the invitation's link (again). */
 export async function sendInviteEmail(client: SupabaseClient, invitationId: string): Promise<void> {
   const { error } = await client.functions.invoke('send-invite-email', { body: { invitationId } });
-  if (error) throw new Error(await functionErrorMessage(error, '초대 메일을 보내지 못했습니다'));
+  if (error) throw new Error(await functionErrorMessage(error, uiText('members.inviteMailFailed')));
 }
 
 /** A function's own error text from its answer body, else the client's message, else `fallback`. */

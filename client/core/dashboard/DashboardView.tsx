@@ -6,7 +6,7 @@ import { FolderBar, type FolderFilter } from './FolderBar';
 import { ProjectCard } from './ProjectCard';
 import { useFolders } from './useFolders';
 import './dashboard.css';
-import { useT } from '../i18n/i18n';
+import { uiText, useT } from '../i18n/i18n';
 import { relativeTime } from '../i18n/relativeTime';
 import { can } from '../projects/capabilities';
 import { avatarColor, initialOf } from '../projects/memberIdentity';
@@ -31,7 +31,7 @@ function demoProject(fields: NewProject, user: ShellUser): ProjectSummary {
     id: `demo-${Date.now()}`, name: fields.name.trim(), site: fields.site.trim(), client: fields.client.trim(), code: fields.code.trim(),
     color: fields.color, myRole: 'owner', updated: relativeTime(now), updatedAt: now, favorite: false, folderId: null, orgId: null,
     lat: null, lng: null, sets: [], sheets: [], coverPath: null, coverUrl: null,
-    members: [{ id: user.id, name: '나', email: user.email, role: 'owner', status: 'active', initial: initialOf('나'), color: avatarColor(user.id) }],
+    members: [{ id: user.id, name: uiText('common.me'), email: user.email, role: 'owner', status: 'active', initial: initialOf(uiText('common.me')), color: avatarColor(user.id) }],
   };
 }
 

@@ -32,14 +32,14 @@ export interface LinkedCounts {
 /** "이슈 2건·정보요청 1건" for the non-zero counts, in that order; empty when nothing is linked. */
 export function linkedParts(counts: LinkedCounts): string {
   const parts: string[] = [];
-  if (counts.issues > 0) parts.push(`이슈 ${counts.issues}건`);
-  if (counts.rfis > 0) parts.push(`정보요청 ${counts.rfis}건`);
-  if (counts.submittals > 0) parts.push(`제출물 ${counts.submittals}건`);
+  if (counts.issues > 0) parts.push(uiText('sheetlist.linkedIssues', { n: counts.issues }));
+  if (counts.rfis > 0) parts.push(uiText('sheetlist.linkedRfis', { n: counts.rfis }));
+  if (counts.submittals > 0) parts.push(uiText('sheetlist.linkedSubmittals', { n: counts.submittals }));
   return parts.join('·');
 }
 
 export function linkedRefusal(parts: string): string {
-  return `이 도면에 연결된 ${parts}이(가) 있어 삭제할 수 없습니다. 먼저 정리한 뒤 다시 시도해 주세요.`;
+  return uiText('sheetlist.linkedRefusal', { parts });
 }
 
 /** Failures of a bulk delete, counted by refusal. */

@@ -48,7 +48,7 @@ export async function mergeSheets(client: SupabaseClient, request: MergeRequest)
   const items: MergeItem[] = [];
   for (const sheet of chosen) {
     const file = await downloadSheetFile(client, sheet).catch(() => null);
-    if (!file) throw new Error(`'${sheet.name}' 도면 파일을 다운로드할 수 없습니다.`);
+    if (!file) throw new Error(uiText('sheetlist.mergeDownloadFailed', { name: sheet.name }));
     items.push({ bytes: file.data, mime: mimeOf(sheet.fileType) });
   }
   const merged = await mergeDocuments(items).catch((failure: unknown) => {

@@ -80,4 +80,7 @@ export const coreTexts: Record<keyof typeof ko, string> = {
   'diag.clear': 'Clear',
   'diag.verbose': 'Verbose logging',
   'diag.prior': 'Previous session',
+  'offline.unavailable': 'IndexedDB is not available here — the offline store cannot start',
+  'offline.blocked': 'Opening IndexedDB was blocked by another connection ({name})',
+  'common.me': 'Me',
 };

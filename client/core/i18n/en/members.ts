@@ -77,4 +77,5 @@ export const membersTexts: Record<keyof typeof ko, string> = {
   'members.invites.accepted': 'Invitation accepted.',
   'members.externalOrg': 'External',
   'members.notAllowed': 'You may not do this, or it was already done.',
+  'members.inviteMailFailed': "Couldn't send the invitation mail",
 };

@@ -78,4 +78,7 @@ export const coreTexts = {
   'diag.clear': '지우기',
   'diag.verbose': '상세 로깅',
   'diag.prior': '이전 세션',
+  'offline.unavailable': 'IndexedDB를 사용할 수 없는 환경입니다 — 오프라인 저장소를 초기화할 수 없습니다',
+  'offline.blocked': 'IndexedDB 열기가 다른 연결에 의해 차단되었습니다 ({name})',
+  'common.me': '나',
 };

@@ -75,4 +75,5 @@ export const membersTexts = {
   'members.invites.accepted': '초대를 수락했습니다.',
   'members.externalOrg': '외부',
   'members.notAllowed': '권한이 없거나 이미 처리된 항목입니다.',
+  'members.inviteMailFailed': '초대 메일을 보내지 못했습니다',
 };
