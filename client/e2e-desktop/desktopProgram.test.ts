@@ -146,8 +146,19 @@ test('signs up and in against the server, opens a project sheet, and Back and Fo
   await expect(upload).toBeHidden();
   await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').click();
   await expect(page.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
+  expect(page.url()).toMatch(/^veridraft:\/\/app\/projects\/[0-9a-f-]{36}\/sheets\/[0-9a-f-]{36}$/);
+  const sheetUrl = page.url();
   await page.getByRole('button', { name: '← 도면 목록' }).click();
+  await expect(page.getByTestId('status-text')).toBeHidden();
+  expect(page.url()).toBe(projectUrl);
 
+  // Back reopens the sheet the address named, then leaves it for the project, then the dashboard.
+  await page.goBack();
+  await expect(page.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
+  expect(page.url()).toBe(sheetUrl);
+  await page.goBack();
+  await expect(page.getByTestId('status-text')).toBeHidden();
+  expect(page.url()).toBe(projectUrl);
   await page.goBack();
   await expect(dashboard).toBeVisible();
   expect(page.url()).toBe('veridraft://app/');
