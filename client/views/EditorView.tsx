@@ -8,17 +8,15 @@ import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
 import { uiText, useT } from '../core/i18n/i18n';
-import { type Annotation, type Op, type Point, type ReviewStatus } from '../editor/annotations/annotation';
-import { addAnnotation } from '../editor/annotations/addStep';
+import type { Annotation, Op, Point, ReviewStatus } from '../editor/annotations/annotation';
 import { AnnotationStore } from '../editor/annotations/annotationStore';
 import { MarkupLoader, type LoadOutcome } from '../editor/annotations/markupLoader';
 import { orderAnnotations } from '../editor/annotations/ordering';
 import { useAnnotations } from '../editor/annotations/useAnnotations';
 import type { ViewInfo } from '../editor/canvas/canvasController';
 import { engineContentSnapper } from '../editor/canvas/contentSnapper';
-import { fontFamily } from '../editor/canvas/drawAnnotations';
 import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanvas';
-import type { CanvasTool, ToolHost } from '../editor/canvas/tool';
+import type { CanvasTool } from '../editor/canvas/tool';
 import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
 import { ContextMenu } from '../editor/chrome/ContextMenu';
 import { DocBar } from '../editor/chrome/DocBar';
@@ -30,12 +28,12 @@ import { StatusLine } from '../editor/chrome/StatusLine';
 import { ToolRail } from '../editor/chrome/ToolRail';
 import { useCanvasMenu } from '../editor/chrome/useCanvasMenu';
 import { ZoomBar } from '../editor/chrome/ZoomBar';
+import { useEditGuard } from '../editor/commands/useEditGuard';
 import { useEditorKeys } from '../editor/commands/useEditorKeys';
 import { useMarkupCommands, type CommandScope } from '../editor/commands/useMarkupCommands';
 import type { IncomingFile } from '../editor/documents/openDocument';
-import { moveMany, setCalloutBox, setCalloutTip, setStyle } from '../editor/editing/markupEdits';
-import { foreignRefusal } from '../editor/editing/foreignMarkupMessages';
-import { isOwn, mayChange, type EditSession } from '../editor/editing/ownership';
+import { setStyle } from '../editor/editing/markupEdits';
+import { isOwn, type EditSession } from '../editor/editing/ownership';
 import type { OpenFile } from '../editor/files/fileSet';
 import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
 import { useEditorFiles } from '../editor/files/useEditorFiles';
@@ -47,8 +45,8 @@ import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
 import { ThumbnailQueue } from '../editor/sheets/thumbnailQueue';
 import { InlineTextEditor, type InlineTextRequest } from '../editor/text/InlineTextEditor';
 import { SymbolStampTool } from '../editor/tools/symbolStampTool';
-import { calloutAnnotation, textAnnotation } from '../editor/tools/textRecords';
 import { createToolSet, editorToolEntries, isEditingTool, type ToolName } from '../editor/tools/toolRegistry';
+import { useToolHost } from '../editor/tools/useToolHost';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
@@ -175,38 +173,13 @@ export function EditorView({
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
   const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
-  // A read-only view refuses every change where it starts, so nothing looks done that is not saved.
   const readOnlyText = readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyRole' : 'editor.readOnlyPast') : null;
-  const readOnlyRef = useRef(readOnlyText);
-  readOnlyRef.current = readOnlyText;
-  const refused = useCallback((): boolean => {
-    if (!readOnlyRef.current) return false;
-    setStatus(readOnlyRef.current);
-    return true;
-  }, []);
   const shown = useMemo(
     () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
     [live, annotations, active, sync.ownerEdited],
   );
   latestShown.current = shown;
-  const latestSession = useRef(session);
-  latestSession.current = session;
-  // Other members' live markups are shown but not held in the store; an edit the user may make
-  // (any review, or an owner's change) first takes the shown record in, unrecorded.
-  const adopt = useCallback(
-    (ids: readonly string[], forReview = false) => {
-      const missing = ids.filter((id) => !store.getById(id));
-      if (missing.length === 0) return;
-      const byId = new Map(latestShown.current.map((a) => [a.id, a]));
-      const ops: Op[] = [];
-      for (const id of missing) {
-        const found = byId.get(id);
-        if (found && (forReview || mayChange(found, latestSession.current))) ops.push({ op: 'add', annotation: found });
-      }
-      store.applyBatch(ops, { record: false });
-    },
-    [store],
-  );
+  const { refused, adopt } = useEditGuard({ store, readOnlyText, shown, session, setStatus });
   const reviewMarkups = useCallback(
     (ids: readonly string[], value: ReviewStatus) => {
       if (refused()) return;
@@ -356,72 +329,17 @@ export function EditorView({
   });
   deleteMarkups.current = (ids) => void commands.delete([...ids]);
 
-  const addFromTool = useCallback(
-    (annotation: Annotation) => {
-      if (refused()) return;
-      addAnnotation(store, annotation, { activeLayer: null, fileId: latest.current.fileId, pageIndex: latest.current.page, preset: null });
-    },
-    [store, refused],
-  );
-
-  const toolHost = useMemo<ToolHost>(
-    () => ({
-      onAnnotationAdd: addFromTool,
-      onAnnotationsMove: (ids, dx, dy) => {
-        if (refused()) return;
-        adopt(ids);
-        // A change to another member's markup that cannot be saved is refused, not faked.
-        const movable = ids.filter((id) => {
-          const found = store.getById(id);
-          return found !== undefined && mayChange(found, latest.current.session);
-        });
-        if (movable.length < ids.length) setStatus(foreignRefusal('edit'));
-        moveMany(store, movable, dx, dy);
-        latest.current.sync.edited(movable, 'move');
-      },
-      onSelect: (ids, additive) => setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids))),
-      getSelectedIds: () => latestSelection.current,
-      getAnnotations: () => latest.current.annotations,
-      getSelectableAnnotations: () => latest.current.pageAnnotations,
-      getReviewLooks: () => latest.current.reviewLooks,
-      onTextInput: (client, at, fontSize) =>
-        setTextRequest({
-          client,
-          fontSize,
-          onCommit: (value) => {
-            setTextRequest(null);
-            addFromTool(textAnnotation(value, at, fontSize, null));
-            setStatus(uiText('editor.textAdded'));
-          },
-          onCancel: () => setTextRequest(null),
-        }),
-      onCalloutInput: (client, tip, topLeft, bottomRight, fontSize, zoom) =>
-        setTextRequest({
-          client,
-          fontSize,
-          onCommit: (value, width) => {
-            setTextRequest(null);
-            addFromTool(calloutAnnotation(value, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
-            setStatus(uiText('editor.calloutAdded'));
-          },
-          onCancel: () => setTextRequest(null),
-        }),
-      onUpdateCalloutTip: (id, tip) => {
-        if (refused()) return;
-        adopt([id]);
-        commands.reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit');
-      },
-      onUpdateCalloutBox: (id, tl, br) => {
-        if (refused()) return;
-        adopt([id]);
-        commands.reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit');
-      },
-      getStylePreset: () => null,
-      contentSnapEnabled: () => contentSnapOn.current,
-      onStatusHint: setStatus,
-    }),
-    [store, addFromTool, refused, adopt, commands],
-  );
+  const toolHost = useToolHost({
+    store,
+    scope: () => ({ ...scope(), annotations: latest.current.annotations, contentSnap: contentSnapOn.current }),
+    refused,
+    adopt,
+    select: (ids, additive) => setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids))),
+    setStatus,
+    requestText: setTextRequest,
+    reportEdit: commands.reportEdit,
+    onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
+  });
 
   const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
   const activateTool = useCallback(
@@ -622,13 +540,4 @@ export function EditorView({
       <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
     </div>
   );
-}
-
-let measureSurface: CanvasRenderingContext2D | null = null;
-
-function measureText(value: string, fontSize: number, family: string | undefined): number {
-  measureSurface ??= document.createElement('canvas').getContext('2d');
-  if (!measureSurface) return value.length * fontSize * 0.6;
-  measureSurface.font = `${fontSize}px ${fontFamily(family as '' | 'nanum' | 'mono' | undefined)}`;
-  return measureSurface.measureText(value).width;
 }
