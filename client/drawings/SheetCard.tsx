@@ -7,7 +7,7 @@ import type { Calibration, SheetScaleSummary } from '../core/engine/measure';
 import { useLang, useT } from '../core/i18n/i18n';
 import { relativeTime } from '../core/i18n/relativeTime';
 import { can } from '../core/projects/capabilities';
-import type { Role } from '../core/projects/projectSummary';
+import { setLabel, type Role } from '../core/projects/projectSummary';
 import { deleteFailed } from './list/deleteOutcome';
 import { InlineConfirm } from './list/InlineConfirm';
 import { reviewBadges } from './list/reviewBadges';
@@ -104,7 +104,7 @@ export function SheetCard(props: SheetCardProps) {
       </div>
       <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => props.onOpen(sheet)}>
         <strong className="vd-sheet-name">{sheet.name}</strong>
-        <span className="vd-muted">{sheet.set}</span>
+        <span className="vd-muted">{setLabel(sheet.set, t)}</span>
         {myTags.length > 0 && (
           <span className="vd-sheet-tags">
             {myTags.map((tag) => (
@@ -119,7 +119,7 @@ export function SheetCard(props: SheetCardProps) {
         {(sheet.discipline || sheet.floor || sheet.zone) && (
           <span className="vd-muted">{[sheet.discipline, sheet.floor, sheet.zone].filter(Boolean).join(' · ')}</span>
         )}
-        {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
+        {sheet.markups > 0 && <span className="vd-muted">{t(sheet.markups === 1 ? 'sheets.markupCountOne' : 'sheets.markupCount', { n: sheet.markups })}</span>}
         <span className="vd-review-badges">
           {reviewBadges(sheet.reviewStatusCounts, props.reviewStatuses).map((badge) => (
             <span key={badge.value} className="vd-review-badge" style={{ color: badge.color, borderColor: badge.color }}>

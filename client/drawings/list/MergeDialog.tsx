@@ -2,7 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../../core/i18n/i18n';
-import { UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import { setLabel, UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
 import type { SheetRecord } from '../sheetRecord';
 import { xhrTransport } from '../uploadTransport';
 import { mergeFailed, mergeNameMissing, mergeSheets } from './mergeSheets';
@@ -60,7 +60,9 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
           {t('sheetlist.mergeSet')}
           <select value={targetSet} onChange={(e) => setTargetSet(e.target.value)}>
             {choices.map((s) => (
-              <option key={s}>{s}</option>
+              <option key={s} value={s}>
+                {setLabel(s, t)}
+              </option>
             ))}
           </select>
         </label>

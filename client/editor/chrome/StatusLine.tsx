@@ -21,7 +21,7 @@ export function StatusLine({ status, scale, markupCount, platformLabel }: Props)
           {scale.text}
         </span>
       )}
-      <span>{t('editor.markupCount', { n: markupCount })}</span>
+      <span>{t(markupCount === 1 ? 'editor.markupCountOne' : 'editor.markupCount', { n: markupCount })}</span>
       <span className="vd-platform">{platformLabel}</span>
     </footer>
   );

@@ -26,7 +26,7 @@ export function FilePagesPanel(props: Props) {
   return (
     <aside className="vd-sheets" aria-label={t('editor.sheetList')} ref={setScroller}>
       <div className="vd-sheets-header" title={t('editor.sheetListTotal')}>
-        {t('editor.markupCount', { n: totalMarkups })}
+        {t(totalMarkups === 1 ? 'editor.markupCountOne' : 'editor.markupCount', { n: totalMarkups })}
       </div>
       {files.map((file) => (
         <section key={file.id} className="vd-sheet-file" data-file-id={file.id}>

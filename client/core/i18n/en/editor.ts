@@ -56,6 +56,7 @@ export const editorTexts: Record<keyof typeof ko, string> = {
   'editor.fontMono': 'Monospace',
   'editor.fontSize': 'Text size',
   'editor.markupCount': '{n} markups',
+  'editor.markupCountOne': '{n} markup',
   'editor.toolRail': 'Tools',
   'editor.symbols': 'Symbols',
   'editor.zoomBar': 'Zoom',

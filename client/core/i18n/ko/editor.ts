@@ -54,6 +54,7 @@ export const editorTexts = {
   'editor.fontMono': '고정폭',
   'editor.fontSize': '글자 크기',
   'editor.markupCount': '마크업 {n}개',
+  'editor.markupCountOne': '마크업 {n}개',
   'editor.toolRail': '도구',
   'editor.symbols': '심볼',
   'editor.zoomBar': '확대/축소',
