@@ -10,7 +10,7 @@ import { orderAnnotations } from '../editor/annotations/ordering';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
-import { boundingCentre } from './takeoff/rowCentre';
+import { boundingCentre } from '../editor/kernels/boundingCentre';
 import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView';
 import { useTakeoffTable } from './takeoff/useTakeoffTable';
 import { calibrationOf } from './calibration/calibrationMap';

@@ -4,19 +4,19 @@
 // engine per view; this module wires them and holds no rule of its own.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
-import type { ReviewStatusRow } from '../core/engine/annotations';
-import { loadEngine } from '../core/engine/browser';
-import type { Engine } from '../core/engine/engine';
+import { useEngine } from '../core/engine/useEngine';
 import { uiText, useT } from '../core/i18n/i18n';
-import type { Annotation, Op, Point, ReviewStatus } from '../editor/annotations/annotation';
+import type { Annotation, Op, ReviewStatus } from '../editor/annotations/annotation';
 import { AnnotationStore } from '../editor/annotations/annotationStore';
 import { MarkupLoader, type LoadOutcome } from '../editor/annotations/markupLoader';
 import { orderAnnotations } from '../editor/annotations/ordering';
 import { useAnnotations } from '../editor/annotations/useAnnotations';
+import { usePageMarkups } from '../editor/annotations/usePageMarkups';
 import type { ViewInfo } from '../editor/canvas/canvasController';
 import { engineContentSnapper } from '../editor/canvas/contentSnapper';
 import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanvas';
 import type { CanvasTool } from '../editor/canvas/tool';
+import { useMarkupReveal } from '../editor/canvas/useMarkupReveal';
 import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
 import { ContextMenu } from '../editor/chrome/ContextMenu';
 import { DocBar } from '../editor/chrome/DocBar';
@@ -37,7 +37,6 @@ import { isOwn, type EditSession } from '../editor/editing/ownership';
 import type { OpenFile } from '../editor/files/fileSet';
 import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
 import { useEditorFiles } from '../editor/files/useEditorFiles';
-import { recentToolAt, withRecentTool } from '../editor/kernels/recentTools';
 import type { LiveEditorLink } from '../editor/live/liveLink';
 import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
@@ -45,17 +44,18 @@ import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
 import { ThumbnailQueue } from '../editor/sheets/thumbnailQueue';
 import { InlineTextEditor, type InlineTextRequest } from '../editor/text/InlineTextEditor';
 import { SymbolStampTool } from '../editor/tools/symbolStampTool';
-import { createToolSet, editorToolEntries, isEditingTool, type ToolName } from '../editor/tools/toolRegistry';
+import { createToolSet, editorToolEntries } from '../editor/tools/toolRegistry';
+import { useToolChoice } from '../editor/tools/useToolChoice';
 import { useToolHost } from '../editor/tools/useToolHost';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
-import { boundingCentre } from '../measure/takeoff/rowCentre';
 import { useMeasure } from '../measure/useMeasure';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
 import { useMarkupSync } from '../sync/useMarkupSync';
+import { useSaveNow } from './useSaveNow';
 import '../editor/editor.css';
 
 export interface EditorViewProps {
@@ -112,13 +112,11 @@ export function EditorView({
   const markupLoader = useMemo(() => new MarkupLoader(store, { onOutcome: (outcome) => loadOutcome.current(outcome) }), [store]);
   const unsaved = useMemo(() => new UnsavedMarkups(), []);
   const { annotations, canUndo, canRedo } = useAnnotations(store);
-  const [engine, setEngine] = useState<Engine | null>(null);
-  const [reviewStatuses, setReviewStatuses] = useState<ReviewStatusRow[]>([]);
+  const { engine, reviewStatuses } = useEngine();
   const [pageIndex, setPageIndex] = useState(0);
   const [status, setStatus] = useState(() => uiText('editor.startHint'));
   const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
   const controls = useRef<CanvasControls>(null);
-  const [toolName, setToolName] = useState<ToolName>('select');
   const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
   const select = useCallback((ids: Iterable<string>) => setSelection(new Set(ids)), []);
   const latestSelection = useRef(selection);
@@ -141,21 +139,6 @@ export function EditorView({
     setStatus,
     setPageIndex,
   });
-
-  useEffect(() => {
-    let live = true;
-    loadEngine().then(
-      (loaded) => {
-        if (!live) return;
-        setEngine(loaded);
-        setReviewStatuses(loaded.reviewStatuses());
-      },
-      (error: unknown) => diagnostics().error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   useEffect(() => {
     window.veridraftEditor = {
@@ -207,28 +190,7 @@ export function EditorView({
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
-  const shownPage = useRef(page);
-  shownPage.current = page;
-  /** Shows a file's page and centres the view on a page point. */
-  const reveal = useCallback(
-    (fileId: string, pageIndexToShow: number, at: Point) => {
-      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== shownPage.current) chooseSheet(fileId, pageIndexToShow);
-      // After React has handed the canvas its (possibly new) page.
-      setTimeout(() => controls.current?.centreOn(at), 0);
-    },
-    [fileSet, chooseSheet],
-  );
-  // A markup asked for from outside ("도면에서 보기") is selected and shown once, when it has arrived.
-  const focusedMarkup = useRef<string | null>(null);
-  useEffect(() => {
-    if (!focusMarkupId || focusedMarkup.current === focusMarkupId || state.kind !== 'ready') return;
-    const target = shown.find((a) => a.id === focusMarkupId);
-    if (!target) return;
-    focusedMarkup.current = focusMarkupId;
-    setSelection(new Set([target.id]));
-    const centre = boundingCentre(target);
-    if (centre) reveal(target.fileId ?? 'f0', target.pageIndex, centre);
-  }, [focusMarkupId, shown, state.kind, reveal]);
+  const reveal = useMarkupReveal({ fileSet, chooseSheet, controls, page, focusMarkupId, ready: state.kind === 'ready', shown, select });
 
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
   const startCalibrating = useRef<() => void>(() => {});
@@ -256,10 +218,7 @@ export function EditorView({
   const symbolStamp = useMemo(() => new SymbolStampTool(), []);
   const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
   symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const activeFileAnnotations = useMemo(
-    () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
-    [shown, active],
-  );
+  const { fileMarkups: activeFileAnnotations, pageMarkups: pageAnnotations, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
   // Reported on store changes only: the link itself changes with every live update.
   const liveLink = useRef(live);
   liveLink.current = live;
@@ -268,15 +227,6 @@ export function EditorView({
     if (!hasLive || !active) return;
     liveLink.current?.onOwnMarkups(annotations.filter((a) => (a.fileId ?? 'f0') === active.id && isOwn(a, session)));
   }, [hasLive, annotations, active, session]);
-  const pageAnnotations = useMemo(() => {
-    const onPage = activeFileAnnotations.filter((a) => a.pageIndex === page);
-    return engine ? orderAnnotations(engine, onPage) : onPage;
-  }, [activeFileAnnotations, page, engine]);
-  const markupsByPage = useMemo(() => {
-    const counts = new Map<number, number>();
-    for (const a of activeFileAnnotations) counts.set(a.pageIndex, (counts.get(a.pageIndex) ?? 0) + 1);
-    return counts;
-  }, [activeFileAnnotations]);
 
   // Ids that left the store leave the selection.
   useEffect(() => {
@@ -341,33 +291,15 @@ export function EditorView({
     onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
   });
 
-  const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
-  const activateTool = useCallback(
-    (name: ToolName) => {
-      if (isEditingTool(name) && refused()) return;
-      tools.get(name).reset();
-      setToolName(name);
-      if (name !== 'select' && name !== 'pan') setRecentTools((recent) => withRecentTool(recent, name));
-    },
-    [refused, tools],
-  );
+  const { toolName, activate: activateTool, chooseByLetter, chooseRecent } = useToolChoice(tools, refused);
   startCalibrating.current = () => activateTool('calibrate');
 
-  // Save now: a project sheet writes its markups to the project, a standalone file becomes a PDF.
-  const saving = useRef(false);
-  const saveNow = useCallback(() => {
-    if (refused() || saving.current) return;
-    if (!persistence) {
-      if (!loadMarkups) markedSave.save();
-      return;
-    }
-    saving.current = true;
-    setStatus(t('editor.saving'));
-    void latest.current.sync.saveNow().then((message) => {
-      saving.current = false;
-      if (message) setStatus(message);
-    });
-  }, [refused, persistence, loadMarkups, markedSave.save, t]);
+  const saveNow = useSaveNow({
+    refused,
+    saveToProject: persistence ? () => latest.current.sync.saveNow() : null,
+    savePdf: loadMarkups ? null : markedSave.save,
+    setStatus,
+  });
 
   const undo = useCallback(() => {
     if (store.undo()) setStatus(uiText('editor.undone'));
@@ -395,14 +327,9 @@ export function EditorView({
     zoomOut: () => controls.current?.zoomOut(),
     fit: () => controls.current?.zoomReset(),
     restack: (direction) => commands.restack(direction),
-    toolLetter: (letter) => {
-      const entry = tools.byLetter(letter);
-      if (entry) activateTool(entry.name);
-    },
+    toolLetter: chooseByLetter,
     recentTool: (index) => {
-      const name = recentToolAt(recentTools, index);
-      if (name) activateTool(name);
-      else setStatus(t('editor.noRecentTool', { n: index }));
+      if (!chooseRecent(index)) setStatus(t('editor.noRecentTool', { n: index }));
     },
     save: saveNow,
   });

@@ -1,5 +1,5 @@
-// Where the canvas centres for a take-off row: the middle of its points' bounding box.
-import type { Annotation, Point } from '../../editor/annotations/annotation';
+// Where the canvas centres to show a markup: the middle of its points' bounding box.
+import type { Annotation, Point } from '../annotations/annotation';
 
 export function boundingCentre(a: Pick<Annotation, 'geometry'>): Point | null {
   const points = a.geometry?.points ?? [];
