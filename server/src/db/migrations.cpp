@@ -92,6 +92,26 @@ void hash_invitation_tokens(Connection& connection) {
   }
 }
 
+// Member rows are the one record of roles: every project's owner holds an active "owner" row.
+// Projects written before that was kept get theirs.
+void add_missing_owner_members(Connection& connection) {
+  const auto owners = connection.exec(
+      "SELECT p.id, p.owner_id, p.created_at FROM projects p WHERE NOT EXISTS (SELECT 1 FROM project_members m "
+      "WHERE m.project_id = p.id AND m.user_id = p.owner_id) AND EXISTS (SELECT 1 FROM auth_users u "
+      "WHERE u.id = p.owner_id)");
+  for (const auto& row : owners.rows) {
+    connection.exec(
+        "INSERT INTO project_members (id, project_id, user_id, role, status, invited_by, created_at) "
+        "VALUES ($1, $2, $3, 'owner', 'active', $3, $4)",
+        {Param::of(crypto::random_uuid()), Param::of(row[0].value_or("")), Param::of(row[1].value_or("")),
+         Param::of(row[2].value_or(""))});
+  }
+  connection.exec(
+      "UPDATE project_members SET role = 'owner', status = 'active' WHERE (role <> 'owner' OR status <> 'active') "
+      "AND EXISTS (SELECT 1 FROM projects p WHERE p.id = project_members.project_id "
+      "AND p.owner_id = project_members.user_id)");
+}
+
 // Append only: a migration once released is never edited.
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> list{
@@ -268,6 +288,7 @@ CREATE TABLE storage_objects (
 );
 )sql"},
       {5, "project_organisation", kProjectOrganisation, hash_invitation_tokens},
+      {6, "owner_members", "", add_missing_owner_members},
   };
   return list;
 }
@@ -309,7 +330,7 @@ void migrate(Database& database) {
                                         {Param::of(migration.version)});
       if (!done.empty()) return;
       spdlog::info("[db] migration {} {}", migration.version, migration.name);
-      connection.exec_script(for_dialect(migration.sql, connection.dialect()));
+      if (*migration.sql) connection.exec_script(for_dialect(migration.sql, connection.dialect()));
       if (migration.after) migration.after(connection);
       connection.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES ($1, $2, $3)",
                       {Param::of(migration.version), Param::of(migration.name), Param::of("now")});

@@ -14,16 +14,6 @@ std::vector<Table> build() {
 
 }  // namespace
 
-std::string member_of(std::string_view project_column) {
-  return "EXISTS (SELECT 1 FROM project_members pm WHERE pm.project_id = " + std::string{project_column} +
-         " AND pm.user_id = :uid AND pm.status = 'active')";
-}
-
-std::string member_with_role(std::string_view project_column, std::string_view roles) {
-  return "EXISTS (SELECT 1 FROM project_members pm WHERE pm.project_id = " + std::string{project_column} +
-         " AND pm.user_id = :uid AND pm.status = 'active' AND pm.role IN (" + std::string{roles} + "))";
-}
-
 const Column* Table::column(std::string_view wanted) const {
   for (const auto& c : columns) {
     if (c.name == wanted) return &c;

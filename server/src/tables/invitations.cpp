@@ -1,8 +1,9 @@
+#include "access/capabilities.hpp"
 #include "domain/projects/invitations.hpp"
-#include "schema/catalog.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
@@ -19,12 +20,12 @@ schema::Table invitations() {
        column("expires_at", T::timestamp, Fill::server), column("accepted_at", T::timestamp, Fill::server),
        column("accepted_by", T::uuid, Fill::server)},
       {{"uq_invitations_token", {"token_digest"}}},
-      {.select = schema::member_of("invitations.project_id") + " OR lower(invitations.email) = lower(:email)",
-       .insert = schema::member_with_role("invitations.project_id", schema::kManageRoles) +
+      {.select = access::member_may("invitations.project_id", Capability::view) + " OR lower(invitations.email) = lower(:email)",
+       .insert = access::member_may("invitations.project_id", Capability::invite) +
                  " AND invitations.role <> 'owner'",
-       .update = schema::member_with_role("invitations.project_id", schema::kManageRoles) +
+       .update = access::member_may("invitations.project_id", Capability::invite) +
                  " AND invitations.role <> 'owner' AND invitations.status IN ('pending', 'revoked')",
-       .remove = schema::member_with_role("invitations.project_id", schema::kManageRoles)},
+       .remove = access::member_may("invitations.project_id", Capability::invite)},
       {{"token_digest", "1 = 0"}},
       {.before_insert =
            [](db::Connection&, const api::Caller&, const api::Keys& keys, std::vector<boost::json::object>& rows) {

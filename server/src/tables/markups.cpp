@@ -1,15 +1,16 @@
+#include "access/capabilities.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
-#include "schema/catalog.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
 
-// Private rows are seen by their author (and by the project owner); published rows by every
-// member. Writes through REST are the author's own rows; deletion is soft, by procedure. A stale
+// Private rows are seen by their author (and by whoever may read private markups); published
+// rows by every member. Writes through REST are the author's own rows; deletion is soft, by procedure. A stale
 // autosave does not overwrite what another member changed since (domain/markups/stale_writes.hpp).
 schema::Table markups() {
   return {
@@ -24,13 +25,13 @@ schema::Table markups() {
        column("deleted_by", T::uuid, Fill::server), column("foreign_edit_at", T::timestamp, Fill::server),
        column("author_version_at", T::text, Fill::server)},
       {{"uq_markups_sheet_ann", {"sheet_id", "ann_id"}}},
-      {.select = schema::member_of("markups.project_id") +
+      {.select = access::member_may("markups.project_id", Capability::view) +
                  " AND (markups.visibility = 'published' OR markups.author IS NULL OR markups.author = :uid OR " +
-                 schema::member_with_role("markups.project_id", schema::kManageRoles) + ")",
-       .insert = schema::member_with_role("markups.project_id", schema::kEditMarkupRoles) +
+                 access::member_may("markups.project_id", Capability::readPrivateMarkups) + ")",
+       .insert = access::member_may("markups.project_id", Capability::editMarkup) +
                  " AND markups.author = :uid AND EXISTS (SELECT 1 FROM sheets s WHERE s.id = markups.sheet_id "
                  "AND s.project_id = markups.project_id)",
-       .update = schema::member_with_role("markups.project_id", schema::kEditMarkupRoles) +
+       .update = access::member_may("markups.project_id", Capability::editMarkup) +
                  " AND (markups.author IS NULL OR markups.author = :uid)",
        .remove = ""},
       {},

@@ -1,8 +1,9 @@
+#include "access/capabilities.hpp"
 #include "domain/projects/membership.hpp"
-#include "schema/catalog.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
@@ -17,13 +18,13 @@ schema::Table project_members() {
        column("status", T::text), column("invited_by", T::uuid, Fill::caller),
        column("created_at", T::timestamp, Fill::created_now)},
       {{"uq_project_members_user", {"project_id", "user_id"}}},
-      {.select = schema::member_of("project_members.project_id"),
-       .insert = schema::member_with_role("project_members.project_id", schema::kManageRoles) +
+      {.select = access::member_may("project_members.project_id", Capability::view),
+       .insert = access::member_may("project_members.project_id", Capability::manageMembers) +
                  " AND project_members.role <> 'owner'",
-       .update = schema::member_with_role("project_members.project_id", schema::kManageRoles) +
+       .update = access::member_may("project_members.project_id", Capability::manageMembers) +
                  " AND project_members.role <> 'owner' AND project_members.user_id <> :uid",
        .remove = "project_members.role <> 'owner' AND (project_members.user_id = :uid OR " +
-                 schema::member_with_role("project_members.project_id", schema::kManageRoles) + ")"},
+                 access::member_may("project_members.project_id", Capability::manageMembers) + ")"},
       {},
       {.before_delete = [](db::Connection& connection,
                            const std::vector<std::string>& ids) { domain::drop_group_places(connection, ids); }},

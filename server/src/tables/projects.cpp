@@ -1,9 +1,10 @@
+#include "access/capabilities.hpp"
 #include "domain/projects/membership.hpp"
 #include "domain/sheets/sheet_rules.hpp"
-#include "schema/catalog.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
@@ -19,10 +20,10 @@ schema::Table projects() {
        column("owner_id", T::uuid, Fill::caller), column("created_at", T::timestamp, Fill::created_now),
        column("updated_at", T::timestamp, Fill::now)},
       {},
-      {.select = "projects.owner_id = :uid OR " + schema::member_of("projects.id"),
+      {.select = access::member_may("projects.id", Capability::view),
        .insert = "projects.owner_id = :uid",
-       .update = schema::member_with_role("projects.id", schema::kManageRoles),
-       .remove = schema::member_with_role("projects.id", schema::kManageRoles)},
+       .update = access::member_may("projects.id", Capability::editSettings),
+       .remove = access::member_may("projects.id", Capability::deleteProject)},
       {},
       {.after_write =
            [](db::Connection& connection, const api::Caller&, const std::vector<std::string>& ids, bool inserted,

@@ -1,7 +1,8 @@
-#include "schema/catalog.hpp"
+#include "access/capabilities.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
@@ -14,13 +15,13 @@ schema::Table sheet_tags() {
        column("tag_id", T::uuid, Fill::client, true), column("project_id", T::uuid, Fill::client, true),
        column("created_at", T::timestamp, Fill::created_now)},
       {{"uq_sheet_tags_sheet_tag", {"sheet_id", "tag_id"}}},
-      {.select = schema::member_of("sheet_tags.project_id"),
-       .insert = schema::member_with_role("sheet_tags.project_id", schema::kUploadRoles) +
+      {.select = access::member_may("sheet_tags.project_id", Capability::view),
+       .insert = access::member_may("sheet_tags.project_id", Capability::uploadSheets) +
                  " AND EXISTS (SELECT 1 FROM sheets s WHERE s.id = sheet_tags.sheet_id AND s.project_id = "
                  "sheet_tags.project_id) AND EXISTS (SELECT 1 FROM project_tags t WHERE t.id = sheet_tags.tag_id "
                  "AND t.project_id = sheet_tags.project_id)",
        .update = "",
-       .remove = schema::member_with_role("sheet_tags.project_id", schema::kUploadRoles)},
+       .remove = access::member_may("sheet_tags.project_id", Capability::uploadSheets)},
       {},
       {},
   };

@@ -1,8 +1,9 @@
+#include "access/capabilities.hpp"
 #include "domain/sheets/sheet_rules.hpp"
-#include "schema/catalog.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
+using access::Capability;
 using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
@@ -25,10 +26,10 @@ schema::Table sheets() {
        column("markup_count", T::integer, Fill::server), column("created_at", T::timestamp, Fill::created_now),
        column("updated_at", T::timestamp, Fill::now)},
       {{"uq_sheets_chain_version", {"project_id", "sheet_no", "version_no"}}},
-      {.select = schema::member_of("sheets.project_id"),
-       .insert = schema::member_with_role("sheets.project_id", schema::kUploadRoles),
-       .update = schema::member_with_role("sheets.project_id", schema::kUploadRoles),
-       .remove = schema::member_with_role("sheets.project_id", schema::kUploadRoles)},
+      {.select = access::member_may("sheets.project_id", Capability::view),
+       .insert = access::member_may("sheets.project_id", Capability::uploadSheets),
+       .update = access::member_may("sheets.project_id", Capability::uploadSheets),
+       .remove = access::member_may("sheets.project_id", Capability::deleteSheets)},
       {},
       {.before_update = [](const boost::json::object& body) { domain::check_sheet_update_body(body); },
        .after_write =
