@@ -6,7 +6,7 @@ import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
 import { orderAnnotations } from '../editor/annotations/ordering';
-import { mayChange } from '../editor/editing/ownership';
+import { mayChange } from '../core/projects/capabilities';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
