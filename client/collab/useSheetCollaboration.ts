@@ -12,7 +12,7 @@ import { CollaborationSession, type CollabState } from './collaborationSession';
 import { DeltaBroadcaster } from './deltaBroadcaster';
 import { LiveLayer } from './LiveLayer';
 import { mergeForDisplay } from './overlayMerge';
-import { userColor } from './participantColor';
+import { avatarColor } from '../core/projects/memberIdentity';
 import { onMarkupsChanged, setLiveSession } from '../sync/markupEvents';
 
 export const SELF_NAME_FALLBACK = '나';
@@ -77,7 +77,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
       userId: m.userId,
       name: m.name,
       role: m.role,
-      color: m.color || userColor(m.userId),
+      color: m.color || avatarColor(m.userId),
     }));
     const context: CollabContext = {
       projectId,
@@ -85,7 +85,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
       currentUserId: userId,
       name: selfName,
       role,
-      color: memberSelf?.color || userColor(userId),
+      color: memberSelf?.color || avatarColor(userId),
       members,
       ...(loaders.current.load ? { loadMarkups: () => loaders.current.load!() } : {}),
       ...(loaders.current.count ? { countMarkups: () => loaders.current.count!() } : {}),

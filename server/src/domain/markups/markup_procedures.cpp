@@ -2,7 +2,9 @@
 
 #include <boost/json.hpp>
 
-#include <array>
+#include <algorithm>
+
+#include "veridraft/annotation_rules.hpp"
 
 #include "access/capabilities.hpp"
 #include "api/refusal.hpp"
@@ -23,8 +25,11 @@ using rpc::Call;
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kReviewStatuses = {"none",      "inReview",  "approved",    "rejected",
-                                                             "completed", "cancelled", "reviseNeeded"};
+// The review statuses are the engine's, so the server and the client's lists never differ.
+bool known_review_status(std::string_view status) {
+  const auto& statuses = veridraft::review_statuses();
+  return std::any_of(statuses.begin(), statuses.end(), [&](const auto& row) { return row.value == status; });
+}
 
 // Keys the server manages; they never live in the payload.
 json::value clean_payload(const json::value& payload) {
@@ -97,9 +102,7 @@ json::value publish(Call& call, const std::vector<MarkupRef>& rows) {
 json::value set_review(Call& call) {
   call.require_signed_in();
   const std::string status = call.text("p_status");
-  if (std::find(kReviewStatuses.begin(), kReviewStatuses.end(), status) == kReviewStatuses.end()) {
-    Call::refuse("알 수 없는 검토 상태입니다: " + status);
-  }
+  if (!known_review_status(status)) Call::refuse("알 수 없는 검토 상태입니다: " + status);
   RoleCache roles{call};
   std::vector<std::string> own, foreign;
   for (const auto& row : markups_by_id(call, call.list("p_ids"))) {
@@ -145,7 +148,7 @@ json::value backfill(Call& call) {
     Call::forbid("다른 사용자의 이름으로 마크업을 가져올 수 없습니다.", api::refusal::kMissingCapability);
   }
   std::string status = call.optional_text("p_review_status").value_or("none");
-  if (std::find(kReviewStatuses.begin(), kReviewStatuses.end(), status) == kReviewStatuses.end()) status = "none";
+  if (!known_review_status(status)) status = "none";
   const std::string now = clock::now_iso();
   const auto inserted = call.connection.exec(
       "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, author, "
