@@ -12,6 +12,8 @@ export default defineConfig({
     alias: {
       // The engine's emscripten output (make build → build/wasm/engine-js).
       '@engine-wasm': `${repoRoot}build/wasm/engine-js`,
+      // The role→capability table the server enforces (server/src/access/capability_table.json).
+      '@access': `${repoRoot}server/src/access`,
     },
   },
   // The thumbnail worker is an ES module like the page.

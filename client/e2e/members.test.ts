@@ -185,9 +185,9 @@ test('the owner manages groups, re-sends and revokes an invitation, hands over t
   await expect(colleagueRow).toContainText('소유자');
   await expect(owner.getByText('소유자만 멤버와 권한을 관리할 수 있습니다')).toBeVisible();
   await expect(owner.getByRole('button', { name: '내보내기' })).toHaveCount(0);
-  expect((await colleague.from('projects').select('owner_id').eq('id', project).single()).data).toEqual({
-    owner_id: (await colleague.auth.getUser()).data.user!.id,
-  });
+  // The list changes first; the server's transfer follows.
+  const colleagueId = (await colleague.auth.getUser()).data.user!.id;
+  await expect.poll(async () => (await colleague.from('projects').select('owner_id').eq('id', project).single()).data).toEqual({ owner_id: colleagueId });
 
   // Leaving returns to the dashboard without the project.
   await ownRow.getByRole('button', { name: '나가기' }).click();

@@ -8,7 +8,7 @@ import type { Engine } from '../core/engine/engine';
 import type { Calibration, CalibrationMap, DisplayAreaUnit } from '../core/engine/measure';
 import type { Annotation, Point } from '../editor/annotations/annotation';
 import type { AnnotationStore } from '../editor/annotations/annotationStore';
-import type { EditSession } from '../editor/editing/ownership';
+import type { EditSession } from '../core/projects/capabilities';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibration/calibrationMap';
 import { applyDetectedScale } from './calibration/detectedScale';
 import { knownLengthOutcome } from './calibration/knownLength';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Annotation, ReviewStatus } from '../editor/annotations/annotation';
 import type { AnnotationStore } from '../editor/annotations/annotationStore';
-import type { EditSession } from '../editor/editing/ownership';
+import { can, type EditSession } from '../core/projects/capabilities';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave } from './markupAutosave';
 import { applyReview, applyVisibility } from './markupCommands';
@@ -140,7 +140,7 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
   const edited = useCallback(
     (ids: readonly string[], kind: OwnerEditKind) => {
       const { session: current, persistence: p } = latest.current;
-      if (!p?.onOwnerEditMarkup || current?.role !== 'owner') return;
+      if (!p?.onOwnerEditMarkup || !current || !can(current.role, 'editAnyMarkup')) return;
       for (const id of ids) {
         const record = store.getById(id);
         if (!record || isOwnMarkup(record, current.userId)) continue;
@@ -184,9 +184,9 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     [store],
   );
 
-  const canPublish = session?.role === 'owner' || session?.role === 'editor';
+  const canPublish = can(session?.role, 'publishMarkups');
   const publishAction = persistence?.onPublishMarkups && !readOnly ? publish : null;
-  const isOwner = session?.role === 'owner';
+  const isOwner = can(session?.role, 'editAnyMarkup');
   const listActions = useMemo<MarkupListActions>(
     () => ({ setReview, publish: publishAction, canPublish, remove: null, me: userId, isOwner }),
     [setReview, publishAction, canPublish, userId, isOwner],

@@ -33,7 +33,7 @@ import { useEditorKeys } from '../editor/commands/useEditorKeys';
 import { useMarkupCommands, type CommandScope } from '../editor/commands/useMarkupCommands';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import { setStyle } from '../editor/editing/markupEdits';
-import { isOwn, type EditSession } from '../editor/editing/ownership';
+import { isOwn, type EditSession } from '../core/projects/capabilities';
 import type { OpenFile } from '../editor/files/fileSet';
 import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
 import { useEditorFiles } from '../editor/files/useEditorFiles';

@@ -1,4 +1,5 @@
 // Why a drawing could not be deleted, and what a bulk delete tells the user afterwards.
+import { REFUSAL, refusalCode } from '../../core/backend/refusal';
 import { uiText } from '../../core/i18n/i18n';
 
 export type DeleteRefusal = 'locked' | 'linked' | 'other';
@@ -15,12 +16,10 @@ export class SheetDeleteError extends Error {
 export const lockedDelete = () => uiText('sheetlist.lockedDelete');
 export const deleteFailed = () => uiText('sheetlist.deleteFailed');
 
-const LOCKED_TEXT = /ERR_SHEET_LOCKED|잠긴 도면/;
-
-/** The refusal a failed deletion stands for. */
+/** The refusal a failed deletion stands for: its own, or the server's lock refusal code. */
 export function refusalOf(failure: unknown): DeleteRefusal {
   if (failure instanceof SheetDeleteError) return failure.refusal;
-  return failure instanceof Error && LOCKED_TEXT.test(failure.message) ? 'locked' : 'other';
+  return refusalCode(failure) === REFUSAL.sheetLocked ? 'locked' : 'other';
 }
 
 export interface LinkedCounts {

@@ -1,6 +1,7 @@
 // The sheet list's changes on the server: locking, info edits and deleting whole chains.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../../core/backend/backendClient';
+import { REFUSAL, refusalCode } from '../../core/backend/refusal';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { SheetRecord } from '../sheetRecord';
 import { listChainVersions } from '../sheetService';
@@ -28,8 +29,7 @@ export async function setSheetLocked(client: SupabaseClient, sheetId: string, lo
 export async function updateSheetInfo(client: SupabaseClient, sheetId: string, patch: SheetInfoPatch): Promise<void> {
   const { data, error } = await client.from('sheets').update(patch).eq('id', sheetId).select('id');
   if (error) {
-    const message = errorMessage(error, infoFailed());
-    throw new Error(message.includes('ERR_SHEET_LOCKED') ? lockedEdit() : message);
+    throw new Error(refusalCode(error) === REFUSAL.sheetLocked ? lockedEdit() : errorMessage(error, infoFailed()));
   }
   if (!data || data.length === 0) throw new Error(infoFailed());
 }
@@ -90,9 +90,8 @@ export async function deleteSheetChain(client: SupabaseClient, sheet: SheetRecor
 
   const { data, error } = await client.from('sheets').delete().in('id', ids).select('id');
   if (error) {
-    const message = errorMessage(error, deleteFailed());
-    if (message.includes('ERR_SHEET_LOCKED')) throw new SheetDeleteError(lockedDelete(), 'locked');
-    throw new SheetDeleteError(message, 'other');
+    if (refusalCode(error) === REFUSAL.sheetLocked) throw new SheetDeleteError(lockedDelete(), 'locked');
+    throw new SheetDeleteError(errorMessage(error, deleteFailed()), 'other');
   }
   // Rows the server silently kept (no right to them) are a failure, not a success.
   if (!data || data.length === 0) throw new SheetDeleteError(deleteFailed(), 'other');

@@ -5,7 +5,7 @@
 import { useCallback, useRef } from 'react';
 import type { Annotation, Op } from '../annotations/annotation';
 import type { AnnotationStore } from '../annotations/annotationStore';
-import { mayChange, type EditSession } from '../editing/ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 
 export interface EditGuardOptions {
   store: AnnotationStore;

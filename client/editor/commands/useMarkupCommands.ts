@@ -8,7 +8,7 @@ import { pageKey, type Annotation, type Point } from '../annotations/annotation'
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { copyRecords, deleteSelection, duplicate, editText, paste, restack, type EditKind, type EditResult } from '../editing/markupEdits';
 import { foreignRefusal } from '../editing/foreignMarkupMessages';
-import { mayChange, type EditSession } from '../editing/ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import type { InlineTextRequest } from '../text/InlineTextEditor';
 
 /** What the commands read at the moment they run. */

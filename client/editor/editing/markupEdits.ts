@@ -5,8 +5,8 @@ import type { AnnotationStore } from '../annotations/annotationStore';
 import { createAnnotation } from '../annotations/newAnnotation';
 import { renumberZOrder } from '../kernels/zOrder';
 import { uiText } from '../../core/i18n/i18n';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import { foreignRefusal } from './foreignMarkupMessages';
-import { mayChange, type EditSession } from './ownership';
 
 export const DUPLICATE_OFFSET = 12;
 

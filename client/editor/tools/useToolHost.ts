@@ -11,7 +11,7 @@ import { fontFamily } from '../canvas/drawAnnotations';
 import type { ToolHost } from '../canvas/tool';
 import { foreignRefusal } from '../editing/foreignMarkupMessages';
 import { moveMany, setCalloutBox, setCalloutTip, type EditKind, type EditResult } from '../editing/markupEdits';
-import { mayChange, type EditSession } from '../editing/ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import type { ReviewLook } from '../kernels/markupColours';
 import type { InlineTextRequest } from '../text/InlineTextEditor';
 import { calloutAnnotation, textAnnotation } from './textRecords';

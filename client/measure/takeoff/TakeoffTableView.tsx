@@ -3,7 +3,7 @@
 import { Fragment, useMemo, useState } from 'react';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { MeasureEngine, TakeoffRow, TakeoffSubtotal, TakeoffTable } from '../../core/engine/measure';
-import type { ReviewStatus } from '../../editor/annotations/annotation';
+import { ANNOTATION_STATUSES, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { MeasureState } from '../useMeasure';
 import { editTargets, nextReview, toggledReview } from './takeoffEdits';
 import type { MarkupListActions } from '../../sync/useMarkupSync';
@@ -16,8 +16,6 @@ import { reviewStatusKey } from '../../editor/annotations/reviewText';
 import type { TextKey } from '../../core/i18n/ko';
 
 export type TakeoffScope = 'sheet' | 'all';
-
-const STATUS_VALUES = ['active', 'pending', 'accepted', 'edited', 'rejected'] as const;
 
 interface Props {
   measure: MeasureState;
@@ -177,7 +175,7 @@ export function TakeoffTableView(props: Props) {
       <TakeoffFilterBar
         filters={filters}
         scopeRows={table.rows}
-        statusLabels={STATUS_VALUES.map((value) => ({ value, label: k(`status.${value}`) }))}
+        statusLabels={ANNOTATION_STATUSES.map((value) => ({ value, label: k(`status.${value}`) }))}
         reviewLabels={[...reviewLooks.values()].map((look) => ({ value: look.value, label: k(reviewStatusKey(look.value)) }))}
         serverStored={serverStored}
         authorName={props.authorName}

@@ -4,7 +4,7 @@
 // members' markups are saved.
 import { REVIEW_STATUSES, type Annotation, type AnnotationChanges, type AnnotationStatus, type Op, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { AnnotationStore } from '../../editor/annotations/annotationStore';
-import { mayChange, type EditSession } from '../../editor/editing/ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import { fillOf } from '../tools/palette';
 
 export const STATUS_CYCLE: readonly AnnotationStatus[] = ['active', 'pending', 'accepted', 'edited', 'rejected'];

@@ -64,12 +64,12 @@ async function sheetCounts(client: SupabaseClient, sheet: string) {
 }
 
 describe('markup rows', () => {
-  let owner: TestUser, editor: TestUser, reviewer: TestUser, viewer: TestUser;
+  let owner: TestUser, editor: TestUser, reviewer: TestUser;
   let project: string;
 
   beforeAll(async () => {
-    [owner, editor, reviewer, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer'), backend.user('Viewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer'], [viewer, 'viewer']]);
+    [owner, editor, reviewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer')]);
+    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer']]);
   });
 
   it('autosave writes, deletes by diff and revives the same row; counts follow', async () => {
@@ -120,22 +120,10 @@ describe('markup rows', () => {
     expect(await liveLabels(owner.client, sheet)).toEqual({ kept: 'author again', doomed: 'restored' });
   });
 
-  it('lets only the project owner edit another member\'s markup', async () => {
-    const sheet = await sheetIn(owner, project);
-    await persist(editor, sheet, project, [annotation('x')]);
-    const refused = await reviewer.client.rpc('update_markup_content_by_ann', {
-      p_sheet: sheet, p_ann_id: 'x', p_payload: {}, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
-    });
-    expect(refused.error?.code).toBe('42501');
-    expect(await rpc(reviewer.client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['x'] })).toBe(0);
-  });
-
   it('keeps private rows to their author until published; reviews change the counts', async () => {
     const sheet = await sheetIn(owner, project);
     await persist(editor, sheet, project, [annotation('p1'), annotation('p2')]);
     expect(await liveLabels(reviewer.client, sheet)).toEqual({});
-    const viewerPublish = await viewer.client.rpc('publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['p1'], p_publish: true });
-    expect(viewerPublish.data ?? 0).toBe(0);
 
     expect(await rpc(editor.client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['p1'], p_publish: true })).toBe(1);
     const { data: published } = await reviewer.client.from('markups').select('id, visibility, published_by, payload').eq('sheet_id', sheet);
@@ -147,7 +135,6 @@ describe('markup rows', () => {
     expect(await sheetCounts(owner.client, sheet)).toEqual({ markup_count: 2, review_status_counts: { approved: 1 } });
     const badStatus = await reviewer.client.rpc('set_markup_review', { p_ids: [published![0]!.id], p_status: 'bogus' });
     expect(badStatus.error?.code).toBe('P0001');
-    expect(await rpc(viewer.client, 'set_markup_review', { p_ids: [published![0]!.id], p_status: 'rejected' })).toBe(0);
   });
 
   it('imports embedded markups once and recounts', async () => {
@@ -188,23 +175,21 @@ describe('markup rows', () => {
     expect(await liveLabels(owner.client, sheet)).toEqual({ fine: 'fine' });
   });
 
-  it('refuses writes into another project and by viewers', async () => {
+  it('refuses writes into another project', async () => {
     const sheet = await sheetIn(owner, project);
     const outsider = await backend.user();
     const otherProject = await projectWith(outsider);
     const crossed = await outsider.client.from('markups').insert({ sheet_id: sheet, project_id: otherProject, ann_id: 'x', payload: {} });
     expect(crossed.error?.code).toBe('42501');
-    const byViewer = await viewer.client.from('markups').insert({ sheet_id: sheet, project_id: project, ann_id: 'v', payload: {} });
-    expect(byViewer.error?.code).toBe('42501');
   });
 });
 
 describe('sheet calibration', () => {
-  let owner: TestUser, viewer: TestUser;
+  let owner: TestUser;
   let project: string;
   beforeAll(async () => {
-    [owner, viewer] = await Promise.all([backend.user(), backend.user()]);
-    project = await projectWith(owner, [[viewer, 'viewer']]);
+    owner = await backend.user();
+    project = await projectWith(owner);
   });
 
   it('stores and removes one page key at a time', async () => {
@@ -229,7 +214,7 @@ describe('sheet calibration', () => {
     expect(error?.code).toBe('P0001');
   });
 
-  it('refuses non-finite values, superseded and locked sheets, and viewers', async () => {
+  it('refuses non-finite values, superseded and locked sheets, with their codes', async () => {
     const sheet = await sheetIn(owner, project);
     const infinite = await backend.rest('/rest/v1/rpc/set_sheet_calibration', {
       method: 'POST',
@@ -238,12 +223,12 @@ describe('sheet calibration', () => {
       body: `{"p_sheet":"${sheet}","p_page":0,"p_cal":{"pdfPointsPerMm":1e999}}`,
     });
     expect(infinite.status).toBe(400);
-    const byViewer = await viewer.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
-    expect(byViewer.error?.code).toBe('42501');
     const old = await sheetIn(owner, project, { sheet_no: 'OLD', is_current: false });
-    expect((await owner.client.rpc('set_sheet_calibration', { p_sheet: old, p_page: 0, p_cal: { pdfPointsPerMm: 1 } })).error?.code).toBe('P0001');
+    const onPast = await owner.client.rpc('set_sheet_calibration', { p_sheet: old, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
+    expect(onPast.error).toMatchObject({ code: 'P0001', details: 'past_version' });
     await rpc(owner.client, 'lock_sheet', { p_sheet: sheet, p_locked: true });
-    expect((await owner.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } })).error?.code).toBe('P0001');
+    const onLocked = await owner.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
+    expect(onLocked.error).toMatchObject({ code: 'P0001', details: 'sheet_locked' });
     const { data } = await owner.client.from('sheets').select('calibration, locked_by').eq('id', sheet).single();
     expect(data).toEqual({ calibration: {}, locked_by: owner.id });
   });

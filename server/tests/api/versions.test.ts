@@ -207,7 +207,11 @@ describe('sheet versions', () => {
   it('refuses new versions, edits, deletions and publishes of a locked chain', async () => {
     const v1 = await uploadVersion(owner, project, 'L-1');
     const v2 = await uploadVersion(owner, project, 'L-1');
-    expect((await editor.client.rpc('lock_sheet', { p_sheet: v2.id, p_locked: true })).error?.code).toBe('42501');
+    expect((await editor.client.rpc('lock_sheet', { p_sheet: v2.id, p_locked: true })).error).toMatchObject({
+      code: '42501',
+      details: 'missing_capability',
+      hint: 'lockSheets',
+    });
     await rpc(owner.client, 'lock_sheet', { p_sheet: v2.id, p_locked: true });
 
     const attempts = await Promise.all([
@@ -217,7 +221,10 @@ describe('sheet versions', () => {
       editor.client.rpc('publish_sheet_version', { p_new_sheet: v1.id }),
       editor.client.rpc('carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id }),
     ]);
-    for (const attempt of attempts) expect(attempt.error?.message).toMatch(/^ERR_SHEET_LOCKED/);
+    // The code clients branch on, and the message's old prefix for clients that read it.
+    for (const attempt of attempts) {
+      expect(attempt.error).toMatchObject({ code: 'P0001', details: 'sheet_locked', message: expect.stringMatching(/^ERR_SHEET_LOCKED/) });
+    }
     const rows = await chain(owner.client, project, 'L-1');
     expect(rows.map((row) => row.id)).toEqual([v2.id, v1.id]);
     expectOneCurrent(rows, v2.id);
