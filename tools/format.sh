@@ -4,5 +4,5 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-(cd client && npx prettier --write --log-level warn .)
+(cd client && npx prettier --write --log-level warn --config .prettierrc.json . ../server/tests/api)
 tools/cpp-sources.sh | xargs -0 clang-format -i
