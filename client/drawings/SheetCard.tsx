@@ -18,6 +18,7 @@ import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 import { SheetThumbnail } from './thumbnails/SheetThumbnail';
+import { Star } from 'lucide-react';
 
 export interface SheetCardProps {
   client: SupabaseClient;
@@ -99,7 +100,7 @@ export function SheetCard(props: SheetCardProps) {
           aria-label={favourite ? t('sheetlist.unfavourite') : t('sheetlist.favourite')}
           onClick={() => props.onToggleFavourite(sheet)}
         >
-          {favourite ? '★' : '☆'}
+          <Star size={16} fill={favourite ? 'currentColor' : 'none'} aria-hidden="true" />
         </button>
         <span className="vd-sheet-scale">{scale}</span>
       </div>

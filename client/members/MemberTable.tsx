@@ -5,6 +5,7 @@ import type { Role } from '../core/projects/projectSummary';
 import { INVITE_ROLES } from './InviteForm';
 import { rowActions } from './memberEdits';
 import type { Member } from './memberRecord';
+import { Crown } from 'lucide-react';
 
 /** How long the copy button says "복사됨". */
 export const COPIED_MS = 1600;
@@ -110,7 +111,7 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
               aria-label={t('members.transfer')}
               onClick={() => onTransfer(member)}
             >
-              ♛
+              <Crown size={16} aria-hidden="true" />
             </button>
           )}
           {actions.remove && (

@@ -7,23 +7,44 @@ import { authorLabel } from './authorColors';
 import { groupBySheet, rowIconKind, rowLabel } from './annotationGroups';
 import type { MarkupRow } from './markupRows';
 import { loadProjectMarkupRows } from './markupService';
+import {
+  ChevronDown,
+  ChevronRight,
+  Circle,
+  Cloud,
+  Dot,
+  Hash,
+  Highlighter,
+  MessageSquareText,
+  MoveUpRight,
+  Pentagon,
+  RefreshCw,
+  Ruler,
+  RulerDimensionLine,
+  Sparkles,
+  Spline,
+  Square,
+  Stamp,
+  Type,
+  type LucideIcon,
+} from 'lucide-react';
 
-const ICONS: Record<string, string> = {
-  rect: '▭',
-  area: '⬠',
-  length: '↔',
-  count: '#',
-  dimension: '⟷',
-  text: 'T',
-  ai: '✦',
-  symbol: '⚑',
-  cloud: '☁',
-  callout: '💬',
-  arrow: '➚',
-  highlight: '▤',
-  oval: '◯',
-  polyline: '⌇',
-  other: '•',
+const ICONS: Record<string, LucideIcon> = {
+  rect: Square,
+  area: Pentagon,
+  length: Ruler,
+  count: Hash,
+  dimension: RulerDimensionLine,
+  text: Type,
+  ai: Sparkles,
+  symbol: Stamp,
+  cloud: Cloud,
+  callout: MessageSquareText,
+  arrow: MoveUpRight,
+  highlight: Highlighter,
+  oval: Circle,
+  polyline: Spline,
+  other: Dot,
 };
 
 export interface AnnotationSheet {
@@ -78,7 +99,7 @@ export function ProjectAnnotations({ client, projectId, userId, sheets, members,
 
   const head = (
     <button type="button" className="vd-icon" aria-label={t('sync.refresh')} title={t('sync.refresh')} onClick={refresh}>
-      ↺
+      <RefreshCw size={16} aria-hidden="true" />
     </button>
   );
   if (error) {
@@ -126,13 +147,14 @@ export function ProjectAnnotations({ client, projectId, userId, sheets, members,
                 setCollapsed(next);
               }}
             >
-              {closed ? '▸' : '▾'} {sheetTitle(group.sheetId)} <span className="vd-muted">{t('sync.groupCount', { n: group.rows.length })}</span>
+              {closed ? <ChevronRight size={14} aria-hidden="true" /> : <ChevronDown size={14} aria-hidden="true" />} {sheetTitle(group.sheetId)}{' '}
+              <span className="vd-muted">{t('sync.groupCount', { n: group.rows.length })}</span>
             </button>
             {!closed && (
               <ul>
                 {group.rows.map((row) => (
                   <li key={row.id ?? `${row.sheet_id}:${row.ann_id}`}>
-                    <span aria-hidden>{ICONS[rowIconKind(row.kind)]}</span> <strong>{rowLabel(row)}</strong>{' '}
+                    <RowIcon kind={row.kind} /> <strong>{rowLabel(row)}</strong>{' '}
                     <span className="vd-muted">
                       {authorLabel(row.author, userId, names, t('sync.me'))} · {date(row.created_at)} · {t('sync.page', { n: (row.page_index ?? 0) + 1 })}
                     </span>
@@ -149,4 +171,9 @@ export function ProjectAnnotations({ client, projectId, userId, sheets, members,
       })}
     </div>
   );
+}
+
+function RowIcon({ kind }: { kind: string }) {
+  const Icon = ICONS[rowIconKind(kind)] ?? Dot;
+  return <Icon className="vd-row-icon" size={14} aria-hidden="true" />;
 }

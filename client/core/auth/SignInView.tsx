@@ -11,6 +11,7 @@ import { demoSignIn } from './demoSignIn';
 import { Field } from '../ui/Field';
 import { LangSwitch } from '../ui/LangSwitch';
 import './auth.css';
+import { Moon, Sun } from 'lucide-react';
 
 export interface SignInViewProps {
   mode: AuthMode;
@@ -107,7 +108,7 @@ export function SignInView(props: SignInViewProps) {
           aria-label={t('shell.themeToggle')}
           onClick={() => props.onThemeChange(props.theme === 'dark' ? 'light' : 'dark')}
         >
-          {props.theme === 'dark' ? '☀' : '☾'}
+          {props.theme === 'dark' ? <Sun size={18} aria-hidden="true" /> : <Moon size={18} aria-hidden="true" />}
         </button>
       </div>
     </div>

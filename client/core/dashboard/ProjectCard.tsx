@@ -3,6 +3,7 @@ import { useLang, useT } from '../i18n/i18n';
 import { relativeTime } from '../i18n/relativeTime';
 import type { ProjectFolder } from '../projects/folderService';
 import type { MemberSummary, ProjectSummary } from '../projects/projectSummary';
+import { Star } from 'lucide-react';
 
 const SHOWN_AVATARS = 5;
 
@@ -64,7 +65,7 @@ export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onM
           disabled={!mayEdit}
           onClick={() => onFavorite(!project.favorite)}
         >
-          {project.favorite ? '★' : '☆'}
+          <Star size={16} fill={project.favorite ? 'currentColor' : 'none'} aria-hidden="true" />
         </button>
         {mayEdit && folders.length > 0 && (
           <select aria-label={t('dashboard.folder.move')} value={folderKnown ? (project.folderId ?? '') : ''} onChange={(e) => onMove(e.target.value || null)}>

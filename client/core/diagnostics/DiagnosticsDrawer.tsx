@@ -6,6 +6,7 @@ import { diagnostics } from './diagnostics';
 import { dumpFileName, errorBadge, filterEntries, type DrawerFilter } from './drawerFilter';
 import type { DiagLevel } from './log';
 import './diagnostics.css';
+import { Info } from 'lucide-react';
 
 const LEVELS: (DiagLevel | 'all')[] = ['all', 'info', 'warn', 'error'];
 
@@ -52,7 +53,8 @@ export function DiagnosticsDrawer({ initiallyOpen }: { initiallyOpen: boolean })
   return (
     <>
       <button type="button" className="vd-diag-launcher" title={t('diag.launcher')} aria-label={t('diag.launcher')} onClick={() => setOpen((o) => !o)}>
-        ⓘ{badge && <span className="vd-diag-badge">{badge}</span>}
+        <Info size={18} aria-hidden="true" />
+        {badge && <span className="vd-diag-badge">{badge}</span>}
       </button>
       {open && (
         <aside className="vd-diag-drawer" role="dialog" aria-label={t('diag.title')}>

@@ -1,6 +1,7 @@
 // The doc bar: file name, page navigation and "뷰 초기화".
 import type { ReactNode } from 'react';
 import { useT } from '../../core/i18n/i18n';
+import { ChevronLeft, ChevronRight, Magnet } from 'lucide-react';
 
 interface Props {
   fileName: string;
@@ -27,7 +28,7 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
         disabled={page <= 0}
         onClick={() => onPage(page - 1)}
       >
-        ‹
+        <ChevronLeft size={16} aria-hidden="true" />
       </button>
       <span className="vd-page" data-testid="page-indicator">
         {t('editor.pageOf', { n: page + 1, total: pageCount })}
@@ -40,7 +41,7 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
         disabled={page >= pageCount - 1}
         onClick={() => onPage(page + 1)}
       >
-        ›
+        <ChevronRight size={16} aria-hidden="true" />
       </button>
       <button
         type="button"
@@ -50,7 +51,7 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
         title={t(contentSnap ? 'editor.snapOn' : 'editor.snapOff')}
         onClick={() => onContentSnap(!contentSnap)}
       >
-        ∩
+        <Magnet size={16} aria-hidden="true" />
       </button>
       <button type="button" className="vd-button" onClick={onFit}>
         {t('editor.resetView')}

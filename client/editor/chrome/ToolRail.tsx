@@ -32,7 +32,7 @@ export function ToolRail({ tools, active, onChoose, onSymbol }: Props) {
               onChoose(tool.name);
             }}
           >
-            {tool.icon}
+            <tool.icon size={20} strokeWidth={1.75} aria-hidden="true" />
           </button>
           {index + 1 < tools.length && tools[index + 1]!.section !== tool.section && <div className="vd-rail-sep" role="separator" />}
         </Fragment>

@@ -3,6 +3,7 @@ import type { RefObject } from 'react';
 import { ZOOM_BAR_STEP } from '../canvas/viewport';
 import type { CanvasControls } from '../canvas/DrawingCanvas';
 import { useT } from '../../core/i18n/i18n';
+import { Minus, Plus } from 'lucide-react';
 
 interface Props {
   readout: string;
@@ -14,13 +15,13 @@ export function ZoomBar({ readout, controls }: Props) {
   return (
     <div className="vd-zoombar" role="toolbar" aria-label={t('editor.zoomBar')}>
       <button type="button" className="vd-icon" aria-label="Zoom out" title="Zoom out" onClick={() => controls.current?.zoomOut(ZOOM_BAR_STEP)}>
-        −
+        <Minus size={16} aria-hidden="true" />
       </button>
       <button type="button" className="vd-zoom-readout" title="Fit" data-testid="zoom-readout" onClick={() => controls.current?.zoomReset()}>
         {readout}
       </button>
       <button type="button" className="vd-icon" aria-label="Zoom in" title="Zoom in" onClick={() => controls.current?.zoomIn(ZOOM_BAR_STEP)}>
-        +
+        <Plus size={16} aria-hidden="true" />
       </button>
       <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
         {t('editor.fitView')}

@@ -1,3 +1,4 @@
+import { Hash } from 'lucide-react';
 import { describe, expect, it } from 'vitest';
 import type { CanvasTool } from '../canvas/tool';
 import { SymbolStampTool } from './symbolStampTool';
@@ -7,7 +8,7 @@ const featureTool = (name: string, key: string, section: ToolSection = 'measure'
   name,
   label: 'tool.area',
   key,
-  icon: '#',
+  icon: Hash,
   section,
   create: (): CanvasTool => ({ name, cursor: 'crosshair', reset() {} }),
 });

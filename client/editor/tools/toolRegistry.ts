@@ -1,6 +1,7 @@
 // The tools of the rail as a registry: the editor brings its own (selection, panning, markups,
 // symbols) and a feature adds its tools as entries, so the editor never names a feature's tool.
 // One instance of each tool per view.
+import { Cloud, Hand, Highlighter, MessageSquareText, MousePointer2, MoveUpRight, Circle, Spline, Square, Stamp, Type, type LucideIcon } from 'lucide-react';
 import type { TextKey } from '../../core/i18n/ko';
 import type { CanvasTool } from '../canvas/tool';
 import { ArrowTool } from './arrowTool';
@@ -22,7 +23,8 @@ export interface ToolEntry {
   label: TextKey;
   /** The key letter; empty for tools without one. */
   key: string;
-  icon: string;
+  /** Drawn at the rail's size; one icon set for the whole client. */
+  icon: LucideIcon;
   section: ToolSection;
   create(): CanvasTool;
 }
@@ -36,17 +38,17 @@ class PanTool implements CanvasTool {
 /** The editor's own tools; the symbol stamp is one instance shared with the rail's symbol picker. */
 export function editorToolEntries(symbolStamp: SymbolStampTool): ToolEntry[] {
   return [
-    { name: 'select', label: 'tool.select', key: 'V', icon: '↖', section: 'navigate', create: () => new SelectTool() },
-    { name: 'pan', label: 'tool.pan', key: 'H', icon: '✋', section: 'navigate', create: () => new PanTool() },
-    { name: 'markup-rect', label: 'tool.rect', key: 'R', icon: '▭', section: 'markup', create: rectTool },
-    { name: 'markup-oval', label: 'tool.oval', key: 'O', icon: '◯', section: 'markup', create: ovalTool },
-    { name: 'markup-cloud', label: 'tool.cloud', key: 'D', icon: '☁', section: 'markup', create: () => new CloudTool() },
-    { name: 'markup-arrow', label: 'tool.arrow', key: 'W', icon: '↗', section: 'markup', create: () => new ArrowTool() },
-    { name: 'markup-polyline', label: 'tool.polyline', key: 'P', icon: '⟋', section: 'markup', create: () => new PolylineTool() },
-    { name: 'markup-highlight', label: 'tool.highlight', key: 'E', icon: '▰', section: 'markup', create: highlightTool },
-    { name: 'markup-text', label: 'tool.text', key: 'T', icon: 'T', section: 'markup', create: () => new TextTool() },
-    { name: 'markup-callout', label: 'tool.callout', key: 'Q', icon: '💬', section: 'markup', create: () => new CalloutTool() },
-    { name: 'symbol-stamp', label: 'tool.symbol', key: 'S', icon: '⌂', section: 'markup', create: () => symbolStamp },
+    { name: 'select', label: 'tool.select', key: 'V', icon: MousePointer2, section: 'navigate', create: () => new SelectTool() },
+    { name: 'pan', label: 'tool.pan', key: 'H', icon: Hand, section: 'navigate', create: () => new PanTool() },
+    { name: 'markup-rect', label: 'tool.rect', key: 'R', icon: Square, section: 'markup', create: rectTool },
+    { name: 'markup-oval', label: 'tool.oval', key: 'O', icon: Circle, section: 'markup', create: ovalTool },
+    { name: 'markup-cloud', label: 'tool.cloud', key: 'D', icon: Cloud, section: 'markup', create: () => new CloudTool() },
+    { name: 'markup-arrow', label: 'tool.arrow', key: 'W', icon: MoveUpRight, section: 'markup', create: () => new ArrowTool() },
+    { name: 'markup-polyline', label: 'tool.polyline', key: 'P', icon: Spline, section: 'markup', create: () => new PolylineTool() },
+    { name: 'markup-highlight', label: 'tool.highlight', key: 'E', icon: Highlighter, section: 'markup', create: highlightTool },
+    { name: 'markup-text', label: 'tool.text', key: 'T', icon: Type, section: 'markup', create: () => new TextTool() },
+    { name: 'markup-callout', label: 'tool.callout', key: 'Q', icon: MessageSquareText, section: 'markup', create: () => new CalloutTool() },
+    { name: 'symbol-stamp', label: 'tool.symbol', key: 'S', icon: Stamp, section: 'markup', create: () => symbolStamp },
   ];
 }
 

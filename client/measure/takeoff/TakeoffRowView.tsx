@@ -8,6 +8,7 @@ import { MEASURE_PALETTE } from '../tools/palette';
 import { authorColor } from '../../sync/authorColors';
 import { koreanText as k } from '../../core/i18n/i18n';
 import { reviewStatusKey } from '../../editor/annotations/reviewText';
+import { Check, Trash2, TriangleAlert } from 'lucide-react';
 
 export type EditableColumn = 'subject' | 'layer' | 'content' | 'unitPrice';
 
@@ -97,7 +98,12 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         <>
           <td className="vd-num" data-testid="takeoff-measure">
             {engine.formatQuantity(row.measureValue, row.measureKind === 'count')}
-            {row.uncalibrated && <span title={k('row.noScale')}> ⚠</span>}
+            {row.uncalibrated && (
+              <span title={k('row.noScale')}>
+                {' '}
+                <TriangleAlert size={14} aria-hidden="true" />
+              </span>
+            )}
             {row.volume !== null && row.measureKind === 'area' && <small>{k('row.volume', { value: engine.formatFixed(row.volume, 2) })}</small>}
             {row.perimeter !== null && row.measureKind === 'area' && <small>{k('row.perimeter', { value: engine.formatFixed(row.perimeter, 2) })}</small>}
           </td>
@@ -120,7 +126,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
       </td>
       <td className="vd-review-cell" onClick={(e) => e.stopPropagation()}>
         <button type="button" className="vd-check" aria-pressed={checked} aria-label={k('row.reviewDone')} onClick={() => actions.toggleReview(row)}>
-          ✓
+          <Check size={16} aria-hidden="true" />
         </button>
         <button
           type="button"
@@ -174,7 +180,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
             )}
             {deleteTitle && (
               <button type="button" className="vd-icon" aria-label={k('row.delete')} title={deleteTitle} onClick={() => actions.remove(row)}>
-                🗑
+                <Trash2 size={16} aria-hidden="true" />
               </button>
             )}
           </td>

@@ -14,6 +14,7 @@ import { DEFAULT_SORT, nextSort, sortRows, type SortColumn, type SortState } fro
 import { koreanText as k } from '../../core/i18n/i18n';
 import { reviewStatusKey } from '../../editor/annotations/reviewText';
 import type { TextKey } from '../../core/i18n/ko';
+import { ChevronDown, ChevronRight } from 'lucide-react';
 
 export type TakeoffScope = 'sheet' | 'all';
 
@@ -271,7 +272,7 @@ export function TakeoffTableView(props: Props) {
                                 setCollapsed(next);
                               }}
                             >
-                              {closed ? '▸' : '▾'}
+                              {closed ? <ChevronRight size={14} aria-hidden="true" /> : <ChevronDown size={14} aria-hidden="true" />}
                             </button>{' '}
                             <strong>{group.subject}</strong> ({group.rows.length})
                             {s.area !== 0 && (

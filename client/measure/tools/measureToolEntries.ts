@@ -1,4 +1,5 @@
 // The measuring tools as entries of the editor's tool registry, all working through one measure host.
+import { Hash, PaintBucket, Pentagon, Ruler, RulerDimensionLine } from 'lucide-react';
 import type { ToolEntry } from '../../editor/tools/toolRegistry';
 import { AreaTool } from './areaTool';
 import { CalibrateTool } from './calibrateTool';
@@ -10,10 +11,10 @@ import type { MeasureToolHost } from './measureToolHost';
 /** The calibrate tool is given in: the calibration popover resets it when the user cancels. */
 export function measureToolEntries(host: MeasureToolHost, calibrate: CalibrateTool): ToolEntry[] {
   return [
-    { name: 'calibrate', label: 'tool.calibrate', key: 'C', icon: '⇔', section: 'measure', create: () => calibrate },
-    { name: 'measure-area', label: 'tool.area', key: 'A', icon: '⬠', section: 'measure', create: () => new AreaTool(host) },
-    { name: 'measure-length', label: 'tool.length', key: 'L', icon: '↔', section: 'measure', create: () => new LengthTool(host) },
-    { name: 'measure-count', label: 'tool.count', key: '', icon: '#', section: 'measure', create: () => new CountTool(host) },
-    { name: 'dynamic-fill', label: 'tool.dynamicFill', key: '', icon: '◩', section: 'measure', create: () => new DynamicFillTool(host) },
+    { name: 'calibrate', label: 'tool.calibrate', key: 'C', icon: RulerDimensionLine, section: 'measure', create: () => calibrate },
+    { name: 'measure-area', label: 'tool.area', key: 'A', icon: Pentagon, section: 'measure', create: () => new AreaTool(host) },
+    { name: 'measure-length', label: 'tool.length', key: 'L', icon: Ruler, section: 'measure', create: () => new LengthTool(host) },
+    { name: 'measure-count', label: 'tool.count', key: '', icon: Hash, section: 'measure', create: () => new CountTool(host) },
+    { name: 'dynamic-fill', label: 'tool.dynamicFill', key: '', icon: PaintBucket, section: 'measure', create: () => new DynamicFillTool(host) },
   ];
 }
