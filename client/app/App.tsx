@@ -161,6 +161,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
         onLangChange={actions.setLang}
         onThemeChange={actions.setTheme}
         onSignOut={() => void actions.signOut()}
+        help={backendConfigured && <HelpMenu projectId={state.route === 'project' ? state.curId : null} />}
       />
       {!online && (
         <div className="vd-offline-banner" role="status">
@@ -171,7 +172,6 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
         {main}
       </main>
       <StatusBox error={projects.error} busy={busy} onRetry={projects.reload} onDismiss={projects.clearError} />
-      {backendConfigured && <HelpMenu projectId={state.route === 'project' ? state.curId : null} />}
     </>
   );
 }

@@ -41,29 +41,29 @@ export function DemoProjectView({ project, onBack }: Props) {
 
   if (open) {
     const viewer = project.myRole === 'viewer';
+    const bar = (
+      <div className="vd-sheet-editor-bar">
+        <button type="button" onClick={() => setOpen(null)}>
+          {t('sheets.backToList')}
+        </button>
+        <span className="vd-sheet-editor-title">
+          {open.code} {open.name}
+        </span>
+        {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
+        {error && <span role="alert">{error}</span>}
+      </div>
+    );
+    if (!file) return bar;
     return (
-      <>
-        {file && (
-          <EditorView
-            key={open.id}
-            initialFile={file}
-            allowOpen={false}
-            readOnly={viewer}
-            readOnlyReason="role"
-            session={{ userId: DEMO_USER_ID, role: project.myRole }}
-          />
-        )}
-        <div className="vd-sheet-editor-bar">
-          <button type="button" onClick={() => setOpen(null)}>
-            {t('sheets.backToList')}
-          </button>
-          <span>
-            {open.code} {open.name}
-          </span>
-          {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
-          {error && <span role="alert">{error}</span>}
-        </div>
-      </>
+      <EditorView
+        key={open.id}
+        initialFile={file}
+        allowOpen={false}
+        readOnly={viewer}
+        readOnlyReason="role"
+        session={{ userId: DEMO_USER_ID, role: project.myRole }}
+        lead={bar}
+      />
     );
   }
 

@@ -74,33 +74,34 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
     };
   }, [client, sheet, t]);
 
+  // The way back and the sheet's name sit in the editor's own top bar, so nothing floats over the canvas.
+  const bar = (
+    <div className="vd-sheet-editor-bar">
+      <button type="button" onClick={onClose}>
+        {t('sheets.backToList')}
+      </button>
+      <span className="vd-sheet-editor-title">
+        {sheet.name} v{sheet.versionNo}
+      </span>
+      {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
+      {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
+      {error && <span role="alert">{error}</span>}
+    </div>
+  );
+  if (!file) return bar;
   return (
-    <>
-      {file && (
-        <EditorView
-          initialFile={file}
-          allowOpen={false}
-          readOnly={readOnly}
-          readOnlyReason={past ? 'version' : 'role'}
-          session={session}
-          loadMarkups={editorMarkups}
-          persistence={persistence}
-          sheetCalibrations={calibrations}
-          focusMarkupId={focusMarkupId}
-          live={collaboration.link}
-        />
-      )}
-      <div className="vd-sheet-editor-bar">
-        <button type="button" onClick={onClose}>
-          {t('sheets.backToList')}
-        </button>
-        <span>
-          {sheet.name} v{sheet.versionNo}
-        </span>
-        {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
-        {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
-        {error && <span role="alert">{error}</span>}
-      </div>
-    </>
+    <EditorView
+      initialFile={file}
+      allowOpen={false}
+      readOnly={readOnly}
+      readOnlyReason={past ? 'version' : 'role'}
+      session={session}
+      loadMarkups={editorMarkups}
+      persistence={persistence}
+      sheetCalibrations={calibrations}
+      focusMarkupId={focusMarkupId}
+      live={collaboration.link}
+      lead={bar}
+    />
   );
 }

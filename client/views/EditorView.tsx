@@ -2,7 +2,7 @@
 // menus, with measuring (its tools, panels and scale), markup saving and review, the marked-up PDF
 // of a standalone file, and a live session on a project sheet. One store, one file set and one PDF
 // engine per view; this module wires them and holds no rule of its own.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { useEngine } from '../core/engine/useEngine';
 import { uiText, useT } from '../core/i18n/i18n';
@@ -81,6 +81,8 @@ export interface EditorViewProps {
   persistence?: EditorPersistence | null;
   /** A markup to select and show (its page, centred) once it has loaded. */
   focusMarkupId?: string | null;
+  /** Where the editor sits (a sheet's way back, its name and version), shown at the start of its top bar. */
+  lead?: ReactNode;
 }
 
 declare global {
@@ -98,6 +100,7 @@ export function EditorView({
   allowOpen = true,
   loadMarkups,
   tool = null,
+  lead = null,
   session = null,
   sheetCalibrations = null,
   live = null,
@@ -350,6 +353,7 @@ export function EditorView({
   return (
     <div className="vd-editor">
       <EditorTopBar
+        lead={lead}
         readOnlyBadge={readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast') : null}
         onOpen={canOpen ? () => void open('load') : null}
         onAdd={canOpen && active ? () => void open('add') : null}

@@ -1,8 +1,10 @@
-// The top bar of signed-in views: product name, navigation, language, theme and the account.
+// The top bar of signed-in views: product name, navigation, help, language, theme and the account.
+import type { ReactNode } from 'react';
 import { useT, type Lang } from '../i18n/i18n';
 import type { ShellUser, Theme } from '../prefs/shellPrefs';
 import type { RouteName } from '../routes/routeCodec';
 import { LangSwitch } from '../ui/LangSwitch';
+import { Moon, Sun } from 'lucide-react';
 
 export interface TopBarProps {
   user: ShellUser;
@@ -12,6 +14,8 @@ export interface TopBarProps {
   onLangChange(lang: Lang): void;
   onThemeChange(theme: Theme): void;
   onSignOut(): void;
+  /** The help menu, where the backend offers one. */
+  help?: ReactNode;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -27,6 +31,7 @@ export function TopBar(props: TopBarProps) {
         </button>
       </nav>
       <div className="vd-shell-topbar-right">
+        {props.help}
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
         <button
           type="button"
@@ -34,7 +39,7 @@ export function TopBar(props: TopBarProps) {
           aria-label={t('shell.themeToggle')}
           onClick={() => props.onThemeChange(props.theme === 'dark' ? 'light' : 'dark')}
         >
-          {props.theme === 'dark' ? '☀' : '☾'}
+          {props.theme === 'dark' ? <Sun size={18} aria-hidden="true" /> : <Moon size={18} aria-hidden="true" />}
         </button>
         <button type="button" className="vd-user-button" onClick={() => props.onNavigate('profile')} title={props.user.email}>
           {props.user.name}

@@ -3,8 +3,11 @@
 // button a view may add (`save`).
 import type { ReactNode } from 'react';
 import { useT } from '../../core/i18n/i18n';
+import { Redo2, Undo2 } from 'lucide-react';
 
 interface Props {
+  /** Shown in place of the product mark (a project sheet's way back and its name). */
+  lead?: ReactNode;
   /** The read-only badge's text; none when the view may edit. */
   readOnlyBadge: string | null;
   /** Opening replaces the open files; adding is offered once a file is open. */
@@ -20,11 +23,24 @@ interface Props {
   children?: ReactNode;
 }
 
-export function EditorTopBar({ readOnlyBadge, onOpen, onAdd, shortcutsOpen, onToggleShortcuts, canUndo, canRedo, onUndo, onRedo, save, children }: Props) {
+export function EditorTopBar({
+  lead = null,
+  readOnlyBadge,
+  onOpen,
+  onAdd,
+  shortcutsOpen,
+  onToggleShortcuts,
+  canUndo,
+  canRedo,
+  onUndo,
+  onRedo,
+  save,
+  children,
+}: Props) {
   const t = useT();
   return (
     <header className="vd-topbar">
-      <span className="vd-mark">{t('app.name')}</span>
+      {lead ? <div className="vd-topbar-lead">{lead}</div> : <span className="vd-mark">{t('app.name')}</span>}
       <div className="vd-actions">
         {readOnlyBadge && <span className="vd-readonly">{readOnlyBadge}</span>}
         {onOpen && (
@@ -42,10 +58,10 @@ export function EditorTopBar({ readOnlyBadge, onOpen, onAdd, shortcutsOpen, onTo
           {t('editor.shortcuts')}
         </button>
         <button type="button" className="vd-icon" title={t('editor.undo')} aria-label={t('editor.undo')} disabled={!canUndo} onClick={onUndo}>
-          ↶
+          <Undo2 size={18} aria-hidden="true" />
         </button>
         <button type="button" className="vd-icon" title={t('editor.redo')} aria-label={t('editor.redo')} disabled={!canRedo} onClick={onRedo}>
-          ↷
+          <Redo2 size={18} aria-hidden="true" />
         </button>
         {save}
       </div>
