@@ -1,4 +1,5 @@
 // The dashboard: the user's projects newest change first, with folders, favourites and a new-project dialog.
+import { FolderPlus } from 'lucide-react';
 import { useState } from 'react';
 import { backend } from '../backend/backendClient';
 import { CreateProjectDialog } from './CreateProjectDialog';
@@ -14,6 +15,7 @@ import { moveProjectToFolder } from '../projects/folderService';
 import { createProject, updateProject, type NewProject } from '../projects/projectService';
 import type { ProjectSummary } from '../projects/projectSummary';
 import type { ShellUser } from '../prefs/shellPrefs';
+import { EmptyState } from '../ui/EmptyState';
 import { toast } from '../ui/toastService';
 import type { ProjectsState } from '../shell/useProjects';
 
@@ -126,7 +128,13 @@ export function DashboardView({ state, user, demo, onOpen }: DashboardViewProps)
         onError={reportError}
       />
       {projects === null && <p className="vd-muted">{t('dashboard.loading')}</p>}
-      {projects?.length === 0 && <p className="vd-muted">{t('dashboard.empty')}</p>}
+      {projects?.length === 0 && (
+        <EmptyState icon={FolderPlus} title={t('dashboard.empty')} hint={t('dashboard.emptyHint')}>
+          <button type="button" className="vd-primary" onClick={() => setCreating(true)} disabled={state.offline}>
+            {t('dashboard.createFirst')}
+          </button>
+        </EmptyState>
+      )}
       {projects && projects.length > 0 && shown.length === 0 && <p className="vd-muted">{t('dashboard.folder.empty')}</p>}
       <ul className="vd-project-grid" aria-label={t('dashboard.title')}>
         {shown.map((project) => (

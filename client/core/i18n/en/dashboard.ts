@@ -4,6 +4,8 @@ import type { dashboardTexts as ko } from '../ko/dashboard';
 export const dashboardTexts: Record<keyof typeof ko, string> = {
   'dashboard.title': 'My projects',
   'dashboard.empty': 'No projects yet.',
+  'dashboard.emptyHint': 'Create a project, then upload a drawing (PDF) to start marking up and taking off quantities with your site team.',
+  'dashboard.createFirst': 'Create your first project',
   'dashboard.loading': 'Loading projects…',
   'dashboard.sheets': '{n} drawings',
   'dashboard.members': '{n} members',

@@ -2,6 +2,8 @@
 export const dashboardTexts = {
   'dashboard.title': '내 프로젝트',
   'dashboard.empty': '아직 프로젝트가 없습니다.',
+  'dashboard.emptyHint': '프로젝트를 만든 다음 도면(PDF)을 올리면 현장 팀과 함께 마크업과 물량산출을 시작할 수 있습니다.',
+  'dashboard.createFirst': '첫 프로젝트 만들기',
   'dashboard.loading': '프로젝트를 불러오는 중…',
   'dashboard.sheets': '도면 {n}장',
   'dashboard.members': '구성원 {n}명',
