@@ -1,6 +1,8 @@
-// Calibration, measurement, take-off and automatic fill as typed functions over the engine. Records
-// cross the boundary as JSON text; page bitmaps are written once into the engine's heap.
+// Calibration, measurement, take-off and automatic fill as typed functions over the engine. Small
+// records cross the boundary as JSON text, take-off annotations and rows as typed arrays
+// (takeoffRecords.ts); page bitmaps are written once into the engine's heap.
 import type { DisplayKind, SourceClass } from './annotations';
+import { annotationRecords, rowsOf } from './takeoffRecords';
 
 export interface PagePoint {
   x: number;
@@ -250,10 +252,20 @@ interface RawFillSnapshot {
 }
 
 interface RawTakeoffTable {
-  /** Large lists go in as UTF-8 bytes: the loader's own string copy is a slow per-character loop. */
-  derive(annotations: Uint8Array, calibrations: string, areaUnit: string): string;
-  summary(positions: string): string;
-  csv(positions: string, grouped: boolean): string;
+  /** Annotation records in (takeoffRecords.ts); answers "" or the error. Text goes in as UTF-8 bytes. */
+  derive(fields: Int32Array, numbers: Float64Array, points: Float64Array, text: Uint8Array, lengths: Uint32Array, calibrations: string, areaUnit: string): string;
+  /** The JSON form this table spoke before (rows as JSON, or an error envelope): the benchmark's yardstick. */
+  deriveJson(annotations: string, calibrations: string, areaUnit: string): string;
+  /** Views of the engine's heap, valid until the next call into the module. */
+  rowFields(): Int32Array;
+  rowNumbers(): Float64Array;
+  rowText(): Uint8Array;
+  rowLengths(): Uint32Array;
+  summary(positions: Int32Array): string;
+  /** false when a position is not one of the table's rows. */
+  csv(positions: Int32Array, grouped: boolean): boolean;
+  /** The UTF-8 bytes of the last csv(), a view of the heap like the row records. */
+  csvText(): Uint8Array;
   delete(): void;
 }
 
@@ -324,23 +336,8 @@ function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnap
   return handle;
 }
 
-const utf8 = new TextEncoder();
-
-// Only the fields the take-off reads cross into the engine: payloads can carry large symbol bodies.
-function takeoffInput(annotation: TakeoffAnnotationInput): TakeoffAnnotationInput {
-  const payload = annotation.payload;
-  return {
-    ...annotation,
-    payload: payload
-      ? {
-          symbolId: payload.symbolId,
-          symbol: payload.symbol == null ? undefined : true,  // only its presence matters
-          authorId: payload.authorId,
-          measurement: payload.measurement,
-        }
-      : null,
-  };
-}
+// The CSV starts with a byte-order mark, which the decoder would otherwise take away.
+const csvDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function createTakeoffTable(
   raw: RawMeasureModule,
@@ -351,8 +348,11 @@ function createTakeoffTable(
   const table = new raw.MeasureTakeoffTable();
   let rows: TakeoffRow[];
   try {
-    const input = utf8.encode(JSON.stringify(annotations.map(takeoffInput)));
-    rows = unwrap<TakeoffRow[]>(table.derive(input, JSON.stringify(calibrations), areaUnit));
+    const input = annotationRecords(annotations);
+    const failure = table.derive(input.fields, input.numbers, input.points, input.text, input.lengths, JSON.stringify(calibrations), areaUnit);
+    if (failure) throw new Error(failure);
+    // Each view is read before the next call: a call may grow the heap and detach it.
+    rows = rowsOf({ fields: table.rowFields(), numbers: table.rowNumbers(), text: table.rowText(), lengths: table.rowLengths() });
   } catch (error) {
     table.delete();
     throw error;
@@ -360,18 +360,21 @@ function createTakeoffTable(
   let disposed = false;
   const positions = (shown: readonly TakeoffRow[]) => {
     if (disposed) throw new Error('Take-off table already disposed');
-    return JSON.stringify(
-      shown.map((row) => {
-        const position = row.index - 1;
-        if (rows[position]?.id !== row.id) throw new Error(`Row ${row.id} is not from this take-off table`);
-        return position;
-      }),
-    );
+    const list = new Int32Array(shown.length);
+    shown.forEach((row, i) => {
+      const position = row.index - 1;
+      if (rows[position]?.id !== row.id) throw new Error(`Row ${row.id} is not from this take-off table`);
+      list[i] = position;
+    });
+    return list;
   };
   const handle: TakeoffTable = {
     rows,
     summary: (shown = rows) => unwrap(table.summary(positions(shown))),
-    csv: (shown, { grouped }) => unwrap(table.csv(positions(shown), grouped)),
+    csv: (shown, { grouped }) => {
+      if (!table.csv(positions(shown), grouped)) throw new Error('Malformed take-off row positions');
+      return csvDecoder.decode(table.csvText());
+    },
     dispose() {
       if (disposed) return;
       disposed = true;
