@@ -126,14 +126,24 @@ async function takeoffBenchmark() {
   );
   // As the take-off view does it: derive the table, summarise all rows, write the grouped CSV.
   let bytes = 0;
-  const records = measure(15, () => {
-    const table = measureEngine.takeoff(annotations, calibrations, 'sqm');
+  const takeoff = (list) => {
+    const table = measureEngine.takeoff(list, calibrations, 'sqm');
     try {
       table.summary();
       bytes = table.csv(table.rows, { grouped: true }).length;
     } finally {
       table.dispose();
     }
+  };
+  // Annotation objects the engine has not seen: each run takes fresh copies (made outside the timing).
+  const copies = Array.from({ length: 17 }, () => structuredClone(annotations));
+  const cold = measure(15, () => takeoff(copies.pop()));
+  // After an edit: one record replaced among 5,000 the engine keeps.
+  let edits = 0;
+  const edited = measure(15, () => {
+    edits += 1;
+    annotations[edits % annotations.length] = { ...annotations[edits % annotations.length], label: `수정 ${edits}` };
+    takeoff(annotations);
   });
   // The same with annotations and rows crossing as JSON text, the form the records replaced.
   const utf8 = new TextEncoder();
@@ -152,9 +162,10 @@ async function takeoffBenchmark() {
   const native = nativeTakeoff();
   const f = (time) => `wall ${time.wall.toFixed(1)} ms  cpu ${time.cpu.toFixed(1)} ms`;
   console.log(`take-off of 5,000 measurements in WebAssembly: rows, groups, totals, legend and CSV (${bytes} characters; goal ≤ 20 ms)`);
-  console.log(`  typed-array records        ${f(records)}`);
-  console.log(`  JSON both ways (replaced)  ${f(json)}`);
-  console.log(`  native                     ${f(native)}`);
+  console.log(`  typed-array records, first take-off  ${f(cold)}`);
+  console.log(`  typed-array records, after one edit  ${f(edited)}`);
+  console.log(`  JSON both ways (replaced)            ${f(json)}`);
+  console.log(`  native                               ${f(native)}`);
 }
 
 fillBenchmark();

@@ -129,26 +129,73 @@ std::string money_text(double value) { return format_money(finite(value)); }
 
 // --- Take-off ---
 
-// The rows of one derivation, kept in the engine so that the client's filtered and sorted views are
-// summarised and exported by row position instead of sending every row back.
-class TakeoffTable {
+// Take-off annotations kept in the engine between derivations, in slots the client numbers: a
+// record crosses the boundary once, when the client first sees its annotation object.
+class TakeoffRecords {
  public:
-  // Rows from annotation records (takeoff_records.hpp); afterwards the row records are read through
-  // rowFields(), rowNumbers(), rowText() and rowLengths(). Answers "" or the error's message.
-  std::string derive(emscripten::val fields, emscripten::val numbers, emscripten::val points, std::string text,
-                     emscripten::val lengths, std::string calibrations_text, std::string area_unit) {
-    const auto calibrations = parse(calibrations_text);
-    if (!calibrations || !calibrations->is_object()) return "Malformed calibration map";
-    const auto annotations = annotations_of(AnnotationRecords{
+  // Stores the annotations of the records (takeoff_records.hpp) in the given slots, one slot per
+  // annotation. Answers "" or the error's message; on error nothing is stored.
+  std::string put(emscripten::val slots_array, emscripten::val fields, emscripten::val numbers,
+                  emscripten::val points, std::string text, emscripten::val lengths) {
+    const auto slots = emscripten::convertJSArrayToNumberVector<std::int32_t>(slots_array);
+    auto annotations = annotations_of(AnnotationRecords{
         emscripten::convertJSArrayToNumberVector<std::int32_t>(fields),
         emscripten::convertJSArrayToNumberVector<double>(numbers),
         emscripten::convertJSArrayToNumberVector<double>(points),
         std::move(text),
         emscripten::convertJSArrayToNumberVector<std::uint32_t>(lengths),
     });
-    if (!annotations) return "Malformed annotation records";
-    rows_ = derive_rows(*annotations, calibration_map_of(*calibrations),
-                        parse_area_unit(area_unit).value_or(AreaUnit::sqm));
+    if (!annotations || annotations->size() != slots.size()) return "Malformed annotation records";
+    for (const std::int32_t slot : slots) {
+      if (slot < 0 || slot > kMaxSlot) return "Malformed annotation slots";
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const auto slot = static_cast<std::size_t>(slots[i]);
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      slots_[slot] = std::move((*annotations)[i]);
+    }
+    return {};
+  }
+
+  // Empties the given slots (their annotation objects are gone); others are ignored.
+  void release(emscripten::val slots_array) {
+    for (const std::int32_t slot : emscripten::convertJSArrayToNumberVector<std::int32_t>(slots_array)) {
+      if (slot >= 0 && static_cast<std::size_t>(slot) < slots_.size()) slots_[static_cast<std::size_t>(slot)] = {};
+    }
+  }
+
+  // The annotation in a slot, or none for a slot never filled.
+  const TakeoffAnnotation* at(std::int32_t slot) const {
+    return slot >= 0 && static_cast<std::size_t>(slot) < slots_.size() ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
+  }
+
+ private:
+  static constexpr std::int32_t kMaxSlot = 1 << 24;
+  std::vector<TakeoffAnnotation> slots_;
+};
+
+// The rows of one derivation, kept in the engine so that the client's filtered and sorted views are
+// summarised and exported by row position instead of sending every row back.
+class TakeoffTable {
+ public:
+  // Rows from the annotations in the given slots of `records`, in that order; afterwards the row
+  // records are read through rowFields(), rowNumbers(), rowText() and rowLengths(). Answers "" or
+  // the error's message.
+  std::string derive(const TakeoffRecords& records, emscripten::val order, std::string calibrations_text,
+                     std::string area_unit) {
+    const auto calibrations = parse(calibrations_text);
+    if (!calibrations || !calibrations->is_object()) return "Malformed calibration map";
+    const CalibrationMap calibration_map = calibration_map_of(*calibrations);
+    const AreaUnit unit = parse_area_unit(area_unit).value_or(AreaUnit::sqm);
+    const auto slots = emscripten::convertJSArrayToNumberVector<std::int32_t>(order);
+    std::vector<TakeoffRow> rows;
+    rows.reserve(slots.size());
+    for (const std::int32_t slot : slots) {
+      const TakeoffAnnotation* annotation = records.at(slot);
+      if (!annotation) return "Unknown annotation slot";
+      rows.push_back(derive_row(*annotation, static_cast<int>(rows.size()) + 1, calibration_map, unit));
+    }
+    rows_ = std::move(rows);
     records_ = row_records(rows_);
     return {};
   }
@@ -297,6 +344,10 @@ EMSCRIPTEN_BINDINGS(veridraft_measure) {
   function("measureFormatQuantity", &quantity_text);
   function("measureFormatMoney", &money_text);
   function("measureTakeoffCsvFileName", &takeoff_csv_file_name);
+  emscripten::class_<TakeoffRecords>("MeasureTakeoffRecords")
+      .constructor<>()
+      .function("put", &TakeoffRecords::put)
+      .function("release", &TakeoffRecords::release);
   emscripten::class_<TakeoffTable>("MeasureTakeoffTable")
       .constructor<>()
       .function("derive", &TakeoffTable::derive)

@@ -206,6 +206,20 @@ describe('take-off', () => {
     lone.dispose();
   });
 
+  it('reads a replaced record afresh and an unchanged one from what the engine kept', () => {
+    const first = measure.takeoff(sample, {}, 'sqm');
+    const replaced = { ...sample[0]!, label: '바뀐 라벨', unitPrice: 20_000 };
+    const again = measure.takeoff([sample[2]!, replaced, sample[0]!], {}, 'sqm');
+    expect(again.rows.map((row) => [row.index, row.id, row.label, row.amount])).toEqual([
+      [1, 'l1', '측정-길이', null],
+      [2, 'a1', '바뀐 라벨', 250_000],
+      [3, 'a1', '1층 "A" 구역, 거실', 125_000],
+    ]);
+    expect(again.rows[2]).toEqual({ ...first.rows[0], index: 3 });
+    first.dispose();
+    again.dispose();
+  });
+
   it('names the file by the local date', () => {
     expect(measure.takeoffCsvFileName(new Date(2026, 2, 7, 23, 59))).toBe('물량산출_20260307.csv');
   });

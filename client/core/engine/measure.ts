@@ -2,7 +2,7 @@
 // records cross the boundary as JSON text, take-off annotations and rows as typed arrays
 // (takeoffRecords.ts); page bitmaps are written once into the engine's heap.
 import type { DisplayKind, SourceClass } from './annotations';
-import { annotationRecords, rowsOf } from './takeoffRecords';
+import { RecordSlots, rowsOf, type RawTakeoffRecords } from './takeoffRecords';
 
 export interface PagePoint {
   x: number;
@@ -230,7 +230,9 @@ export interface MeasureEngine {
   formatMoney(value: number | null): string;
   /**
    * One row per annotation, each converted with its own file page's calibration. The table keeps
-   * the rows in the engine for summaries and the CSV; dispose it when it is replaced.
+   * the rows in the engine for summaries and the CSV; dispose it when it is replaced. The engine
+   * keeps each annotation object's fields from the first take-off that sees it: annotations are
+   * records that are replaced, never changed in place.
    */
   takeoff(
     annotations: readonly TakeoffAnnotationInput[],
@@ -252,8 +254,8 @@ interface RawFillSnapshot {
 }
 
 interface RawTakeoffTable {
-  /** Annotation records in (takeoffRecords.ts); answers "" or the error. Text goes in as UTF-8 bytes. */
-  derive(fields: Int32Array, numbers: Float64Array, points: Float64Array, text: Uint8Array, lengths: Uint32Array, calibrations: string, areaUnit: string): string;
+  /** Rows of the annotations in the given slots of the store, in order; answers "" or the error. */
+  derive(records: RawTakeoffRecords, order: Int32Array, calibrations: string, areaUnit: string): string;
   /** The JSON form this table spoke before (rows as JSON, or an error envelope): the benchmark's yardstick. */
   deriveJson(annotations: string, calibrations: string, areaUnit: string): string;
   /** Views of the engine's heap, valid until the next call into the module. */
@@ -289,6 +291,7 @@ export interface RawMeasureModule {
   measureTakeoffCsvFileName(year: number, month: number, day: number): string;
   MeasureFillSnapshot: new (width: number, height: number) => RawFillSnapshot;
   MeasureTakeoffTable: new () => RawTakeoffTable;
+  MeasureTakeoffRecords: new () => RawTakeoffRecords & { delete(): void };
 }
 
 type Envelope<T> = { ok: T } | { error: string };
@@ -341,6 +344,7 @@ const csvDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function createTakeoffTable(
   raw: RawMeasureModule,
+  slots: { store: RawTakeoffRecords; slots: RecordSlots },
   annotations: readonly TakeoffAnnotationInput[],
   calibrations: CalibrationMap,
   areaUnit: DisplayAreaUnit,
@@ -348,8 +352,8 @@ function createTakeoffTable(
   const table = new raw.MeasureTakeoffTable();
   let rows: TakeoffRow[];
   try {
-    const input = annotationRecords(annotations);
-    const failure = table.derive(input.fields, input.numbers, input.points, input.text, input.lengths, JSON.stringify(calibrations), areaUnit);
+    const order = slots.slots.slotsOf(annotations);
+    const failure = table.derive(slots.store, order, JSON.stringify(calibrations), areaUnit);
     if (failure) throw new Error(failure);
     // Each view is read before the next call: a call may grow the heap and detach it.
     rows = rowsOf({ fields: table.rowFields(), numbers: table.rowNumbers(), text: table.rowText(), lengths: table.rowLengths() });
@@ -388,6 +392,9 @@ function createTakeoffTable(
 
 export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
   const now = () => new Date().toISOString();
+  // Lives as long as the module: every take-off of this engine shares the annotations sent.
+  const store = new raw.MeasureTakeoffRecords();
+  const slots = { store, slots: new RecordSlots(store) };
   return {
     makeManualCalibration: (p1, p2, knownMm, calibratedAt = now()) =>
       unwrap(raw.measureCalibrationManual(p1.x, p1.y, p2.x, p2.y, knownMm, calibratedAt)),
@@ -409,7 +416,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     formatFixed: (value, decimals) => raw.measureFormatFixed(value, decimals),
     formatQuantity: (value, isCount) => raw.measureFormatQuantity(value ?? Number.NaN, isCount),
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
-    takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, annotations, calibrations, areaUnit),
+    takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, slots, annotations, calibrations, areaUnit),
     takeoffCsvFileName: (date) =>
       raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
     createFillSnapshot: (bitmap) => createFillSnapshot(raw, bitmap),

@@ -205,3 +205,60 @@ export function rowsOf(records: RowRecords): TakeoffRow[] {
   }
   return rows;
 }
+
+/** The engine's store of take-off annotations (MeasureTakeoffRecords). */
+export interface RawTakeoffRecords {
+  /** Stores the records' annotations in the given slots; answers "" or the error. */
+  put(slots: Int32Array, fields: Int32Array, numbers: Float64Array, points: Float64Array, text: Uint8Array, lengths: Uint32Array): string;
+  release(slots: Int32Array): void;
+}
+
+/**
+ * Gives each annotation object a slot in the engine's store, so that its record crosses the
+ * boundary once: the store replaces a record on every change and never changes one in place, so
+ * an object seen before still holds what was sent. A slot is freed after its object is collected.
+ */
+export class RecordSlots {
+  private readonly slotOf = new WeakMap<object, number>();
+  private readonly free: number[] = [];
+  private readonly collected: number[] = [];
+  private readonly finaliser = new FinalizationRegistry<number>((slot) => this.collected.push(slot));
+  private next = 0;
+
+  constructor(private readonly store: RawTakeoffRecords) {}
+
+  /** The slots of the annotations in order, storing those the engine has not seen. */
+  slotsOf(annotations: readonly TakeoffAnnotationInput[]): Int32Array {
+    if (this.collected.length > 0) {
+      const gone = this.collected.splice(0);
+      this.store.release(Int32Array.from(gone));
+      this.free.push(...gone);
+    }
+    const order = new Int32Array(annotations.length);
+    const fresh: TakeoffAnnotationInput[] = [];
+    const freshSlots: number[] = [];
+    annotations.forEach((annotation, i) => {
+      let slot = this.slotOf.get(annotation);
+      if (slot === undefined) {
+        slot = this.free.pop() ?? this.next++;
+        fresh.push(annotation);
+        freshSlots.push(slot);
+      }
+      order[i] = slot;
+    });
+    if (fresh.length > 0) {
+      const records = annotationRecords(fresh);
+      const slots = Int32Array.from(freshSlots);
+      const failure = this.store.put(slots, records.fields, records.numbers, records.points, records.text, records.lengths);
+      if (failure) {
+        this.free.push(...freshSlots);
+        throw new Error(failure);
+      }
+      fresh.forEach((annotation, k) => {
+        this.slotOf.set(annotation, freshSlots[k]!);
+        this.finaliser.register(annotation, freshSlots[k]!);
+      });
+    }
+    return order;
+  }
+}
