@@ -166,41 +166,41 @@ export function rowsOf(records: RowRecords): TakeoffRow[] {
   const { fields: f, numbers: n } = records;
   const count = f.length / ROW_FIELDS;
   const rows = new Array<TakeoffRow>(count);
+  const text = (at: number) => strings[f[at]!]!;
+  const number = (at: number) => orNull(n[at]!);
   for (let i = 0; i < count; i += 1) {
     const s = i * ROW_FIELDS;
     const v = i * ROW_NUMBERS;
-    const text = (field: number) => strings[f[s + field]!]!;
-    const number = (field: number) => orNull(n[v + field]!);
     const author = f[s + R.author]!;
     rows[i] = {
-      id: text(R.id),
+      id: text(s + R.id),
       index: f[s + R.index]!,
-      fileId: text(R.fileId),
+      fileId: text(s + R.fileId),
       pageIndex: f[s + R.pageIndex]!,
-      kind: text(R.kind) as TakeoffRow['kind'],
-      kindLabel: text(R.kindLabel),
-      label: text(R.label),
-      measureValue: number(V.measureValue),
-      baseValue: number(V.baseValue),
-      measureKind: text(R.measureKind) as TakeoffRow['measureKind'],
-      unit: text(R.unit),
+      kind: text(s + R.kind) as TakeoffRow['kind'],
+      kindLabel: text(s + R.kindLabel),
+      label: text(s + R.label),
+      measureValue: number(v + V.measureValue),
+      baseValue: number(v + V.baseValue),
+      measureKind: text(s + R.measureKind) as TakeoffRow['measureKind'],
+      unit: text(s + R.unit),
       uncalibrated: f[s + R.uncalibrated] === 1,
-      source: text(R.source) as TakeoffRow['source'],
-      sourceLabel: text(R.sourceLabel),
-      status: text(R.status),
-      statusLabel: text(R.statusLabel),
-      reviewStatus: text(R.reviewStatus),
-      reviewStatusLabel: text(R.reviewStatusLabel),
-      color: text(R.color),
-      subject: text(R.subject),
-      unitPrice: number(V.unitPrice),
-      amount: number(V.amount),
-      layer: text(R.layer),
-      perimeter: number(V.perimeter),
-      thickness: number(V.thickness),
-      volume: number(V.volume),
+      source: text(s + R.source) as TakeoffRow['source'],
+      sourceLabel: text(s + R.sourceLabel),
+      status: text(s + R.status),
+      statusLabel: text(s + R.statusLabel),
+      reviewStatus: text(s + R.reviewStatus),
+      reviewStatusLabel: text(s + R.reviewStatusLabel),
+      color: text(s + R.color),
+      subject: text(s + R.subject),
+      unitPrice: number(v + V.unitPrice),
+      amount: number(v + V.amount),
+      layer: text(s + R.layer),
+      perimeter: number(v + V.perimeter),
+      thickness: number(v + V.thickness),
+      volume: number(v + V.volume),
       author: author < 0 ? null : strings[author]!,
-      visibility: text(R.visibility) as TakeoffRow['visibility'],
+      visibility: text(s + R.visibility) as TakeoffRow['visibility'],
     };
   }
   return rows;
