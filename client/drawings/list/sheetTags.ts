@@ -1,6 +1,7 @@
 // A project's tags and which sheets carry them.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../../core/backend/backendClient';
+import { uiText } from '../../core/i18n/i18n';
 
 export const DEFAULT_TAG_COLOR = '#6b7280';
 
@@ -36,7 +37,7 @@ export async function loadTags(client: SupabaseClient, projectId: string): Promi
     client.from('sheets').select('id, sheet_no').eq('project_id', projectId),
   ]);
   const failed = tags.error ?? links.error ?? rows.error;
-  if (failed) throw new Error(errorMessage(failed, '태그를 불러오지 못했습니다'));
+  if (failed) throw new Error(errorMessage(failed, uiText('sheetlist.tagsLoadFailed')));
   const chainOf = new Map<string, string>();
   const chainSheetIds = new Map<string, string[]>();
   for (const row of rows.data as { id: string; sheet_no: string | null }[]) {
@@ -60,30 +61,30 @@ export async function loadTags(client: SupabaseClient, projectId: string): Promi
 
 export async function createTag(client: SupabaseClient, projectId: string, name: string): Promise<ProjectTag> {
   const trimmed = name.trim();
-  if (!trimmed) throw new Error('태그 이름을 입력하세요.');
+  if (!trimmed) throw new Error(uiText('sheetlist.tagNameMissing'));
   const { data, error } = await client
     .from('project_tags')
     .insert({ project_id: projectId, name: trimmed, color: DEFAULT_TAG_COLOR })
     .select('id, name, color')
     .single();
-  if (error || !data) throw new Error(errorMessage(error, '태그를 만들지 못했습니다'));
+  if (error || !data) throw new Error(errorMessage(error, uiText('sheetlist.tagCreateFailed')));
   return data as ProjectTag;
 }
 
 export async function assignTag(client: SupabaseClient, projectId: string, sheetId: string, tagId: string): Promise<void> {
   const { error } = await client.from('sheet_tags').insert({ project_id: projectId, sheet_id: sheetId, tag_id: tagId });
-  if (error) throw new Error(errorMessage(error, '태그를 붙이지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheetlist.tagAttachFailed')));
 }
 
 /** Removes the tag from every given version of a drawing. */
 export async function removeTag(client: SupabaseClient, sheetIds: readonly string[], tagId: string): Promise<void> {
   const { error } = await client.from('sheet_tags').delete().in('sheet_id', [...sheetIds]).eq('tag_id', tagId);
-  if (error) throw new Error(errorMessage(error, '태그를 떼지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheetlist.tagDetachFailed')));
 }
 
 export async function listVersionSets(client: SupabaseClient, projectId: string): Promise<VersionSet[]> {
   const { data, error } = await client.from('version_sets').select('id, name, issue_date').eq('project_id', projectId).order('created_at');
-  if (error) throw new Error(errorMessage(error, '버전 세트를 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheets.versionSetsLoadFailed')));
   return (data as { id: string; name: string; issue_date: string | null }[]).map((row) => ({
     id: row.id,
     name: row.name,
