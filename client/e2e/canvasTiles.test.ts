@@ -21,12 +21,29 @@ function markups(count: number) {
       kind.geometry === 'point'
         ? [{ x, y }]
         : kind.type === 'callout'
-          ? [{ x, y }, { x: x + 20, y: y - 40 }, { x: x + 110, y: y - 10 }]
-          : [{ x, y }, { x: x + 50, y }, { x: x + 50, y: y + 30 }, { x, y: y + 30 }];
+          ? [
+              { x, y },
+              { x: x + 20, y: y - 40 },
+              { x: x + 110, y: y - 10 },
+            ]
+          : [
+              { x, y },
+              { x: x + 50, y },
+              { x: x + 50, y: y + 30 },
+              { x, y: y + 30 },
+            ];
     return {
-      id: `tile_${i}`, type: kind.type, source: 'user', status: 'active', pageIndex: 0, fileId: 'f0',
-      geometry: { type: kind.geometry, points }, style: kind.style, label: kind.label,
-      createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2026-01-01T00:00:00.000Z',
+      id: `tile_${i}`,
+      type: kind.type,
+      source: 'user',
+      status: 'active',
+      pageIndex: 0,
+      fileId: 'f0',
+      geometry: { type: kind.geometry, points },
+      style: kind.style,
+      label: kind.label,
+      createdAt: '2026-01-01T00:00:00.000Z',
+      updatedAt: '2026-01-01T00:00:00.000Z',
     };
   });
 }
@@ -77,7 +94,21 @@ test('the tiled canvas shows what drawing everything afresh shows, after edits, 
   // One markup moved, one deleted, one relabelled: only their tiles are drawn again.
   await page.evaluate(() => {
     window.veridraftEditor!.applyBatch([
-      { op: 'update', id: 'tile_8', changes: { geometry: { type: 'rect', points: [{ x: 600, y: 600 }, { x: 700, y: 600 }, { x: 700, y: 660 }, { x: 600, y: 660 }] } } },
+      {
+        op: 'update',
+        id: 'tile_8',
+        changes: {
+          geometry: {
+            type: 'rect',
+            points: [
+              { x: 600, y: 600 },
+              { x: 700, y: 600 },
+              { x: 700, y: 660 },
+              { x: 600, y: 660 },
+            ],
+          },
+        },
+      },
       { op: 'delete', id: 'tile_12' },
     ] as never);
   });

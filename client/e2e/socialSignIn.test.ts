@@ -31,11 +31,16 @@ test.beforeAll(async () => {
   const origin = await startProvider();
   backend = await startServer({
     args: [
-      '--google-client-id', 'test-client',
-      '--google-client-secret', 'test-secret',
-      '--google-authorize-url', `${origin}/authorize`,
-      '--google-token-url', `${origin}/token`,
-      '--google-userinfo-url', `${origin}/userinfo`,
+      '--google-client-id',
+      'test-client',
+      '--google-client-secret',
+      'test-secret',
+      '--google-authorize-url',
+      `${origin}/authorize`,
+      '--google-token-url',
+      `${origin}/token`,
+      '--google-userinfo-url',
+      `${origin}/userinfo`,
     ],
   });
 });

@@ -54,12 +54,7 @@ function count(value: unknown): number {
  */
 export async function readSheetMarkups(client: Backend, sheetId: string): Promise<ReadRows> {
   if (!client) return { records: [], skipped: [] };
-  const { data, error } = await client
-    .from('markups')
-    .select('*')
-    .eq('sheet_id', sheetId)
-    .is('deleted_at', null)
-    .order('created_at', { ascending: true });
+  const { data, error } = await client.from('markups').select('*').eq('sheet_id', sheetId).is('deleted_at', null).order('created_at', { ascending: true });
   if (error) fail(error, 'sync.loadFailed');
   const read = readMarkupRows(data as MarkupRow[]);
   if (read.skipped.length > 0) {
@@ -75,12 +70,7 @@ export async function loadSheetMarkups(client: Backend, sheetId: string): Promis
 /** The project's live rows as stored (the project annotations view). */
 export async function loadProjectMarkupRows(client: Backend, projectId: string): Promise<MarkupRow[]> {
   if (!client) return [];
-  const { data, error } = await client
-    .from('markups')
-    .select('*')
-    .eq('project_id', projectId)
-    .is('deleted_at', null)
-    .order('created_at', { ascending: true });
+  const { data, error } = await client.from('markups').select('*').eq('project_id', projectId).is('deleted_at', null).order('created_at', { ascending: true });
   if (error) fail(error, 'sync.loadFailed');
   return data as MarkupRow[];
 }
@@ -123,9 +113,7 @@ async function rowsToDelete(
     if (!userId) return [];
     const { data, error } = await client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null);
     if (error) fail(error, 'sync.checkFailed');
-    return (data as { id: string; ann_id: string }[])
-      .filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id)))
-      .map((r) => r.id);
+    return (data as { id: string; ann_id: string }[]).filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id))).map((r) => r.id);
   }
   const remainder = mode.filter((id) => !ids.has(id));
   if (remainder.length === 0) return [];

@@ -136,8 +136,8 @@ class TakeoffRecords {
  public:
   // Stores the annotations of the records (takeoff_records.hpp) in the given slots, one slot per
   // annotation. Answers "" or the error's message; on error nothing is stored.
-  std::string put(emscripten::val slots_array, emscripten::val fields, emscripten::val numbers,
-                  emscripten::val points, std::string text, emscripten::val lengths) {
+  std::string put(emscripten::val slots_array, emscripten::val fields, emscripten::val numbers, emscripten::val points,
+                  std::string text, emscripten::val lengths) {
     const auto slots = emscripten::convertJSArrayToNumberVector<std::int32_t>(slots_array);
     auto annotations = annotations_of(AnnotationRecords{
         emscripten::convertJSArrayToNumberVector<std::int32_t>(fields),
@@ -167,7 +167,8 @@ class TakeoffRecords {
 
   // The annotation in a slot, or none for a slot never filled.
   const TakeoffAnnotation* at(std::int32_t slot) const {
-    return slot >= 0 && static_cast<std::size_t>(slot) < slots_.size() ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
+    return slot >= 0 && static_cast<std::size_t>(slot) < slots_.size() ? &slots_[static_cast<std::size_t>(slot)]
+                                                                       : nullptr;
   }
 
  private:
@@ -211,8 +212,7 @@ class TakeoffTable {
     std::vector<TakeoffAnnotation> records;
     records.reserve(annotations->size());
     for (const json& record : *annotations) records.push_back(annotation_of(record));
-    rows_ = derive_rows(records, calibration_map_of(*calibrations),
-                        parse_area_unit(area_unit).value_or(AreaUnit::sqm));
+    rows_ = derive_rows(records, calibration_map_of(*calibrations), parse_area_unit(area_unit).value_or(AreaUnit::sqm));
     return rows_answer(rows_);
   }
 
@@ -233,9 +233,14 @@ class TakeoffTable {
     json legend = json::array();
     for (const LegendEntry& entry : legend_of(*rows)) {
       legend.push_back({
-          {"subject", entry.subject}, {"color", entry.color},   {"area", entry.area},
-          {"volume", entry.volume},   {"length", entry.length}, {"count", entry.count},
-          {"amount", entry.amount},   {"hasAmount", entry.has_amount},
+          {"subject", entry.subject},
+          {"color", entry.color},
+          {"area", entry.area},
+          {"volume", entry.volume},
+          {"length", entry.length},
+          {"count", entry.count},
+          {"amount", entry.amount},
+          {"hasAmount", entry.has_amount},
       });
     }
     return ok({{"totals", subtotal_json(subtotal_of(*rows))}, {"groups", groups}, {"legend", legend}});
@@ -284,13 +289,20 @@ class TakeoffTable {
 
 std::string_view fill_status_name(FillStatus status) {
   switch (status) {
-    case FillStatus::filled: return "filled";
-    case FillStatus::no_image: return "noImage";
-    case FillStatus::seed_outside: return "seedOutside";
-    case FillStatus::seed_on_boundary: return "seedOnBoundary";
-    case FillStatus::open_region: return "openRegion";
-    case FillStatus::region_too_large: return "regionTooLarge";
-    case FillStatus::region_too_small: return "regionTooSmall";
+    case FillStatus::filled:
+      return "filled";
+    case FillStatus::no_image:
+      return "noImage";
+    case FillStatus::seed_outside:
+      return "seedOutside";
+    case FillStatus::seed_on_boundary:
+      return "seedOnBoundary";
+    case FillStatus::open_region:
+      return "openRegion";
+    case FillStatus::region_too_large:
+      return "regionTooLarge";
+    case FillStatus::region_too_small:
+      return "regionTooSmall";
   }
   return "noImage";
 }

@@ -42,9 +42,7 @@ std::optional<std::vector<std::string>> strings_of(std::string_view text, std::s
   return strings;
 }
 
-std::optional<double> present(double value) {
-  return std::isnan(value) ? std::nullopt : std::optional<double>{value};
-}
+std::optional<double> present(double value) { return std::isnan(value) ? std::nullopt : std::optional<double>{value}; }
 
 // JSON has no -0 and no non-finite numbers: they read as 0 and null.
 double plain(double value) noexcept {
@@ -129,9 +127,8 @@ std::optional<std::vector<TakeoffAnnotation>> annotations_of(const AnnotationRec
     annotation.payload_has_author_id = field[a_has_author_id] != 0;
     if (field[a_has_measurement] != 0) {
       annotation.measurement = StoredMeasurement{
-          text(a_measurement_type),          present(number[n_value_in_mm]),
-          present(number[n_value_in_sqm]),   present(number[n_perimeter_in_mm]),
-          present(number[n_thickness_in_m]), present(number[n_volume_in_m3]),
+          text(a_measurement_type),           present(number[n_value_in_mm]),    present(number[n_value_in_sqm]),
+          present(number[n_perimeter_in_mm]), present(number[n_thickness_in_m]), present(number[n_volume_in_m3]),
       };
     }
 

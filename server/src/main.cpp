@@ -1,8 +1,8 @@
 // veridraft-server: the backend the client speaks to (auth, REST, procedures, functions) and the
 // web client itself.
+#include <spdlog/spdlog.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -59,7 +59,7 @@ std::string printable_address(const boost::asio::ip::tcp::endpoint& endpoint) {
 
 std::vector<veridraft::auth::OAuthProvider> oauth_providers(const veridraft::app::Settings& settings) {
   const auto provider = [](std::string name, const veridraft::app::Settings::OAuth& oauth) {
-    return veridraft::auth::OAuthProvider{std::move(name), oauth.client_id,     oauth.client_secret,
+    return veridraft::auth::OAuthProvider{std::move(name),     oauth.client_id, oauth.client_secret,
                                           oauth.authorize_url, oauth.token_url, oauth.userinfo_url};
   };
   return {provider("google", settings.google), provider("kakao", settings.kakao)};
@@ -96,9 +96,11 @@ int main(int argc, char** argv) {
     http::Router router;
     // Multipart framing around a file of the largest size still fits.
     constexpr std::size_t kFormSlack = 64 * 1024;
-    http::Server server{io, router,
-                        {.max_body_bytes = settings->max_body_bytes,
-                         .body_limits_by_prefix = {{storage::kStoragePrefix, settings->max_upload_bytes + kFormSlack}}}};
+    http::Server server{
+        io,
+        router,
+        {.max_body_bytes = settings->max_body_bytes,
+         .body_limits_by_prefix = {{storage::kStoragePrefix, settings->max_upload_bytes + kFormSlack}}}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
     const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
@@ -117,8 +119,9 @@ int main(int argc, char** argv) {
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
     // The desktop program serves the client from its own scheme; no web page can claim that origin.
     cors_origins.emplace_back("veridraft://app");
-    router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
-                                               cors_origins));
+    router.add("/auth/v1",
+               http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
+                               cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
     const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
     const storage::UrlSigner url_signer{keys.jwt_secret};
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
     removals.start();
     router.add(storage::kStoragePrefix,
                http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
+    router.add("/functions/v1",
+               http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     // On PostgreSQL several instances may serve the same data: they share realtime events.
@@ -143,8 +147,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
     router.add(releases::kReleasesPrefix, releases::ReleaseFiles{settings->data_dir / "releases"});
-    router.set_fallback(
-        http::StaticFiles{settings->client_dir, http::content_security_policy(connect_origins)});
+    router.set_fallback(http::StaticFiles{settings->client_dir, http::content_security_policy(connect_origins)});
 
     boost::asio::signal_set signals{io, SIGINT, SIGTERM};
     signals.async_wait([&](const boost::system::error_code&, int) {

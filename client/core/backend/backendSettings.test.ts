@@ -9,7 +9,12 @@ const built: BackendSettings = { url: 'https://api.example', publishableKey: 'sb
 describe('backend settings', () => {
   it.each<[string, BackendSettings, unknown, BackendSettings]>([
     ['no build key and nothing served is demo mode', none, null, none],
-    ['the served address and key win', built, { backendUrl: 'https://served.example', publishableKey: 'sb_served' }, { url: 'https://served.example', publishableKey: 'sb_served' }],
+    [
+      'the served address and key win',
+      built,
+      { backendUrl: 'https://served.example', publishableKey: 'sb_served' },
+      { url: 'https://served.example', publishableKey: 'sb_served' },
+    ],
     ['a served key without an address means the serving origin', none, { publishableKey: 'sb_served' }, { url: origin, publishableKey: 'sb_served' }],
     ['a served empty key keeps the build settings', built, { backendUrl: 'x', publishableKey: '' }, built],
     ['a malformed answer keeps the build settings', built, ['not', 'an', 'object'], built],

@@ -6,21 +6,65 @@ import type { TakeoffAnnotationInput, TakeoffRow } from './measure';
 
 /** Per annotation: string indices (-1 when absent), the payload's flags and the point count. */
 const A = {
-  id: 0, type: 1, source: 2, status: 3, fileId: 4, geometryType: 5, strokeColor: 6, fillColor: 7, label: 8,
-  subject: 9, reviewStatus: 10, layer: 11, author: 12, visibility: 13, measurementType: 14,
-  hasSymbol: 15, hasAuthorId: 16, hasMeasurement: 17, pointCount: 18, fieldCount: 19,
+  id: 0,
+  type: 1,
+  source: 2,
+  status: 3,
+  fileId: 4,
+  geometryType: 5,
+  strokeColor: 6,
+  fillColor: 7,
+  label: 8,
+  subject: 9,
+  reviewStatus: 10,
+  layer: 11,
+  author: 12,
+  visibility: 13,
+  measurementType: 14,
+  hasSymbol: 15,
+  hasAuthorId: 16,
+  hasMeasurement: 17,
+  pointCount: 18,
+  fieldCount: 19,
 } as const;
 /** Per annotation, NaN when absent; its points follow as x, y pairs in their own array. */
 const N = {
-  pageIndex: 0, unitPrice: 1, perimeter: 2, thickness: 3, volume: 4,
-  valueInMm: 5, valueInSqm: 6, perimeterInMm: 7, thicknessInM: 8, volumeInM3: 9, numberCount: 10,
+  pageIndex: 0,
+  unitPrice: 1,
+  perimeter: 2,
+  thickness: 3,
+  volume: 4,
+  valueInMm: 5,
+  valueInSqm: 6,
+  perimeterInMm: 7,
+  thicknessInM: 8,
+  volumeInM3: 9,
+  numberCount: 10,
 } as const;
 
 /** Per row: string indices (author -1 for null), then index, page index and the uncalibrated flag. */
 const R = {
-  id: 0, fileId: 1, kind: 2, kindLabel: 3, label: 4, measureKind: 5, unit: 6, source: 7, sourceLabel: 8,
-  status: 9, statusLabel: 10, reviewStatus: 11, reviewStatusLabel: 12, color: 13, subject: 14, layer: 15,
-  author: 16, visibility: 17, index: 18, pageIndex: 19, uncalibrated: 20,
+  id: 0,
+  fileId: 1,
+  kind: 2,
+  kindLabel: 3,
+  label: 4,
+  measureKind: 5,
+  unit: 6,
+  source: 7,
+  sourceLabel: 8,
+  status: 9,
+  statusLabel: 10,
+  reviewStatus: 11,
+  reviewStatusLabel: 12,
+  color: 13,
+  subject: 14,
+  layer: 15,
+  author: 16,
+  visibility: 17,
+  index: 18,
+  pageIndex: 19,
+  uncalibrated: 20,
 } as const;
 const ROW_FIELDS = 21;
 /** Per row, NaN for null. */

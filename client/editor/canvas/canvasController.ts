@@ -352,7 +352,13 @@ export class CanvasController {
     const page = this.bitmap?.pageIndex === this.pageIndex ? this.bitmap.surface : null;
     if (this.canvas.dataset.directDraw === undefined) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      const scene = { page: page && { surface: page, width: page.width, height: page.height }, pageSize: size, reviews: this.reviewRows, theme: this.theme, symbols: this.symbols };
+      const scene = {
+        page: page && { surface: page, width: page.width, height: page.height },
+        pageSize: size,
+        reviews: this.reviewRows,
+        theme: this.theme,
+        symbols: this.symbols,
+      };
       const { pending } = this.tiles.composite(ctx, this.vp, ratio, view, scene);
       if (pending) this.requestRedraw();
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
@@ -485,8 +491,7 @@ export class CanvasController {
       pageSize: size,
       screenToPdf: (point) => screenToPage(this.vp, point),
       pdfToScreen: (point) => pageToScreen(this.vp, point),
-      getPageScreenRect: () =>
-        size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null,
+      getPageScreenRect: () => (size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null),
       onAnnotationAdd: (annotation) => host?.onAnnotationAdd(annotation),
       onAnnotationsMove: (ids, dx, dy) => host?.onAnnotationsMove(ids, dx, dy),
       onSelect: (ids, additive) => host?.onSelect(ids, additive),
@@ -511,12 +516,7 @@ export class CanvasController {
     };
   }
 
-  private listen(
-    target: EventTarget,
-    type: string,
-    handler: (event: Event) => void,
-    options?: AddEventListenerOptions,
-  ): void {
+  private listen(target: EventTarget, type: string, handler: (event: Event) => void, options?: AddEventListenerOptions): void {
     target.addEventListener(type, handler, options);
     this.detach.push(() => target.removeEventListener(type, handler, options));
   }

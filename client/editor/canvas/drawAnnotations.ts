@@ -2,14 +2,7 @@
 // precedence of the markup rules, labels that keep their screen size and review badges on top.
 import type { Annotation, Point } from '../annotations/annotation';
 import { boundingBox, calloutBox, calloutLeaderStart } from '../kernels/planeGeometry';
-import {
-  collaboratorColour,
-  isPlacedSymbol,
-  markupColours,
-  visibleReview,
-  withAlpha,
-  type ReviewLook,
-} from '../kernels/markupColours';
+import { collaboratorColour, isPlacedSymbol, markupColours, visibleReview, withAlpha, type ReviewLook } from '../kernels/markupColours';
 import { wrapText } from '../kernels/textWrap';
 import { arrowHead, polylinePath, scallopPath } from '../tools/overlayDraw';
 import { CLOUD_ARC } from '../tools/vertexTool';
@@ -63,12 +56,7 @@ export function markupReach(a: Annotation): Reach {
 function offView(points: readonly Point[], view: { width: number; height: number }, reach: Reach): boolean {
   const box = boundingBox(points);
   if (!box) return true;
-  return (
-    box.x + box.width + reach.right < 0 ||
-    box.x - reach.left > view.width ||
-    box.y + box.height + reach.bottom < 0 ||
-    box.y - reach.top > view.height
-  );
+  return box.x + box.width + reach.right < 0 || box.x - reach.left > view.width || box.y + box.height + reach.bottom < 0 || box.y - reach.top > view.height;
 }
 
 const REVIEW_GLYPHS: Record<string, string> = {
@@ -343,10 +331,13 @@ function drawSymbol(ctx: CanvasRenderingContext2D, a: Annotation, points: Point[
 }
 
 function drawReviewBadge(ctx: CanvasRenderingContext2D, a: Annotation, vp: Viewport, colour: string, status: string): void {
-  const anchorPage = a.type === 'callout' && a.geometry.points.length >= 3 ? a.geometry.points[1]! : (() => {
-    const b = boundingBox(a.geometry.points)!;
-    return { x: b.x, y: b.y };
-  })();
+  const anchorPage =
+    a.type === 'callout' && a.geometry.points.length >= 3
+      ? a.geometry.points[1]!
+      : (() => {
+          const b = boundingBox(a.geometry.points)!;
+          return { x: b.x, y: b.y };
+        })();
   const anchor = pageToScreen(vp, anchorPage);
   const x = anchor.x - 16;
   const y = anchor.y - 2;

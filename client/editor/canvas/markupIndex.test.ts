@@ -7,7 +7,10 @@ function markup(id: string, points: { x: number; y: number }[], label: string | 
   return { id, type: 'rect', geometry: { type: 'rect', points }, style: {}, label } as unknown as Annotation;
 }
 
-const box = (x: number, y: number, size = 10) => [{ x, y }, { x: x + size, y: y + size }];
+const box = (x: number, y: number, size = 10) => [
+  { x, y },
+  { x: x + size, y: y + size },
+];
 const NEAR: Reach = { left: 5, top: 5, right: 5, bottom: 5 };
 
 describe('markup index', () => {
@@ -21,8 +24,7 @@ describe('markup index', () => {
     markup('empty', []),
   ];
   const index = new MarkupIndex(list, (a) => (a.label ? { ...NEAR, right: 300 } : NEAR));
-  const ids = ([x, y, width, height]: readonly number[], zoom: number) =>
-    index.query({ x: x!, y: y!, width: width!, height: height! }, zoom).map((a) => a.id);
+  const ids = ([x, y, width, height]: readonly number[], zoom: number) => index.query({ x: x!, y: y!, width: width!, height: height! }, zoom).map((a) => a.id);
 
   it.each([
     // view (screen pixels from the page corner), zoom, found in drawing order

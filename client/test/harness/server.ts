@@ -59,10 +59,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   });
 
   const url = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(
-      () => reject(new Error(`veridraft-server did not start in time:\n${output}`)),
-      options.startTimeoutMs ?? 20000,
-    );
+    const timer = setTimeout(() => reject(new Error(`veridraft-server did not start in time:\n${output}`)), options.startTimeoutMs ?? 20000);
     const check = () => {
       const match = READY.exec(output);
       if (match?.[1]) {

@@ -57,9 +57,9 @@ json::object session_json(const UserRecord& user, const std::string& session_id,
 
 std::string new_refresh_token(db::Connection& connection, const std::string& session_id) {
   const std::string token = crypto::random_token(32);
-  connection.exec("INSERT INTO auth_refresh_tokens (digest, session_id, spent, created_at) VALUES ($1, $2, $3, $4)",
-                  {Param::of(crypto::sha256_hex(token)), Param::of(session_id), Param::of(false),
-                   Param::of(clock::now_iso())});
+  connection.exec(
+      "INSERT INTO auth_refresh_tokens (digest, session_id, spent, created_at) VALUES ($1, $2, $3, $4)",
+      {Param::of(crypto::sha256_hex(token)), Param::of(session_id), Param::of(false), Param::of(clock::now_iso())});
   return token;
 }
 
@@ -79,8 +79,8 @@ std::string metadata_name(const json::object& metadata) {
 }
 
 std::optional<UserRecord> find_user_by_email(db::Connection& connection, const std::string& email) {
-  const auto result = connection.exec(std::string{"SELECT "} + kUserColumns + " FROM auth_users WHERE email = $1",
-                                      {Param::of(email)});
+  const auto result =
+      connection.exec(std::string{"SELECT "} + kUserColumns + " FROM auth_users WHERE email = $1", {Param::of(email)});
   if (result.empty()) return std::nullopt;
   return read_user(result);
 }
@@ -108,8 +108,9 @@ UserRecord create_user(db::Connection& connection, const std::string& email, con
       "VALUES ($1, $2, $3, $4, $5, $6)",
       {Param::of(user.id), Param::of(email), Param::of(password_hash), Param::of(json::serialize(metadata)),
        Param::of(user.created_at), Param::of(user.updated_at)});
-  connection.exec("INSERT INTO profiles (id, name, email, created_at, updated_at) VALUES ($1, $2, $3, $4, $4)",
-                  {Param::of(user.id), Param::of(metadata_name(metadata)), Param::of(email), Param::of(user.created_at)});
+  connection.exec(
+      "INSERT INTO profiles (id, name, email, created_at, updated_at) VALUES ($1, $2, $3, $4, $4)",
+      {Param::of(user.id), Param::of(metadata_name(metadata)), Param::of(email), Param::of(user.created_at)});
   return user;
 }
 
@@ -118,9 +119,9 @@ void save_user(db::Connection& connection, const UserRecord& user) {
       "UPDATE auth_users SET password_hash = $2, user_metadata = $3, updated_at = $4, last_sign_in_at = $5 "
       "WHERE id = $1",
       {Param::of(user.id), Param::of(user.password_hash), Param::of(json::serialize(user.metadata)),
-       Param::of(user.updated_at), Param::optional(user.last_sign_in_at.empty()
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>{user.last_sign_in_at})});
+       Param::of(user.updated_at),
+       Param::optional(user.last_sign_in_at.empty() ? std::nullopt
+                                                    : std::optional<std::string>{user.last_sign_in_at})});
   connection.exec("UPDATE profiles SET name = $2, updated_at = $3 WHERE id = $1",
                   {Param::of(user.id), Param::of(metadata_name(user.metadata)), Param::of(user.updated_at)});
 }
@@ -143,8 +144,7 @@ json::object refresh_session(db::Connection& connection, const std::string& refr
   if (db::is_true(found.at(0, "spent"))) {
     // A spent token used again means it leaked: end the whole family.
     revoke_session(connection, session_id);
-    throw api::ApiError(http::Status::bad_request, "refresh_token_already_used",
-                        "Invalid Refresh Token: Already Used");
+    throw api::ApiError(http::Status::bad_request, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
   }
   connection.exec("UPDATE auth_refresh_tokens SET spent = $2 WHERE digest = $1",
                   {Param::of(crypto::sha256_hex(refresh_token)), Param::of(true)});

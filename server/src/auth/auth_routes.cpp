@@ -1,7 +1,7 @@
 #include "auth/auth_routes.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +41,8 @@ std::string normalise_email(std::string email) {
 void check_email(const std::string& email) {
   const auto at = email.find('@');
   const bool ok = email.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < email.size() &&
-                  email.find_first_of(" \t\r\n<>,;\"") == std::string::npos && email.find('@', at + 1) == std::string::npos;
+                  email.find_first_of(" \t\r\n<>,;\"") == std::string::npos &&
+                  email.find('@', at + 1) == std::string::npos;
   if (!ok) throw ApiError(Status::bad_request, "validation_failed", "Unable to validate email address: invalid format");
 }
 
@@ -125,7 +126,8 @@ class AuthService {
     check_email(email);
     check_password(password);
     json::object metadata;
-    if (const auto* data = body.is_object() ? body.as_object().if_contains("data") : nullptr; data && data->is_object()) {
+    if (const auto* data = body.is_object() ? body.as_object().if_contains("data") : nullptr;
+        data && data->is_object()) {
       metadata = data->as_object();
     }
     const std::string hash = hash_password(password);  // outside the transaction: it is slow

@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -7,7 +8,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,8 +66,8 @@ asio::awaitable<void> run_session(tcp::socket socket, const Router& router, Serv
     }
     if (read_error) {
       // Oversized or malformed requests get an answer, then the connection closes.
-      const bool too_large = read_error == beast_http::error::body_limit ||
-                             read_error == beast_http::error::header_limit;
+      const bool too_large =
+          read_error == beast_http::error::body_limit || read_error == beast_http::error::header_limit;
       Request shell{Verb::get, "/", 11};
       shell.keep_alive(false);
       Response response = too_large ? json_error(shell, Status::payload_too_large, "413", "Request too large")
@@ -100,8 +100,7 @@ asio::awaitable<void> run_session(tcp::socket socket, const Router& router, Serv
     auto [write_error, written] = co_await beast::async_write(stream, std::move(response.message()), use_tuple);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, path, response.status(), written,
-                 micros);
+    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, path, response.status(), written, micros);
     if (write_error || !keep_alive) break;
   }
   beast::error_code ignored;

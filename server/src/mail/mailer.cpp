@@ -60,7 +60,7 @@ std::string address_of(const std::string& from) {
   const auto open = from.find('<');
   const auto close = from.find('>');
   return open != std::string::npos && close != std::string::npos ? from.substr(open, close - open + 1)
-                                                                    : "<" + from + ">";
+                                                                 : "<" + from + ">";
 }
 
 // Outbox files sort by the time they were written.

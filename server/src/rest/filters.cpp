@@ -12,8 +12,8 @@ namespace {
                       "unexpected input");
 }
 
-constexpr std::array<std::string_view, 11> kOperators = {"eq", "neq", "gt",  "gte", "lt", "lte",
-                                                          "like", "ilike", "is", "in", "cs"};
+constexpr std::array<std::string_view, 11> kOperators = {"eq",   "neq",   "gt", "gte", "lt", "lte",
+                                                         "like", "ilike", "is", "in",  "cs"};
 
 bool known_operator(std::string_view op) {
   for (const auto known : kOperators) {

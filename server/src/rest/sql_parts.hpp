@@ -43,8 +43,8 @@ struct SelectItem {
 // Parses select= ("*", "a,b", "alias:col"); embedded resources are refused (PGRST200).
 std::vector<SelectItem> parse_select(const schema::Table& table, std::string_view text);
 // The select list SQL, with column masks applied for the caller.
-std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items,
-                            const api::Caller& caller, SqlParams& params);
+std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items, const api::Caller& caller,
+                            SqlParams& params);
 std::vector<schema::ColumnType> select_types(const std::vector<SelectItem>& items);
 
 // ORDER BY fragment from order= ("a.desc.nullslast,b"); NULL placement made explicit so both

@@ -5,21 +5,28 @@ using db::Param;
 
 namespace {
 
-constexpr const char* kColumns = "id, bucket_id, name, owner, content_type, cache_control, size, created_at, updated_at";
+constexpr const char* kColumns =
+    "id, bucket_id, name, owner, content_type, cache_control, size, created_at, updated_at";
 
 ObjectInfo from_row(const db::Result& result, std::size_t row) {
   const auto text = [&](std::string_view column) { return result.at(row, column).value_or(""); };
-  return {text("id"),           text("bucket_id"), text("name"),
-          text("owner"),        text("content_type"), text("cache_control"),
-          db::to_integer(result.at(row, "size")), text("created_at"), text("updated_at")};
+  return {text("id"),
+          text("bucket_id"),
+          text("name"),
+          text("owner"),
+          text("content_type"),
+          text("cache_control"),
+          db::to_integer(result.at(row, "size")),
+          text("created_at"),
+          text("updated_at")};
 }
 
 }  // namespace
 
 std::optional<ObjectInfo> find_object(db::Connection& connection, std::string_view bucket, std::string_view name) {
-  const auto result = connection.exec(std::string{"SELECT "} + kColumns +
-                                          " FROM storage_objects WHERE bucket_id = $1 AND name = $2",
-                                      {Param::of(std::string{bucket}), Param::of(std::string{name})});
+  const auto result =
+      connection.exec(std::string{"SELECT "} + kColumns + " FROM storage_objects WHERE bucket_id = $1 AND name = $2",
+                      {Param::of(std::string{bucket}), Param::of(std::string{name})});
   if (result.empty()) return std::nullopt;
   return from_row(result, 0);
 }
@@ -28,20 +35,21 @@ void save_object(db::Connection& connection, const ObjectInfo& object, bool repl
   const std::string insert =
       "INSERT INTO storage_objects (id, bucket_id, name, owner, content_type, cache_control, size, created_at, "
       "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
-  connection.exec(
-      replace ? insert + " ON CONFLICT (bucket_id, name) DO UPDATE SET owner = excluded.owner, "
-                         "content_type = excluded.content_type, cache_control = excluded.cache_control, "
-                         "size = excluded.size, updated_at = excluded.updated_at"
-              : insert,
-      {Param::of(object.id), Param::of(object.bucket), Param::of(object.name),
-       object.owner.empty() ? Param::null() : Param::of(object.owner), Param::of(object.content_type),
-       Param::of(object.cache_control), Param::of(object.size), Param::of(object.created_at),
-       Param::of(object.updated_at)});
+  connection.exec(replace ? insert +
+                                " ON CONFLICT (bucket_id, name) DO UPDATE SET owner = excluded.owner, "
+                                "content_type = excluded.content_type, cache_control = excluded.cache_control, "
+                                "size = excluded.size, updated_at = excluded.updated_at"
+                          : insert,
+                  {Param::of(object.id), Param::of(object.bucket), Param::of(object.name),
+                   object.owner.empty() ? Param::null() : Param::of(object.owner), Param::of(object.content_type),
+                   Param::of(object.cache_control), Param::of(object.size), Param::of(object.created_at),
+                   Param::of(object.updated_at)});
 }
 
 std::optional<ObjectInfo> delete_object(db::Connection& connection, std::string_view bucket, std::string_view name) {
   const auto result = connection.exec(std::string{"DELETE FROM storage_objects WHERE bucket_id = $1 AND name = $2 "
-                                                  "RETURNING "} + kColumns,
+                                                  "RETURNING "} +
+                                          kColumns,
                                       {Param::of(std::string{bucket}), Param::of(std::string{name})});
   if (result.empty()) return std::nullopt;
   return from_row(result, 0);

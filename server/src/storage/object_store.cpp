@@ -19,8 +19,8 @@ constexpr std::string_view kDefaultCacheSeconds = "3600";
 
 std::string cache_control_of(std::string_view given) {
   if (given.starts_with("max-age=")) given.remove_prefix(8);
-  const bool digits = !given.empty() && given.size() <= 9 &&
-                      given.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool digits =
+      !given.empty() && given.size() <= 9 && given.find_first_not_of("0123456789") == std::string_view::npos;
   return "max-age=" + std::string{digits ? given : kDefaultCacheSeconds};
 }
 

@@ -83,16 +83,11 @@ export function useBackend(options: { args?: string[]; env?: Record<string, stri
 }
 
 /** A project owned by the user, with members added by the owner in the given roles. */
-export async function projectWith(
-  owner: TestUser,
-  members: Array<[TestUser, 'editor' | 'reviewer' | 'viewer']> = [],
-): Promise<string> {
+export async function projectWith(owner: TestUser, members: Array<[TestUser, 'editor' | 'reviewer' | 'viewer']> = []): Promise<string> {
   const { data, error } = await owner.client.from('projects').insert({ name: 'Site A' }).select('id').single();
   if (error || !data) throw new Error(`project: ${error?.message}`);
   for (const [member, role] of members) {
-    const added = await owner.client
-      .from('project_members')
-      .insert({ project_id: data.id, user_id: member.id, role, status: 'active' });
+    const added = await owner.client.from('project_members').insert({ project_id: data.id, user_id: member.id, role, status: 'active' });
     if (added.error) throw new Error(`member: ${added.error.message}`);
   }
   return data.id as string;
@@ -133,5 +128,18 @@ export async function projectTeam(backend: Backend): Promise<ProjectTeam> {
 
 /** A markup payload the server accepts: every client must be able to draw it. */
 export function drawable(id: string, extra: Record<string, unknown> = {}): Record<string, unknown> {
-  return { id, type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] }, style: {}, ...extra };
+  return {
+    id,
+    type: 'rect',
+    pageIndex: 0,
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 0, y: 0 },
+        { x: 10, y: 10 },
+      ],
+    },
+    style: {},
+    ...extra,
+  };
 }

@@ -48,12 +48,7 @@ let sheet: string;
 let otherSheet: string;
 
 beforeAll(async () => {
-  [owner, editor, viewer, outsider] = await Promise.all([
-    backend.user('Owner'),
-    backend.user('Editor'),
-    backend.user('Viewer'),
-    backend.user('Outsider'),
-  ]);
+  [owner, editor, viewer, outsider] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer'), backend.user('Outsider')]);
   project = await projectWith(owner, [
     [editor, 'editor'],
     [viewer, 'viewer'],
@@ -196,8 +191,9 @@ describe('row changes', () => {
   function watch(client: SupabaseClient, sheetId: string, sink: Change[]): RealtimeChannel {
     return client
       .channel(`collab:markups:${sheetId}`, { config: { private: true } })
-      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` },
-        (change) => sink.push(change as unknown as Change));
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` }, (change) =>
+        sink.push(change as unknown as Change),
+      );
   }
 
   it('delivers inserts and soft deletes to matching filters the row is visible to', async () => {
@@ -237,8 +233,9 @@ describe('row changes', () => {
     const counts: Change[] = [];
     const channel = (await live(viewer))
       .channel(`collab:sheet-counts:${project}`, { config: { private: true } })
-      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` },
-        (change) => counts.push(change as unknown as Change));
+      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` }, (change) =>
+        counts.push(change as unknown as Change),
+      );
     expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
     const countOf = () => counts.filter((c) => c.new.id === otherSheet).map((c) => c.new.markup_count);
 
