@@ -29,6 +29,7 @@
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
+#include "mail/local_mailbox.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/peer_link.hpp"
 #include "realtime/realtime_route.hpp"
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
         settings->data_dir, {settings->publishable_key, settings->secret_key, settings->jwt_secret});
     db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name};
     db::migrate(database);
-    const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password, settings->mail_from,
-                               settings->data_dir / "outbox"}};
+    const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password,
+                               settings->smtp_allow_plaintext, settings->mail_from, settings->data_dir / "outbox"}};
 
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
@@ -105,11 +106,16 @@ int main(int argc, char** argv) {
     while (settings->public_url.ends_with('/')) settings->public_url.pop_back();
 
     api::ServiceContext context{database, keys, settings->public_url, settings->allowed_origins, mailer, {}};
+    const auth::SessionPolicy session_policy{.idle = std::chrono::hours(settings->session_idle_hours),
+                                             .lifetime = std::chrono::hours(settings->session_lifetime_hours)};
+    const api::SessionCheck sessions{database, std::chrono::seconds(settings->session_check_seconds),
+                                     std::chrono::hours(settings->session_lifetime_hours)};
+    context.sessions = &sessions;
     rpc::Registry procedures;
     domain::register_markup_procedures(procedures);
     domain::register_calibration_procedure(procedures);
     domain::register_project_procedures(procedures);
-    domain::register_invitation_procedures(procedures);
+    domain::register_invitation_procedures(procedures, context.keys);
     domain::register_version_procedures(procedures);
     domain::register_feedback_procedures(procedures);
 
@@ -117,8 +123,12 @@ int main(int argc, char** argv) {
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
     // The desktop program serves the client from its own scheme; no web page can claim that origin.
     cors_origins.emplace_back("veridraft://app");
-    router.add("/auth/v1", http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
-                                               cors_origins));
+    const auth::AuthOptions auth_options{.signin_failures = settings->signin_failures,
+                                         .signin_failures_per_address = settings->signin_failures_per_address,
+                                         .mailer_autoconfirm = settings->mailer_autoconfirm,
+                                         .sessions = session_policy};
+    router.add("/auth/v1",
+               http::with_cors(auth::auth_routes(context, oauth_providers(*settings), auth_options), cors_origins));
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
     const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
     const storage::UrlSigner url_signer{keys.jwt_secret};
@@ -137,7 +147,13 @@ int main(int argc, char** argv) {
       peers->start();
     }
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
-    router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable));
+    // Without SMTP, on a machine of its own, the outbox is readable as a page (never on a shared address).
+    const bool local_mailbox = settings->smtp_url.empty() && mail::loopback_host(settings->listen_host);
+    const std::string mailbox_url = local_mailbox ? settings->public_url + std::string{mail::kLocalMailboxPath} : "";
+    if (local_mailbox) {
+      router.add(std::string{mail::kLocalMailboxPath}, mail::local_mailbox_route(settings->data_dir / "outbox"));
+    }
+    router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable, mailbox_url));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
@@ -159,6 +175,7 @@ int main(int argc, char** argv) {
                  settings->threads);
     // Scripts and tests wait for the first line.
     std::printf("Veridraft is running at %s\nPublishable key: %s\n", address.c_str(), keys.publishable.c_str());
+    if (local_mailbox) std::printf("Mail (no SMTP server configured): %s\n", mailbox_url.c_str());
     std::fflush(stdout);
     std::vector<std::thread> workers;
     for (unsigned i = 1; i < settings->threads; ++i) workers.emplace_back([&io] { io.run(); });

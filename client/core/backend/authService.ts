@@ -2,14 +2,19 @@
 import type { AuthChangeEvent, Session } from '@supabase/supabase-js';
 import { consentMetadata, type ConsentRecord } from '../auth/consent';
 import { translate } from '../i18n/i18n';
-import { keysMatching, removeKey } from '../prefs/preferencesStore';
-import type { ShellUser } from '../prefs/shellPrefs';
+import { keysMatching, readText, removeKey } from '../prefs/preferencesStore';
+import { PENDING_INVITE_KEY, PENDING_INVITE_SHEET_KEY, type ShellUser } from '../prefs/shellPrefs';
 import { toShellUser } from './authUser';
 import { backend, errorMessage, oauthClient } from './backendClient';
 
 export interface UserResult {
   user: ShellUser | null;
   error: string | null;
+}
+
+export interface SignUpResult extends UserResult {
+  /** The server mailed a confirmation link and gave no session: the account waits for it. */
+  confirmationSent: boolean;
 }
 
 export type OAuthProvider = 'google' | 'kakao';
@@ -22,16 +27,30 @@ function ownOrigin(): string {
   return window.location.origin;
 }
 
-export async function authSignUp(email: string, password: string, name: string, consent: ConsentRecord): Promise<UserResult> {
+/**
+ * Where the confirmation link returns: the client's origin, carrying the invitation waiting for this
+ * sign-up (if any), so that it is accepted even when the mail is opened in another browser.
+ */
+export function confirmationReturn(origin: string, invite: { token: string; sheetId: string | null } | null): string {
+  if (!invite) return origin;
+  const url = new URL('/', origin);
+  url.searchParams.set('token', invite.token);
+  if (invite.sheetId) url.searchParams.set('sheet', invite.sheetId);
+  return url.href;
+}
+
+export async function authSignUp(email: string, password: string, name: string, consent: ConsentRecord): Promise<SignUpResult> {
   const client = backend();
-  if (!client) return { user: null, error: NOT_CONFIGURED };
+  if (!client) return { user: null, error: NOT_CONFIGURED, confirmationSent: false };
   try {
+    const invite = readText(PENDING_INVITE_KEY);
+    const returnTo = confirmationReturn(ownOrigin(), invite ? { token: invite, sheetId: readText(PENDING_INVITE_SHEET_KEY) || null } : null);
     const { data, error } = await client.auth.signUp({
       email,
       password,
-      options: { data: { name, ...consentMetadata(consent) }, emailRedirectTo: ownOrigin() },
+      options: { data: { name, ...consentMetadata(consent) }, emailRedirectTo: returnTo },
     });
-    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED), confirmationSent: false };
     const token = data.session?.access_token;
     if (token) {
       // A welcome mail is a courtesy: its failure must not fail the sign-up.
@@ -39,9 +58,9 @@ export async function authSignUp(email: string, password: string, name: string, 
         .invoke('send-welcome-email', { headers: { Authorization: `Bearer ${token}` }, body: {} })
         .catch(() => undefined);
     }
-    return { user: data.user ? toShellUser(data.user) : null, error: null };
+    return { user: data.user ? toShellUser(data.user) : null, error: null, confirmationSent: !data.session && !!data.user };
   } catch (error) {
-    return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    return { user: null, error: errorMessage(error, AUTH_FAILED), confirmationSent: false };
   }
 }
 

@@ -22,6 +22,11 @@ export interface ServerOptions {
   dataDir?: string;
   /** Listen on this address (host:port) instead of a free port, e.g. to restart on the same one. */
   listen?: string;
+  /**
+   * Sign-up waits for the confirmation link, as the server does unless told otherwise. Off by default:
+   * suites that are not about sign-up get a session straight from it (`--mailer-autoconfirm`).
+   */
+  confirmEmail?: boolean;
   startTimeoutMs?: number;
 }
 
@@ -32,7 +37,11 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'vd-server-'));
   const child: ChildProcess = spawn(
     serverBinary,
-    ['--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist, ...(options.args ?? [])],
+    [
+      '--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist,
+      ...(options.confirmEmail ? [] : ['--mailer-autoconfirm']),
+      ...(options.args ?? []),
+    ],
     { env: { ...process.env, ...options.env }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';

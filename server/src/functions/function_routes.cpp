@@ -54,7 +54,7 @@ class FunctionService {
   http::Response handle(http::Request&& request) {
     api::Caller caller;
     try {
-      caller = api::identify(request, context_.keys);
+      caller = api::identify(request, context_);
       const std::string path{http::target_path(request.target())};
       constexpr std::string_view prefix = "/functions/v1/";
       const std::string name = path.size() > prefix.size() ? path.substr(prefix.size()) : std::string{};

@@ -116,7 +116,9 @@ void Mailer::send(const Mail& mail) const {
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.smtp_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.smtp_password.c_str());
   }
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  const bool credentials = !settings_.smtp_user.empty();
+  curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                   static_cast<long>(credentials && !settings_.allow_plaintext ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, address_of(settings_.from).c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);

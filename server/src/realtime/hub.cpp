@@ -68,12 +68,17 @@ std::string_view kind_name(api::RowChange::Kind kind) {
   return "DELETE";
 }
 
-// The caller's identity from a token, against the apikey the socket was opened with.
-api::Caller identify(const api::Keys& keys, const std::string& apikey, std::string_view token) {
+// The caller's identity from a token, against the apikey the socket was opened with; a token of an
+// ended session is refused like an expired one.
+api::Caller identify(const api::ServiceContext& context, const std::string& apikey, std::string_view token) {
   http::Request shell{http::Verb::get, "/", 11};
   shell.set("apikey", apikey);
   if (!token.empty()) shell.set(http::Field::authorization, "Bearer " + std::string{token});
-  return api::identify(shell, keys);
+  try {
+    return api::identify(shell, context);
+  } catch (const db::DbError&) {
+    throw api::ApiError(http::Status::service_unavailable, "503", "The session could not be checked: try again");
+  }
 }
 
 }  // namespace
@@ -144,7 +149,7 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   if (!message.topic.starts_with(kTopicPrefix)) return refuse("Topic must start with realtime:");
   if (const auto* token = field(message.payload, "access_token"); token && token->is_string()) {
     try {
-      session->set_identity(identify(context_.keys, session->apikey(), token->as_string()),
+      session->set_identity(identify(context_, session->apikey(), token->as_string()),
                             std::string{token->as_string()});
     } catch (const api::ApiError& error) {
       return refuse(error.what());
@@ -366,9 +371,9 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
 void Hub::access_token(const std::shared_ptr<Session>& session, std::string_view token) {
   const auto before = session->caller();
   try {
-    session->set_identity(identify(context_.keys, session->apikey(), token), std::string{token});
+    session->set_identity(identify(context_, session->apikey(), token), std::string{token});
   } catch (const api::ApiError& error) {
-    session->set_identity(identify(context_.keys, session->apikey(), {}), {});
+    session->set_identity(identify(context_, session->apikey(), {}), {});
     end_all(*session, error.what());
     return;
   }
@@ -379,9 +384,9 @@ void Hub::check_token(const std::shared_ptr<Session>& session) {
   const auto token = session->token();
   if (token.empty()) return;
   try {
-    identify(context_.keys, session->apikey(), token);
+    identify(context_, session->apikey(), token);
   } catch (const api::ApiError& error) {
-    session->set_identity(identify(context_.keys, session->apikey(), {}), {});
+    session->set_identity(identify(context_, session->apikey(), {}), {});
     end_all(*session, error.what());
   }
 }

@@ -122,7 +122,7 @@ class RestService {
   http::Response handle(http::Request&& request) {
     api::Caller caller;
     try {
-      caller = api::identify(request, context_.keys);
+      caller = api::identify(request, context_);
       return dispatch(request, caller);
     } catch (const ApiError& error) {
       return api::error_response(request, error);

@@ -96,7 +96,7 @@ std::vector<Table> build() {
 
   list.push_back(Table{
       "profiles",
-      {col("id", T::uuid, Fill::server), col("name", T::text), col("email", T::text),
+      {col("id", T::uuid, Fill::server), col("name", T::text), col("email", T::text, Fill::server),
        col("created_at", T::timestamp, Fill::created_now), col("updated_at", T::timestamp, Fill::now)},
       {},
       {.select = "profiles.id = :uid OR EXISTS (SELECT 1 FROM project_members a JOIN project_members b "

@@ -145,7 +145,7 @@ class StorageService {
         return signed_upload(request, split_bucket(rest.substr(12)));
       }
 
-      caller = api::identify(request, context_.keys);
+      caller = api::identify(request, context_);
       if (rest.starts_with("sign/") && method == Verb::post) {
         const auto [bucket, name] = split_bucket(rest.substr(5));
         return name.empty() ? sign_many(request, caller, bucket) : sign_one(request, caller, bucket, name);
