@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
 
     api::ServiceContext context{database, keys, settings->public_url, settings->allowed_origins, mailer, {}};
     const auth::SessionPolicy session_policy{.idle = std::chrono::hours(settings->session_idle_hours),
-                                             .lifetime = std::chrono::hours(settings->session_lifetime_hours)};
+                                             .lifetime = std::chrono::hours(settings->session_lifetime_hours),
+                                             .reuse_grace = std::chrono::seconds(settings->refresh_reuse_grace_seconds)};
     const api::SessionCheck sessions{database, std::chrono::seconds(settings->session_check_seconds),
                                      std::chrono::hours(settings->session_lifetime_hours)};
     context.sessions = &sessions;

@@ -121,7 +121,7 @@ export function SignInView(props: SignInViewProps) {
           <p>{t('auth.signupSent.body')}</p>
           <p className="vd-auth-sent-email">{email.trim()}</p>
           {mailbox && (
-            <p className="vd-auth-note">
+            <p className="vd-auth-note vd-auth-mailbox">
               {t('auth.signupSent.localMailbox')}{' '}
               <a href={mailbox} target="_blank" rel="noopener noreferrer">
                 {t('auth.signupSent.openMailbox')}

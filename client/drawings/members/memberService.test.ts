@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto';
 import ws from 'ws';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mailsTo } from '../../e2e/mailOutbox';
+import { mailsTo } from '../../test/harness/mailOutbox';
 import { startServer, type RunningServer } from '../../test/harness/server';
 import { acceptInvitation, listPendingInvitations } from '../../notify/invitations';
 import { addGroup, deleteGroup, loadGroups, setGroupMember } from './groupService';

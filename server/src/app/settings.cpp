@@ -65,6 +65,9 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--session-check-seconds", settings.session_check_seconds,
                  "How long a signed-out session's access tokens may still be honoured")
       ->envname("VERIDRAFT_SESSION_CHECK_SECONDS");
+  cli.add_option("--refresh-reuse-grace-seconds", settings.refresh_reuse_grace_seconds,
+                 "A spent refresh token used again within this is a race (refused); later it ends the session")
+      ->envname("VERIDRAFT_REFRESH_REUSE_GRACE_SECONDS");
   cli.add_flag("--mailer-autoconfirm", settings.mailer_autoconfirm,
                "Sign-up gives a session at once, without confirming the e-mail address")
       ->envname("VERIDRAFT_MAILER_AUTOCONFIRM");

@@ -31,6 +31,7 @@ struct Settings {
   unsigned session_idle_hours = 7 * 24;
   unsigned session_lifetime_hours = 30 * 24;
   unsigned session_check_seconds = 10;
+  unsigned refresh_reuse_grace_seconds = 10;  // a second refresh of one token within this is a race, not a leak
   // Sign-up gives a session only after the address is confirmed, unless the operator turns that off.
   bool mailer_autoconfirm = false;
   // Limits per connection and request (see http::ServerOptions and rest::QueryLimits).

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -63,13 +65,18 @@ std::string address_of(const std::string& from) {
                                                                     : "<" + from + ">";
 }
 
-// Outbox files sort by the time they were written.
+// Outbox files sort by the time they were written (to the microsecond: several mails often leave
+// within one second).
 std::string clock_name() {
-  char name[32];
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+  char name[48];
   std::tm parts{};
-  gmtime_r(&now, &parts);
-  std::strftime(name, sizeof name, "%Y%m%dT%H%M%SZ", &parts);
+  gmtime_r(&seconds, &parts);
+  const auto length = std::strftime(name, sizeof name, "%Y%m%dT%H%M%S", &parts);
+  std::snprintf(name + length, sizeof name - length, ".%06lldZ", static_cast<long long>(micros));
   return name;
 }
 
