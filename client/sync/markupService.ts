@@ -2,6 +2,7 @@
 // server's message; a null client (no backend configured) gives the empty result.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
+import { readAllRows } from '../core/backend/readAllRows';
 import type { Annotation } from '../editor/annotations/annotation';
 import { annotationToRow, rowToAnnotation, type MarkupRow } from './markupRows';
 
@@ -48,27 +49,36 @@ function count(value: unknown): number {
 /** The sheet's live markups as records, oldest first (the editor draws them in its own order). */
 export async function loadSheetMarkups(client: Backend, sheetId: string): Promise<Annotation[]> {
   if (!client) return [];
-  const { data, error } = await client
-    .from('markups')
-    .select('*')
-    .eq('sheet_id', sheetId)
-    .is('deleted_at', null)
-    .order('created_at', { ascending: true });
-  if (error) fail(error, '마크업을 불러오지 못했습니다');
-  return (data as MarkupRow[]).map(rowToAnnotation);
+  const rows = await readAllRows<MarkupRow>(
+    (from, to) =>
+      client
+        .from('markups')
+        .select('*')
+        .eq('sheet_id', sheetId)
+        .is('deleted_at', null)
+        .order('created_at', { ascending: true })
+        .order('id', { ascending: true })
+        .range(from, to),
+    '마크업을 불러오지 못했습니다',
+  );
+  return rows.map(rowToAnnotation);
 }
 
 /** The project's live rows as stored (the project annotations view). */
 export async function loadProjectMarkupRows(client: Backend, projectId: string): Promise<MarkupRow[]> {
   if (!client) return [];
-  const { data, error } = await client
-    .from('markups')
-    .select('*')
-    .eq('project_id', projectId)
-    .is('deleted_at', null)
-    .order('created_at', { ascending: true });
-  if (error) fail(error, '마크업을 불러오지 못했습니다');
-  return data as MarkupRow[];
+  return readAllRows<MarkupRow>(
+    (from, to) =>
+      client
+        .from('markups')
+        .select('*')
+        .eq('project_id', projectId)
+        .is('deleted_at', null)
+        .order('created_at', { ascending: true })
+        .order('id', { ascending: true })
+        .range(from, to),
+    '마크업을 불러오지 못했습니다',
+  );
 }
 
 /** Revive, upsert, then soft-delete what the mode selects. The first failure ends it; earlier steps stay. */
@@ -107,19 +117,23 @@ async function rowsToDelete(
   const { sheetId, userId, mode, known, ids } = args;
   if (mode === 'server-diff') {
     if (!userId) return [];
-    const { data, error } = await client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null);
-    if (error) fail(error, '마크업을 확인하지 못했습니다');
-    return (data as { id: string; ann_id: string }[])
+    const data = await readAllRows<{ id: string; ann_id: string }>(
+      (from, to) =>
+        client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null).order('id').range(from, to),
+      '마크업을 확인하지 못했습니다',
+    );
+    return data
       .filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id)))
       .map((r) => r.id);
   }
   const remainder = mode.filter((id) => !ids.has(id));
   if (remainder.length === 0) return [];
-  let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
-  if (userId) query = query.eq('author', userId);
-  const { data, error } = await query;
-  if (error) fail(error, '마크업을 확인하지 못했습니다');
-  return (data as { id: string }[]).map((r) => r.id);
+  const data = await readAllRows<{ id: string }>((from, to) => {
+    let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
+    if (userId) query = query.eq('author', userId);
+    return query.order('id').range(from, to);
+  }, '마크업을 확인하지 못했습니다');
+  return data.map((r) => r.id);
 }
 
 /** Soft delete by annotation id at once (the delete command); returns the rows the server deleted. */

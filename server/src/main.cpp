@@ -13,6 +13,7 @@
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
+#include "app/retention_sweep.hpp"
 #include "app/settings.hpp"
 #include "auth/auth_routes.hpp"
 #include "db/database.hpp"
@@ -88,18 +89,24 @@ int main(int argc, char** argv) {
   try {
     const api::Keys keys = app::load_or_create_keys(
         settings->data_dir, {settings->publishable_key, settings->secret_key, settings->jwt_secret});
-    db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name};
+    db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name,
+                          std::chrono::seconds(settings->query_timeout_seconds)};
     db::migrate(database);
     const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password,
                                settings->smtp_allow_plaintext, settings->mail_from, settings->data_dir / "outbox"}};
 
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
-    // Multipart framing around a file of the largest size still fits.
-    constexpr std::size_t kFormSlack = 64 * 1024;
+    const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
     http::Server server{io, router,
                         {.max_body_bytes = settings->max_body_bytes,
-                         .body_limits_by_prefix = {{storage::kStoragePrefix, settings->max_upload_bytes + kFormSlack}}}};
+                         .idle_timeout_seconds = static_cast<int>(settings->idle_timeout_seconds),
+                         .request_timeout_seconds = static_cast<int>(settings->request_timeout_seconds),
+                         .upload_timeout_seconds = static_cast<int>(settings->upload_timeout_seconds),
+                         .max_connections = settings->max_connections,
+                         .max_connections_per_address = settings->max_connections_per_address,
+                         .proxies = std::make_shared<http::TrustedProxies>(settings->trusted_proxies),
+                         .spool_dir = objects.spool_dir()}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
     const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
@@ -130,14 +137,22 @@ int main(int argc, char** argv) {
                                          .sessions = session_policy};
     router.add("/auth/v1",
                http::with_cors(auth::auth_routes(context, oauth_providers(*settings), auth_options), cors_origins));
-    router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
-    const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
+    const rest::QueryLimits query_limits{.max_query_bytes = settings->max_query_bytes,
+                                         .max_filter_depth = settings->max_filter_depth,
+                                         .max_filter_conditions = settings->max_filter_conditions,
+                                         .max_select_columns = settings->max_select_columns,
+                                         .rows_default = settings->rows_default,
+                                         .rows_max = settings->rows_max};
+    router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
     const storage::UrlSigner url_signer{keys.jwt_secret};
     storage::RemovalSweeper removals{objects, io.get_executor()};
     removals.start();
-    router.add(storage::kStoragePrefix,
-               http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
+    app::RetentionSweeper retention{database, session_policy, io.get_executor()};
+    retention.start();
+    auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
+    router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
+    router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day), cors_origins));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     // On PostgreSQL several instances may serve the same data: they share realtime events.
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
       server.stop();
       if (peers) peers->stop();
       removals.stop();
+      retention.stop();
       io.stop();
     });
 

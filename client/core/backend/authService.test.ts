@@ -32,6 +32,7 @@ function fakeAuthServer() {
   const accounts = new Map<string, Account>();
   const calls: { path: string; authorization: string | null; body: unknown }[] = [];
   let logoutFails = false;
+  let confirming = false;
   const userJson = (a: Account) => ({ id: a.id, email: a.email, aud: 'authenticated', app_metadata: {}, user_metadata: a.user_metadata, created_at: '2026-01-01T00:00:00Z' });
   const session = (a: Account) => ({
     access_token: `at-${a.id}`,
@@ -54,7 +55,8 @@ function fakeAuthServer() {
       case '/auth/v1/signup': {
         const account: Account = { id: `u${accounts.size + 1}`, email: String(b.email), password: String(b.password), user_metadata: (b.data ?? {}) as Record<string, unknown> };
         accounts.set(account.email, account);
-        return json(session(account));
+        // A server that confirms addresses answers with the user alone.
+        return json(confirming ? userJson(account) : session(account));
       }
       case '/auth/v1/token': {
         if (url.searchParams.get('grant_type') === 'pkce') {
@@ -84,7 +86,7 @@ function fakeAuthServer() {
         return json({ message: 'not found' }, 404);
     }
   };
-  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true) };
+  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true), confirmAddresses: () => (confirming = true) };
 }
 
 let server: ReturnType<typeof fakeAuthServer>;
@@ -112,7 +114,7 @@ const consent = consentRecord({ terms: true, privacy: true, marketing: false }, 
 describe('account operations', () => {
   it('signs up with the name and consents in the metadata and sends the welcome mail with the new token', async () => {
     const result = await authSignUp('kim@example.com', 'pw-12345678', '김현장', consent);
-    expect(result).toEqual({ user: { id: 'u1', name: '김현장', email: 'kim@example.com' }, error: null });
+    expect(result).toEqual({ user: { id: 'u1', name: '김현장', email: 'kim@example.com' }, error: null, confirmationSent: false });
     const signUp = server.calls.find((c) => c.path.startsWith('/auth/v1/signup'));
     expect(signUp?.body).toMatchObject({
       email: 'kim@example.com',
@@ -120,6 +122,20 @@ describe('account operations', () => {
     });
     expect(signUp?.path).toContain(`redirect_to=${encodeURIComponent(ORIGIN)}`);
     await vi.waitFor(() => expect(server.calls.find((c) => c.path === '/functions/v1/send-welcome-email')?.authorization).toBe('Bearer at-u1'));
+  });
+
+  it('reports a mailed confirmation when no session comes back; its link returns with the waiting invitation', async () => {
+    server.confirmAddresses();
+    storage.setItem('veridraft.pendingInvite', 'invite-token');
+    storage.setItem('veridraft.pendingInviteSheet', 'sheet-1');
+    const result = await authSignUp('lee@example.com', 'pw-12345678', '이감리', consent);
+    expect(result).toMatchObject({ user: { id: 'u1', email: 'lee@example.com' }, error: null, confirmationSent: true });
+    expect(await authCurrentUser()).toBeNull();
+    const signUp = server.calls.find((c) => c.path.startsWith('/auth/v1/signup'));
+    const returnTo = new URL(new URL(signUp!.path, ORIGIN).searchParams.get('redirect_to')!);
+    expect(returnTo.origin).toBe(ORIGIN);
+    expect(Object.fromEntries(returnTo.searchParams)).toEqual({ token: 'invite-token', sheet: 'sheet-1' });
+    expect(server.calls.some((c) => c.path === '/functions/v1/send-welcome-email')).toBe(false);
   });
 
   it('answers a wrong password with the server message', async () => {

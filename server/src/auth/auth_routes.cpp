@@ -33,6 +33,8 @@ constexpr int kConfirmationLinkSeconds = 24 * 3600;
 constexpr std::chrono::seconds kFailureWindow{15 * 60};
 // Mails a sign-up or reset may send to one address in an hour.
 constexpr std::size_t kMailsPerAddressHour = 5;
+// Social sign-ins one client address may start in a minute.
+constexpr std::size_t kSocialStartsPerAddressMinute = 30;
 
 std::string normalise_email(std::string email) {
   email.erase(0, email.find_first_not_of(" \t"));
@@ -96,7 +98,14 @@ class AuthService {
     if (route == "/health") return ok(request, {{"version", engine_version()}, {"name", "veridraft-auth"}});
     // Browser navigations: no API key is sent with them.
     if (route == "/verify" && method == http::Verb::get) return verify(request, query);
-    if (route == "/authorize" && method == http::Verb::get) return oauth_.authorize(request, query);
+    if (route == "/authorize" && method == http::Verb::get) {
+      // Each start stores a state row until it expires: one address cannot pile them up.
+      if (!authorize_limit_.take(std::string{request[http::kPeerHeader]})) {
+        throw ApiError(Status::too_many_requests, "over_request_rate_limit",
+                       "Too many sign-in attempts. Please try again later.");
+      }
+      return oauth_.authorize(request, query);
+    }
     if (route == "/callback" && method == http::Verb::get) return oauth_.callback(request, query);
 
     const api::Caller caller = identify(request);
@@ -468,6 +477,7 @@ class AuthService {
   RateLimiter per_account_;
   RateLimiter per_address_;
   RateLimiter mail_limit_{kMailsPerAddressHour, std::chrono::seconds(3600)};
+  RateLimiter authorize_limit_{kSocialStartsPerAddressMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace

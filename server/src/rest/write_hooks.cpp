@@ -4,6 +4,7 @@
 #include "domain/markups/stale_writes.hpp"
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/membership.hpp"
+#include "domain/projects/project_ids.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 
 namespace veridraft::rest {
@@ -13,6 +14,8 @@ Revealed before_insert(db::Connection& connection, const api::Caller& caller, co
   Revealed revealed;
   if (table.name == "markups") {
     domain::drop_stale_markup_writes(connection, caller, rows);
+  } else if (table.name == "projects") {
+    domain::refuse_reused_project_ids(connection, rows);
   } else if (table.name == "invitations") {
     revealed.column = "token";
     for (auto& row : rows) {

@@ -1,0 +1,297 @@
+// What an outsider can send: one table of hostile requests, each with the refusal it must get, and
+// after each one an ordinary read that must still be answered. The limits are set low here so the
+// cases stay small; each is a setting of its own.
+import { connect, type Socket } from 'node:net';
+import { randomUUID } from 'node:crypto';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+
+const LIMITS = {
+  bodyBytes: 256 * 1024,
+  uploadBytes: 512 * 1024,
+  queryBytes: 8 * 1024,
+  filterDepth: 4,
+  filterConditions: 20,
+  selectColumns: 12,
+  rows: 10,
+  perAddress: 6,
+  requestSeconds: 2,
+  reportsPerDay: 5,
+};
+
+const backend = useBackend({
+  args: [
+    '--max-body-bytes', String(LIMITS.bodyBytes),
+    '--max-upload-bytes', String(LIMITS.uploadBytes),
+    '--max-query-bytes', String(LIMITS.queryBytes),
+    '--max-filter-depth', String(LIMITS.filterDepth),
+    '--max-filter-conditions', String(LIMITS.filterConditions),
+    '--max-select-columns', String(LIMITS.selectColumns),
+    '--rows-max', String(LIMITS.rows),
+    '--max-connections-per-address', String(LIMITS.perAddress),
+    '--request-timeout-seconds', String(LIMITS.requestSeconds),
+    '--signin-failures', '3',
+  ],
+});
+// Behind a proxy on this machine: it names the client in X-Forwarded-For.
+const proxied = useBackend({
+  args: ['--trusted-proxy', '127.0.0.1', '--signin-failures', '3', '--error-reports-per-day', String(LIMITS.reportsPerDay)],
+});
+
+let owner: TestUser;
+let stranger: TestUser;
+let project: string;
+
+beforeAll(async () => {
+  [owner, stranger] = await Promise.all([backend.user('Owner'), backend.user('Stranger')]);
+  project = await projectWith(owner);
+  for (let i = 0; i < LIMITS.rows + 5; i++) await sheetIn(owner, project, { name: `S-${i}` });
+});
+
+const host = () => new URL(backend.url);
+
+interface RawAnswer {
+  status: number;
+  body: string;
+}
+
+/** Sends `head` (and `body`) on a fresh socket and reads the answer, however the server ends it. */
+function rawRequest(head: string, body: Buffer | string = '', waitMs = 10_000): Promise<RawAnswer> {
+  return new Promise((resolve, reject) => {
+    const socket = connect(Number(host().port), host().hostname);
+    let data = '';
+    const timer = setTimeout(() => {
+      socket.destroy();
+      reject(new Error(`no answer within ${waitMs} ms`));
+    }, waitMs);
+    socket.on('data', (chunk) => (data += chunk.toString()));
+    socket.on('error', () => undefined);
+    socket.on('close', () => {
+      clearTimeout(timer);
+      const status = Number(/^HTTP\/1\.1 (\d{3})/.exec(data)?.[1] ?? 0);
+      resolve({ status, body: data.slice(data.indexOf('\r\n\r\n') + 4) });
+    });
+    socket.write(head);
+    if (body.length) socket.write(body);
+  });
+}
+
+function openIdle(): Promise<Socket> {
+  return new Promise((resolve) => {
+    const socket = connect(Number(host().port), host().hostname, () => resolve(socket));
+    socket.on('error', () => undefined);
+  });
+}
+
+const api = (path: string, init: RequestInit & { token?: string } = {}) => backend.rest(path, { token: owner.token, ...init });
+
+function nested(depth: number): string {
+  let text = 'name.eq.x';
+  for (let i = 0; i < depth; i++) text = `or(${text},name.eq.y)`;
+  return `(${text})`;
+}
+
+interface Case {
+  name: string;
+  send: () => Promise<{ status: number; body: string }>;
+  status: number;
+  message: RegExp;
+}
+
+const answer = async (response: Promise<Response>) => {
+  const r = await response;
+  return { status: r.status, body: await r.text() };
+};
+
+const cases: Case[] = [
+  {
+    name: 'a deeply nested or= filter',
+    send: () => answer(api(`/rest/v1/sheets?or=${encodeURIComponent(nested(500))}`)),
+    status: 400,
+    message: /nested more than 4 levels/,
+  },
+  {
+    name: 'more filter conditions than allowed',
+    send: () => answer(api(`/rest/v1/sheets?or=(${Array.from({ length: 30 }, (_, i) => `name.eq.n${i}`).join(',')})`)),
+    status: 400,
+    message: /too many filter conditions/,
+  },
+  {
+    name: 'one column selected under many aliases',
+    send: () => answer(api(`/rest/v1/sheets?select=${Array.from({ length: 5 }, (_, i) => `a${i}:calibration`).join(',')}`)),
+    status: 400,
+    message: /calibration is selected more than once/,
+  },
+  {
+    name: 'more select columns than allowed',
+    send: () =>
+      answer(api(`/rest/v1/sheets?select=id,name,code,set_name,scale,page_count,sheet_no,version_no,is_current,revision,floor,zone,discipline`)),
+    status: 400,
+    message: /at most 12 columns/,
+  },
+  {
+    name: 'a query string over its limit',
+    send: () => answer(api(`/rest/v1/sheets?name=in.(${'x,'.repeat(LIMITS.queryBytes)}y)`)),
+    status: 414,
+    message: /query string is longer than 8192 bytes/,
+  },
+  {
+    name: 'a header over its limit',
+    send: () => rawRequest(`GET /rest/v1/sheets HTTP/1.1\r\nHost: x\r\nX-Junk: ${'j'.repeat(70_000)}\r\n\r\n`),
+    status: 431,
+    message: /header is larger/,
+  },
+  {
+    name: 'a body declared over the limit',
+    send: () =>
+      rawRequest(
+        `POST /rest/v1/sheets HTTP/1.1\r\nHost: x\r\napikey: ${backend.publishableKey}\r\nContent-Type: application/json\r\n` +
+          `Content-Length: ${LIMITS.bodyBytes * 4}\r\n\r\n`,
+      ),
+    status: 413,
+    message: /larger than this server accepts/,
+  },
+  {
+    name: 'an upload without a session, refused before its body is sent',
+    send: () =>
+      rawRequest(
+        `POST /storage/v1/object/drawings/${randomUUID()}/x.pdf HTTP/1.1\r\nHost: x\r\napikey: ${backend.publishableKey}\r\n` +
+          `Content-Type: application/pdf\r\nContent-Length: 100000000\r\n\r\n`,
+      ),
+    status: 403,
+    message: /permission to change files/,
+  },
+  {
+    name: "an upload to a stranger's project, refused before its body is sent",
+    send: () =>
+      rawRequest(
+        `PUT /storage/v1/object/drawings/${project}/thumb_x.jpg HTTP/1.1\r\nHost: x\r\napikey: ${backend.publishableKey}\r\n` +
+          `Authorization: Bearer ${stranger.token}\r\nContent-Type: image/jpeg\r\nContent-Length: 100000000\r\n\r\n`,
+      ),
+    status: 403,
+    message: /permission to change files/,
+  },
+  {
+    name: "the owner's upload declared over the upload limit",
+    send: () =>
+      rawRequest(
+        `PUT /storage/v1/object/drawings/${project}/thumb_x.jpg HTTP/1.1\r\nHost: x\r\napikey: ${backend.publishableKey}\r\n` +
+          `Authorization: Bearer ${owner.token}\r\nContent-Type: image/jpeg\r\nContent-Length: ${LIMITS.uploadBytes * 2}\r\n\r\n`,
+      ),
+    status: 413,
+    message: /larger than this server accepts/,
+  },
+  {
+    name: 'a request that trickles in',
+    send: () => rawRequest(`GET /rest/v1/sheets HTTP/1.1\r\nHost: x\r\n`, '', LIMITS.requestSeconds * 1000 + 5000),
+    status: 408,
+    message: /did not arrive within 2 seconds/,
+  },
+  {
+    name: 'an invitation accepted by its id alone',
+    send: async () => {
+      const invited = await owner.client.from('invitations').insert({ project_id: project, email: stranger.email, role: 'editor' }).select('id').single();
+      return answer(
+        backend.rest('/rest/v1/rpc/accept_invitation', {
+          token: stranger.token,
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ p_token: invited.data!.id }),
+        }),
+      );
+    },
+    status: 400,
+    message: /초대를 찾을 수 없습니다/,
+  },
+];
+
+describe('hostile requests', () => {
+  it.each(cases)('refuses $name, and still answers an ordinary read', async ({ send, status, message }) => {
+    const refused = await send();
+    expect(refused.status).toBe(status);
+    expect(refused.body).toMatch(message);
+    // The protocol's error shape.
+    expect(JSON.parse(refused.body)).toHaveProperty('message');
+    const ordinary = await api(`/rest/v1/sheets?select=id&project_id=eq.${project}&limit=1`);
+    expect(ordinary.status).toBe(200);
+  });
+
+  it('answers at most the row limit, and says where it stopped', async () => {
+    for (const limit of ['', '&limit=1000']) {
+      const response = await api(`/rest/v1/sheets?select=id&project_id=eq.${project}${limit}`);
+      expect((await response.json()).length).toBe(LIMITS.rows);
+      expect(response.headers.get('content-range')).toBe(`0-${LIMITS.rows - 1}/*`);
+    }
+    const backwards = await api(`/rest/v1/sheets?select=id&project_id=eq.${project}`, { headers: { Range: '5-2' } });
+    expect(await backwards.json()).toEqual([]);
+  });
+
+  it('closes connections over the per-address cap with a clear refusal', async () => {
+    const idle = await Promise.all(Array.from({ length: LIMITS.perAddress }, () => openIdle()));
+    try {
+      const refused = await rawRequest('GET /auth/v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n');
+      expect(refused.status).toBe(429);
+      expect(refused.body).toMatch(/Too many open connections/);
+    } finally {
+      for (const socket of idle) socket.destroy();
+    }
+    await expect.poll(async () => (await api('/auth/v1/health')).status).toBe(200);
+  });
+
+  it('keeps a daily quota of error reports per address', async () => {
+    const report = (events: number) =>
+      fetch(`${proxied.url}/functions/v1/error-ingest`, {
+        method: 'POST',
+        headers: { apikey: proxied.publishableKey, 'content-type': 'application/json', 'x-forwarded-for': '198.51.100.7' },
+        body: JSON.stringify({ events: Array.from({ length: events }, (_, i) => ({ message: `e${i}` })) }),
+      });
+    expect(await (await report(3)).json()).toEqual({ stored: 3 });
+    expect(await (await report(3)).json()).toEqual({ stored: 2 });
+    const refused = await report(1);
+    expect(refused.status).toBe(429);
+    expect((await refused.json()).message).toMatch(/Too many error reports/);
+  });
+
+  it('locks sign-in per account and address: failures from one address do not lock out another', async () => {
+    const user = await proxied.user('Locked');
+    const signIn = (server: typeof backend, password: string, address: string) =>
+      fetch(`${server.url}/auth/v1/token?grant_type=password`, {
+        method: 'POST',
+        headers: { apikey: server.publishableKey, 'content-type': 'application/json', 'x-forwarded-for': address },
+        body: JSON.stringify({ email: user.email, password }),
+      });
+    for (let i = 0; i < 3; i++) expect((await signIn(proxied, 'wrong password', '203.0.113.9')).status).toBe(400);
+    expect((await signIn(proxied, user.password, '203.0.113.9')).status).toBe(429);
+    expect((await signIn(proxied, user.password, '203.0.113.10')).status).toBe(200);
+    // Without a trusted proxy the header names nobody: a new "address" does not escape the lock.
+    const direct = await backend.user('Direct');
+    const directSignIn = (password: string, address: string) =>
+      fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
+        method: 'POST',
+        headers: { apikey: backend.publishableKey, 'content-type': 'application/json', 'x-forwarded-for': address },
+        body: JSON.stringify({ email: direct.email, password }),
+      });
+    for (let i = 0; i < 3; i++) await directSignIn('wrong password', `203.0.113.${20 + i}`);
+    expect((await directSignIn(direct.password, '203.0.113.99')).status).toBe(429);
+  });
+
+  it("refuses re-creating a deleted project's id while its files may remain", async () => {
+    const id = randomUUID();
+    const created = await owner.client.from('projects').insert({ id, name: 'Temporary' });
+    expect(created.error).toBeNull();
+    const uploaded = await owner.client.storage
+      .from('drawings')
+      .upload(`${id}/thumb_${randomUUID()}.jpg`, new Blob([new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 0x10])], { type: 'image/jpeg' }));
+    expect(uploaded.error).toBeNull();
+    expect((await owner.client.from('projects').delete().eq('id', id)).error).toBeNull();
+    const again = await stranger.client.from('projects').insert({ id, name: 'Squatter' });
+    expect(again.error?.code).toBe('23505');
+    expect(again.error?.message).toMatch(/deleted project/);
+  });
+
+  it('keeps the e-mail co-members see to the confirmed account', async () => {
+    await owner.client.from('profiles').update({ email: 'ceo@bank.example' }).eq('id', owner.id);
+    const { data } = await owner.client.from('profiles').select('email').eq('id', owner.id).single();
+    expect(data?.email).toBe(owner.email);
+  });
+});
