@@ -100,13 +100,23 @@ async function attack(url, key, token, project, stop) {
     // A request that never finishes arriving, held for a while.
     () => rawSend(url, `GET /rest/v1/sheets HTTP/1.1\r\nHost: x\r\napikey: ${key}\r\n`, '', 1500),
   ];
+  // Slow senders are not waited for (up to 4 at once per attacker): they hold their connections.
+  const pending = new Set();
   let sent = 0;
   while (!stop.done) {
-    await Promise.resolve(requests[sent % requests.length]())
+    const request = Promise.resolve(requests[sent % requests.length]())
       .then((response) => response?.arrayBuffer?.())
       .catch(() => undefined);
     sent += 1;
+    if (sent % requests.length >= 4 || sent % requests.length === 0) {
+      pending.add(request);
+      request.finally(() => pending.delete(request));
+      if (pending.size >= 4) await Promise.race(pending);
+    } else {
+      await request;
+    }
   }
+  await Promise.all(pending);
   return sent;
 }
 
