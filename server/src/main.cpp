@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@
 #include "realtime/hub.hpp"
 #include "realtime/peer_link.hpp"
 #include "realtime/realtime_route.hpp"
+#include "realtime/session.hpp"
 #include "releases/release_files.hpp"
 #include "rest/rest_routes.hpp"
 #include "schema/catalog.hpp"
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
     router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day), cors_origins));
+    realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     // On PostgreSQL several instances may serve the same data: they share realtime events.

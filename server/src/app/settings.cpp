@@ -99,6 +99,9 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
       ->envname("VERIDRAFT_ROWS_DEFAULT");
   cli.add_option("--rows-max", settings.rows_max, "Most rows one read answers, whatever its limit")
       ->envname("VERIDRAFT_ROWS_MAX");
+  cli.add_option("--realtime-queue-bytes", settings.realtime_queue_bytes,
+                 "Bytes waiting for one realtime socket before a client that stopped reading is dropped")
+      ->envname("VERIDRAFT_REALTIME_QUEUE_BYTES");
   cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
                  "Client error reports kept per address and day")
       ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");

@@ -47,6 +47,8 @@ struct Settings {
   unsigned max_select_columns = 64;
   unsigned rows_default = 1000;
   unsigned rows_max = 1000;
+  // Bytes queued for one realtime socket before a client that stopped reading is dropped.
+  std::size_t realtime_queue_bytes = 16 * 1024 * 1024;
   // Error reports kept per client address and day.
   unsigned error_reports_per_day = 500;
   // Keys; empty = generated into the data folder on first start.

@@ -2,6 +2,7 @@
 // after each one an ordinary read that must still be answered. The limits are set low here so the
 // cases stay small; each is a setting of its own.
 import { connect, type Socket } from 'node:net';
+import WebSocket from 'ws';
 import { randomUUID } from 'node:crypto';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
@@ -31,6 +32,7 @@ const backend = useBackend({
     '--max-connections-per-address', String(LIMITS.perAddress),
     '--request-timeout-seconds', String(LIMITS.requestSeconds),
     '--signin-failures', '3',
+    '--realtime-queue-bytes', String(64 * 1024),
   ],
 });
 // Behind a proxy on this machine: it names the client in X-Forwarded-For.
@@ -236,6 +238,33 @@ describe('hostile requests', () => {
       for (const socket of idle) socket.destroy();
     }
     await expect.poll(async () => (await api('/auth/v1/health')).status).toBe(200);
+  });
+
+  it('drops a realtime socket that stops reading once its queue passes the byte cap', async () => {
+    const sheet = await sheetIn(owner, project, { name: 'Live' });
+    const topic = `realtime:collab:sheet:${sheet}`;
+    const open = async () => {
+      const socket = new WebSocket(`${backend.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${backend.publishableKey}&vsn=1.0.0`);
+      await new Promise((resolve) => socket.once('open', resolve));
+      socket.send(JSON.stringify({ topic, event: 'phx_join', ref: '1', payload: { access_token: owner.token, config: { private: true, broadcast: { self: false } } } }));
+      await new Promise((resolve) => socket.once('message', resolve));
+      return socket;
+    };
+    const slow = await open();
+    const sender = await open();
+    let closed = false;
+    slow.on('close', () => (closed = true));
+    // The slow client reads nothing from now on.
+    (slow as unknown as { _socket: Socket })._socket.pause();
+    const big = 'x'.repeat(200_000);
+    for (let i = 0; i < 200 && !closed; i++) {
+      sender.send(JSON.stringify({ topic, event: 'broadcast', ref: String(i + 2), payload: { type: 'broadcast', event: 'cursor', payload: { big } } }));
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    (slow as unknown as { _socket: Socket })._socket.resume();
+    await expect.poll(() => closed, { timeout: 10_000 }).toBe(true);
+    expect(backend.server.output()).toMatch(/dropping a client that stopped reading \(\d+ frames, \d+ bytes waiting\)/);
+    sender.close();
   });
 
   it('keeps a daily quota of error reports per address', async () => {
