@@ -5,6 +5,7 @@
 
 #include "api/api_error.hpp"
 #include "storage/object_store.hpp"
+#include "storage/removal_sweep.hpp"
 #include "temp_database.hpp"
 
 namespace veridraft::storage {
@@ -119,6 +120,17 @@ TEST(DurableStorage, ObjectsStoredUnderTheirNameBeforeKeysExistReadAndReplaceAli
   store.put("p/old.pdf", kPdf2, true);
   EXPECT_EQ(store.read("p/old.pdf"), kPdf2);
   EXPECT_FALSE(fs::exists(store.bucket_folder() / "p" / "old.pdf"));
+  EXPECT_EQ(store.files(), 1u);
+}
+
+TEST(DurableStorage, AbandonedQuarantinedUploadsAreSwept) {
+  Store store;
+  store.put("quarantine/p/s__v1.pdf", kPdf1, false);
+  store.put("p/kept.pdf", kPdf2, false);
+  EXPECT_EQ(sweep_abandoned_quarantine(store.objects, std::chrono::hours(1), 100), 0u) << "still within its time";
+  EXPECT_EQ(sweep_abandoned_quarantine(store.objects, std::chrono::seconds(-1), 100), 1u);
+  EXPECT_EQ(store.read("quarantine/p/s__v1.pdf"), "<none>");
+  EXPECT_EQ(store.read("p/kept.pdf"), kPdf2);
   EXPECT_EQ(store.files(), 1u);
 }
 

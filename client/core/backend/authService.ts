@@ -21,6 +21,19 @@ export type OAuthProvider = 'google' | 'kakao';
 
 const NOT_CONFIGURED = translate('ko', 'backend.notConfigured');
 const AUTH_FAILED = translate('ko', 'auth.failed');
+const SERVER_FAILED = translate('ko', 'auth.serverFailed');
+
+/**
+ * The text of a failed account call. A server error (5xx) reaches supabase-js without its body, so
+ * its message would read "{}": it gets a text of its own.
+ */
+function authError(error: unknown): string {
+  if (error && typeof error === 'object' && (error as { name?: unknown }).name === 'AuthRetryableFetchError') {
+    const message = errorMessage(error, '');
+    return message && message !== '{}' ? message : SERVER_FAILED;
+  }
+  return errorMessage(error, AUTH_FAILED);
+}
 const PROVIDER_NOT_READY = /not enabled|unsupported provider|provider is not/i;
 
 function ownOrigin(): string {
@@ -50,7 +63,7 @@ export async function authSignUp(email: string, password: string, name: string, 
       password,
       options: { data: { name, ...consentMetadata(consent) }, emailRedirectTo: returnTo },
     });
-    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED), confirmationSent: false };
+    if (error) return { user: null, error: authError(error), confirmationSent: false };
     const token = data.session?.access_token;
     if (token) {
       // A welcome mail is a courtesy: its failure must not fail the sign-up.
@@ -69,7 +82,7 @@ export async function authSignIn(email: string, password: string): Promise<UserR
   if (!client) return { user: null, error: NOT_CONFIGURED };
   try {
     const { data, error } = await client.auth.signInWithPassword({ email, password });
-    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    if (error) return { user: null, error: authError(error) };
     return { user: data.user ? toShellUser(data.user) : null, error: null };
   } catch (error) {
     return { user: null, error: errorMessage(error, AUTH_FAILED) };
@@ -133,7 +146,7 @@ export async function authReset(email: string): Promise<{ error: string | null }
   if (!client) return { error: NOT_CONFIGURED };
   try {
     const { error } = await client.auth.resetPasswordForEmail(email, { redirectTo: ownOrigin() });
-    return { error: error ? errorMessage(error, AUTH_FAILED) : null };
+    return { error: error ? authError(error) : null };
   } catch (error) {
     return { error: errorMessage(error, AUTH_FAILED) };
   }
@@ -144,7 +157,7 @@ async function updateUser(attributes: { password?: string; data?: Record<string,
   if (!client) return { user: null, metadata: {}, error: NOT_CONFIGURED };
   try {
     const { data, error } = await client.auth.updateUser(attributes);
-    if (error || !data.user) return { user: null, metadata: {}, error: errorMessage(error, AUTH_FAILED) };
+    if (error || !data.user) return { user: null, metadata: {}, error: error ? authError(error) : AUTH_FAILED };
     return { user: toShellUser(data.user), metadata: (data.user.user_metadata ?? {}) as Record<string, unknown>, error: null };
   } catch (error) {
     return { user: null, metadata: {}, error: errorMessage(error, AUTH_FAILED) };

@@ -92,6 +92,7 @@ export const en: Partial<Record<TextKey, string>> = {
   'auth.failed': 'Authentication failed.',
   'auth.resetSent.title': 'Check your email',
   'auth.resetSent.body': 'We sent a reset link. Check your inbox.',
+  'auth.serverFailed': 'The server could not complete the request. Please try again shortly.',
   'auth.signupSent.title': 'Check your email',
   'auth.signupSent.body': 'We sent a confirmation link. Open it to finish signing up; it signs you in.',
   'auth.signupSent.localMailbox': 'This server keeps its mail instead of sending it.',

@@ -95,6 +95,7 @@ export const ko = {
   'auth.failed': '인증에 실패했습니다.',
   'auth.resetSent.title': '메일을 확인하세요',
   'auth.resetSent.body': '재설정 링크를 보냈습니다. 받은편지함을 확인하세요.',
+  'auth.serverFailed': '서버가 요청을 처리하지 못했습니다. 잠시 후 다시 시도해 주세요.',
   'auth.signupSent.title': '메일을 확인하세요',
   'auth.signupSent.body': '가입 확인 링크를 보냈습니다. 메일의 링크를 열면 가입이 끝나고 로그인됩니다.',
   'auth.signupSent.localMailbox': '이 서버는 메일을 보내지 않고 보관합니다.',
