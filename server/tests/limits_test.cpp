@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/address.hpp>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "auth/rate_limiter.hpp"
+#include "db/sqlite_connection.hpp"
 #include "http/client_address.hpp"
 #include "mail/local_mailbox.hpp"
 #include "rest/sql_parts.hpp"
@@ -77,6 +81,25 @@ TEST(GuardedWhere, RunsCostlyFiltersOnlyOnAdmittedRows) {
   EXPECT_LT(sql.find("\"sheet_id\""), rule_at) << "plain comparisons stay where indexes serve them: " << sql;
   EXPECT_EQ(rest::guarded_where_sql(*table, {plain}, db::Dialect::sqlite, "(RULE)", params).find("CASE"),
             std::string::npos);
+}
+
+TEST(StatementTimeout, StopsARunawayStatementButNotTheConnection) {
+  const auto file = std::filesystem::temp_directory_path() / ("vd-timeout-" + std::to_string(::getpid()) + ".db");
+  {
+    auto connection = db::open_sqlite(file.string(), {}, std::chrono::milliseconds(100));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      connection->exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+      FAIL() << "an endless statement finished";
+    } catch (const db::DbError& error) {
+      EXPECT_EQ(error.code(), "57014");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(connection->exec("SELECT 1").rows.at(0).at(0), "1");
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(file.string() + "-wal");
+  std::filesystem::remove(file.string() + "-shm");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class SqliteConnection final : public Connection {
   Dialect dialect() const override { return Dialect::sqlite; }
 
   void exec_script(std::string_view sql) override {
+    // Scripts (migrations, BEGIN and COMMIT) are ours, not a request's: no deadline.
+    deadline_ = std::chrono::steady_clock::time_point::max();
     char* message = nullptr;
     const std::string text{sql};
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
