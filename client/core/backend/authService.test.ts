@@ -33,6 +33,7 @@ function fakeAuthServer() {
   const calls: { path: string; authorization: string | null; body: unknown }[] = [];
   let logoutFails = false;
   let confirming = false;
+  let offline = false;
   const userJson = (a: Account) => ({ id: a.id, email: a.email, aud: 'authenticated', app_metadata: {}, user_metadata: a.user_metadata, created_at: '2026-01-01T00:00:00Z' });
   const session = (a: Account) => ({
     access_token: `at-${a.id}`,
@@ -45,6 +46,7 @@ function fakeAuthServer() {
   const byToken = (authorization: string | null) => [...accounts.values()].find((a) => authorization === `Bearer at-${a.id}`);
 
   const fetchStub = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    if (offline) throw new TypeError('fetch failed');
     const url = new URL(input instanceof Request ? input.url : String(input));
     const headers = new Headers(init?.headers ?? (input instanceof Request ? input.headers : undefined));
     const body: unknown = typeof init?.body === 'string' ? JSON.parse(init.body) : undefined;
@@ -86,7 +88,7 @@ function fakeAuthServer() {
         return json({ message: 'not found' }, 404);
     }
   };
-  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true), confirmAddresses: () => (confirming = true) };
+  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true), confirmAddresses: () => (confirming = true), failNetwork: (on: boolean) => (offline = on) };
 }
 
 let server: ReturnType<typeof fakeAuthServer>;
@@ -136,6 +138,17 @@ describe('account operations', () => {
     expect(returnTo.origin).toBe(ORIGIN);
     expect(Object.fromEntries(returnTo.searchParams)).toEqual({ token: 'invite-token', sheet: 'sheet-1' });
     expect(server.calls.some((c) => c.path === '/functions/v1/send-welcome-email')).toBe(false);
+  });
+
+  it('ends a stored session the server says has ended, but keeps it when the server cannot be reached', async () => {
+    await authSignUp('kim@example.com', 'pw-12345678', 'Kim', consent);
+    expect(await authCurrentUser()).toMatchObject({ id: 'u1' });
+    server.failNetwork(true);
+    expect(await authCurrentUser()).toMatchObject({ id: 'u1' });
+    server.failNetwork(false);
+    server.accounts.clear(); // signed out everywhere else: the token names no session
+    expect(await authCurrentUser()).toBeNull();
+    expect(tokenKeys()).toEqual([]);
   });
 
   it('answers a wrong password with the server message', async () => {

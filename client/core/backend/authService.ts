@@ -1,5 +1,5 @@
 // Account operations over the backend client. Each answers with an error text instead of failing.
-import type { AuthChangeEvent, Session } from '@supabase/supabase-js';
+import { isAuthApiError, type AuthChangeEvent, type Session } from '@supabase/supabase-js';
 import { consentMetadata, type ConsentRecord } from '../auth/consent';
 import { translate } from '../i18n/i18n';
 import { keysMatching, readText, removeKey } from '../prefs/preferencesStore';
@@ -191,12 +191,22 @@ export async function authUserMetadata(): Promise<Record<string, unknown>> {
   }
 }
 
+/**
+ * The signed-in user. The stored session is asked of the server: a session that ended elsewhere
+ * (signed out everywhere, password changed) ends here too. Offline, the stored session stands.
+ */
 export async function authCurrentUser(): Promise<ShellUser | null> {
   const client = backend();
   if (!client) return null;
   try {
     const { data } = await client.auth.getSession();
-    return data.session?.user ? toShellUser(data.session.user) : null;
+    if (!data.session?.user) return null;
+    const checked = await client.auth.getUser();
+    if (checked.error && isAuthApiError(checked.error) && (checked.error.status === 401 || checked.error.status === 403)) {
+      await client.auth.signOut({ scope: 'local' });
+      return null;
+    }
+    return toShellUser(checked.data.user ?? data.session.user);
   } catch {
     return null;
   }
