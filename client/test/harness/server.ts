@@ -27,6 +27,8 @@ export interface ServerOptions {
    * suites that are not about sign-up get a session straight from it (`--mailer-autoconfirm`).
    */
   confirmEmail?: boolean;
+  /** A command the server is started under, e.g. ['prlimit', '--nofile=64'] to run it short of descriptors. */
+  launcher?: string[];
   startTimeoutMs?: number;
 }
 
@@ -35,9 +37,11 @@ const READY = /Veridraft is running at (http:\/\/\S+)/;
 export async function startServer(options: ServerOptions = {}): Promise<RunningServer> {
   const ownsData = options.dataDir === undefined;
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'vd-server-'));
+  const [command, ...prefix] = [...(options.launcher ?? []), serverBinary];
   const child: ChildProcess = spawn(
-    serverBinary,
+    command!,
     [
+      ...prefix,
       '--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist,
       ...(options.confirmEmail ? [] : ['--mailer-autoconfirm']),
       ...(options.args ?? []),

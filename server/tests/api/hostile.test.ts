@@ -35,6 +35,8 @@ const backend = useBackend({
     '--realtime-queue-bytes', String(64 * 1024),
   ],
 });
+// Short of file descriptors: accepting fails with EMFILE once a few dozen connections are open.
+const starved = useBackend({ launcher: ['prlimit', '--nofile=64'], args: ['--max-connections-per-address', '1000'] });
 // Behind a proxy on this machine: it names the client in X-Forwarded-For.
 const proxied = useBackend({
   args: ['--trusted-proxy', '127.0.0.1', '--signin-failures', '3', '--error-reports-per-day', String(LIMITS.reportsPerDay)],
@@ -265,6 +267,22 @@ describe('hostile requests', () => {
     await expect.poll(() => closed, { timeout: 10_000 }).toBe(true);
     expect(backend.server.output()).toMatch(/dropping a client that stopped reading \(\d+ frames, \d+ bytes waiting\)/);
     sender.close();
+  });
+
+  it('backs off when it runs out of descriptors instead of spinning, and recovers', async () => {
+    const sockets = await Promise.all(
+      Array.from({ length: 80 }, () => new Promise<Socket>((resolve) => {
+        const socket = connect(Number(new URL(starved.url).port), '127.0.0.1', () => resolve(socket));
+        socket.on('error', () => resolve(socket));
+      })),
+    );
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const failures = (starved.server.output().match(/accept failed/g) ?? []).length;
+    for (const socket of sockets) socket.destroy();
+    expect(failures).toBeGreaterThan(0);
+    // Spinning would log thousands of failures in two seconds; the doubling pause logs a handful.
+    expect(failures).toBeLessThan(30);
+    await expect.poll(async () => (await fetch(`${starved.url}/auth/v1/health`).catch(() => null))?.status, { timeout: 10_000 }).toBe(200);
   });
 
   it('keeps a daily quota of error reports per address', async () => {
