@@ -49,8 +49,10 @@ test: build
 test-native:
 	cd build && ctest --output-on-failure -j2 -LE host
 
+# The host's own suites, then the built program with its embedded client, end to end.
 test-host:
 	cd build && xvfb-run -a ctest --output-on-failure -L host
+	cd client && xvfb-run -a npx playwright test -c playwright.desktop.config.ts
 
 test-unit:
 	cd client && npx vitest run

@@ -12,6 +12,8 @@ export default defineConfig({
     alias: {
       // The engine's emscripten output (make build → build/wasm/engine-js).
       '@engine-wasm': `${repoRoot}build/wasm/engine-js`,
+      // The role→capability table the server enforces (server/src/access/capability_table.json).
+      '@access': `${repoRoot}server/src/access`,
     },
   },
   // The thumbnail worker is an ES module like the page.
@@ -24,7 +26,7 @@ export default defineConfig({
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['e2e/**', 'node_modules/**'],
+    exclude: ['e2e/**', 'e2e-desktop/**', 'node_modules/**'],
     environment: 'node',
   },
 });

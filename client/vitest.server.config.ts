@@ -15,6 +15,8 @@ export default defineConfig({
       { find: /^ws$/, replacement: `${modules}/ws` },
       { find: /^vitest$/, replacement: `${modules}/vitest` },
       { find: /^vitest\/node$/, replacement: `${modules}/vitest/node` },
+      // The client modules some suites import read the server's capability table.
+      { find: /^@access\/(.*)$/, replacement: fileURLToPath(new URL('../server/src/access/$1', import.meta.url)) },
     ],
   },
   server: { fs: { allow: [fileURLToPath(new URL('..', import.meta.url))] } },

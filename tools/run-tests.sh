@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every suite after a build, prints each runner's summary and stage times, and fails when any
 # suite fails. The native suites run beside the Node ones: they share no state. The desktop host's
-# suites start Chromium per test, so they run last, alone, under a virtual X display.
+# suites and the desktop program's end-to-end tests start Chromium, so they run last, alone, under a
+# virtual X display.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -23,6 +24,8 @@ tools/stage.sh test-e2e bash -c 'cd client && npx playwright test' || failed=1
 wait $native || failed=1
 cat "$logs/native.log"
 tools/stage.sh test-host bash -c 'cd build && xvfb-run -a ctest --output-on-failure -L host' || failed=1
+# The built program with its embedded client, against a real server, its dialogs answered on the display.
+tools/stage.sh test-desktop bash -c 'cd client && xvfb-run -a npx playwright test -c playwright.desktop.config.ts' || failed=1
 if ((failed)); then
   echo "make test: FAILED"
   exit 1

@@ -1,10 +1,10 @@
 // The editor's side panel of the live session: who is here, what this user may do, and the log.
 import { useT, type Translate } from '../core/i18n/i18n';
-import type { ProjectRole } from '../editor/editing/ownership';
+import { permissionFor } from '../core/projects/capabilities';
+import type { Role } from '../core/projects/projectSummary';
 import type { AuditEntry } from './auditLog';
 import type { CollabState } from './collaborationSession';
 import { roleKey } from './ParticipantsPile';
-import { permissionFor } from './permissions';
 
 const SENTENCE = {
   'session.join': 'collab.audit.join',
@@ -17,7 +17,7 @@ const SENTENCE = {
   'role.change': 'collab.audit.role',
 } as const;
 
-const TONE: Record<ProjectRole, string> = { owner: 'info', editor: 'success', reviewer: 'ai', viewer: 'default' };
+const TONE: Record<Role, string> = { owner: 'info', editor: 'success', reviewer: 'ai', viewer: 'default' };
 
 function auditLine(entry: AuditEntry, t: Translate): string {
   return entry.detail ? `${entry.userName}: ${entry.detail}` : t(SENTENCE[entry.action], { name: entry.userName });
@@ -38,7 +38,7 @@ export function CollaborationPanel({
   available: boolean;
   state: CollabState;
   selfId: string;
-  role: ProjectRole;
+  role: Role;
   onClose(): void;
 }) {
   const t = useT();

@@ -2,16 +2,16 @@
 // the session status, and the collaboration panel.
 import { useState } from 'react';
 import { useT } from '../core/i18n/i18n';
-import type { ProjectRole } from '../editor/editing/ownership';
+import { permissionFor } from '../core/projects/capabilities';
+import type { Role } from '../core/projects/projectSummary';
 import type { LiveCanvasView } from '../editor/live/liveLink';
 import { CollaborationPanel } from './CollaborationPanel';
 import type { CollabState } from './collaborationSession';
 import { ParticipantsPile } from './ParticipantsPile';
-import { permissionFor } from './permissions';
 import { RemoteCursors } from './RemoteCursors';
 import './collab.css';
 
-export function LiveLayer({ view, state, localUserId, role }: { view: LiveCanvasView; state: CollabState; localUserId: string; role: ProjectRole }) {
+export function LiveLayer({ view, state, localUserId, role }: { view: LiveCanvasView; state: CollabState; localUserId: string; role: Role }) {
   const t = useT();
   const [panel, setPanel] = useState(false);
   const online = state.participants.filter((p) => p.online).length;

@@ -1,11 +1,11 @@
 // Avatars of who is on the sheet now; a click opens the collaboration panel.
 import { useT } from '../core/i18n/i18n';
-import type { ProjectRole } from '../editor/editing/ownership';
+import type { Role } from '../core/projects/projectSummary';
 import type { Participant } from './collaborationSession';
-import { initials } from './participantColor';
+import { initials } from './initials';
 import { pileOf } from './pileOrder';
 
-export function roleKey(role: ProjectRole) {
+export function roleKey(role: Role) {
   return `collab.role.${role}` as const;
 }
 

@@ -2,12 +2,12 @@
 // persistence: the sheet's rows read as annotations (own and the published foreign ones) and the
 // exact count of its rows. Without them the overlay is built from live deltas alone.
 import type { Annotation } from '../editor/annotations/annotation';
-import type { ProjectRole } from '../editor/editing/ownership';
+import type { Role } from '../core/projects/projectSummary';
 
 export interface CollabMember {
   userId: string;
   name: string;
-  role: ProjectRole;
+  role: Role;
   color: string;
 }
 
@@ -16,7 +16,7 @@ export interface CollabContext {
   sheetId: string;
   currentUserId: string;
   name: string;
-  role: ProjectRole;
+  role: Role;
   color: string;
   members: readonly CollabMember[];
   loadMarkups?: () => Promise<readonly Annotation[]>;

@@ -14,5 +14,3 @@ export const AUDIT_LOG_SIZE = 200;
 export const PILE_SIZE = 5;
 /** Incoming live deltas larger than this are dropped whole (a peer cannot flood the overlay). */
 export const MAX_DELTA_RECORDS = 2000;
-/** A record of an incoming delta above this many points is dropped. */
-export const MAX_RECORD_POINTS = 20_000;

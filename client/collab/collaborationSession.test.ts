@@ -80,6 +80,7 @@ const context = (overrides: Partial<CollabContext> = {}): CollabContext => ({
   members: [
     { userId: 'b', name: 'Bora', role: 'editor', color: '#111' },
     { userId: 'v', name: 'Viewer', role: 'viewer', color: '#222' },
+    { userId: 'r', name: 'Rina', role: 'reviewer', color: '#333' },
   ],
   ...overrides,
 });
@@ -95,22 +96,25 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('live deltas from peers', () => {
-  it('puts a member’s upserts and deletes into the overlay and the audit log; ignores own, viewers’ and forged ones', async () => {
+  it('puts the upserts and deletes of members who may edit markups into the overlay and the audit log; ignores own, viewers’ and forged ones', async () => {
     const { session, sheet } = await started();
     const ops = (payload: unknown) => sheet.emit('broadcast', 'markup-ops', { payload });
     ops({ userId: 'b', upserts: [mark('r1', 'b'), mark('r2', 'b')], deletes: [] });
     ops({ userId: 'me', upserts: [mark('mine', 'me')], deletes: [] });
     ops({ userId: 'v', upserts: [mark('from-viewer', 'v')], deletes: [] });
+    // A reviewer's drawing is saved by the server, so peers see it live.
+    ops({ userId: 'r', upserts: [mark('from-reviewer', 'r')], deletes: [] });
     // Another editor may not replace or delete Bora's markups.
     ops({ userId: 'x', upserts: [mark('r1', 'x')], deletes: ['r2'] });
     ops({ userId: 'b', upserts: [], deletes: ['r2'] });
 
     const { overlay, auditLog } = session.state();
-    expect(overlay.map((a) => [a.id, a.author])).toEqual([['r1', 'b']]);
+    expect(overlay.map((a) => [a.id, a.author])).toEqual([['r1', 'b'], ['from-reviewer', 'r']]);
     expect(auditLog.map((e) => [e.userName, e.action, e.targetId ?? null])).toEqual([
       ['나', 'session.join', null],
       ['Bora', 'annotation.add', 'r1'],
       ['Bora', 'annotation.add', 'r2'],
+      ['Rina', 'annotation.add', 'from-reviewer'],
       ['Bora', 'annotation.delete', 'r2'],
     ]);
     session.stop();

@@ -4,7 +4,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
-import type { ProjectRole } from '../editor/editing/ownership';
+import { asRole, can } from '../core/projects/capabilities';
+import type { Role } from '../core/projects/projectSummary';
 import {
   AUDIT_DETAIL,
   appendAudit,
@@ -19,7 +20,6 @@ import { CURSOR_REPAINT_MS, RECONCILE_POLL_MS, REFETCH_DEBOUNCE_MS } from './col
 import { CursorThrottle } from './cursorInterval';
 import { readCursor, readMarkupOps, readMarkupsSignal } from './liveMessages';
 import { applyDelta } from './overlayMerge';
-import { isProjectRole, permissionFor } from './permissions';
 import { NO_CHANNEL, joinSheetChannel, type PresenceEntry, type SheetChannel } from './sheetChannel';
 import { watchSheetMarkups } from './sheetMarkupsFeed';
 
@@ -35,7 +35,7 @@ export interface Participant {
   userId: string;
   name: string;
   color: string;
-  role: ProjectRole;
+  role: Role;
   online: boolean;
   lastActiveAt: number;
   cursor?: RemoteCursor;
@@ -71,7 +71,7 @@ export class CollaborationSession {
   private lastRepaint = 0;
   private present = new Map<string, PresenceEntry>();
   private knownPresent = new Set<string>();
-  private readonly people = new Map<string, { name: string; color: string; role: ProjectRole }>();
+  private readonly people = new Map<string, { name: string; color: string; role: Role }>();
   private cursors = new Map<string, RemoteCursor>();
   private index: Map<string, { updatedAt: number; author: string }> = new Map();
   private lastLoadedCount: number | null = null;
@@ -96,7 +96,7 @@ export class CollaborationSession {
     return () => this.listeners.delete(listener);
   }
 
-  get myRole(): ProjectRole {
+  get myRole(): Role {
     return this.context.role ?? 'viewer';
   }
 
@@ -124,10 +124,10 @@ export class CollaborationSession {
       });
       this.stopAuth = () => watch.subscription.unsubscribe();
     }
+    // The overlay counts as ready once a load succeeded (here or at a later refetch): an overlay
+    // that never loaded must not hide the foreign markups the editor loaded with the sheet.
     await this.loadOverlay(true);
     if (this.stopped) return;
-    this.update({ overlayReady: true });
-    diagnostics().info(TAG, 'overlay 준비됨(overlayReady=true)');
     this.channel = joinSheetChannel(
       this.client,
       context.sheetId,
@@ -198,7 +198,7 @@ export class CollaborationSession {
       this.people.set(entry.userId, {
         name: entry.name || known?.name || short(entry.userId),
         color: entry.color || known?.color || '',
-        role: member?.role ?? (isProjectRole(entry.role) ? entry.role : 'viewer'),
+        role: member?.role ?? asRole(entry.role) ?? 'viewer',
       });
     }
     const presentIds = new Set([...byUser.keys(), self]);
@@ -250,14 +250,14 @@ export class CollaborationSession {
   private onMarkupOps(payload: unknown): void {
     const ops = readMarkupOps(payload, new Date().toISOString());
     if (!ops || ops.userId === this.context.currentUserId) return;
-    // Members whose role cannot edit markups have nothing to share; what they send is not shown.
+    // What the server would not save from this member is not shown: the same capability table
+    // decides (a role that may edit markups shares its own; one that may edit any may delete any).
     const role = this.people.get(ops.userId)?.role;
-    if (role && !permissionFor(role).canEdit) return;
+    if (role && !can(role, 'editMarkup')) return;
     this.opsSeen = true;
-    // A peer changes only its own markups in the overlay (the owner may delete any).
     const byOthers = new Set(this.current.overlay.filter((a) => a.author !== ops.userId).map((a) => a.id));
     const upserts = ops.upserts.filter((a) => !byOthers.has(a.id));
-    const deletes = ops.deletes.filter((id) => !byOthers.has(id) || role === 'owner');
+    const deletes = ops.deletes.filter((id) => !byOthers.has(id) || can(role, 'editAnyMarkup'));
     const name = this.nameOf(ops.userId);
     const added: AuditEntry[] = [];
     for (const a of upserts) {
@@ -325,7 +325,9 @@ export class CollaborationSession {
       changed,
       foreignIds: foreign.map((a) => short(a.id)),
     });
+    if (!this.current.overlayReady) diagnostics().info(TAG, 'overlay 준비됨(overlayReady=true)');
     this.update({
+      overlayReady: true,
       auditLog: appendAudit(this.current.auditLog, added),
       ...(changed ? { overlay: foreign } : {}),
     });

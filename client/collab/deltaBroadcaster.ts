@@ -1,5 +1,7 @@
 // Sends the editor's own markup changes 150 ms after the last one, as a delta against what was
 // last sent. The snapshot starts from the markups the sheet loaded with, so joining re-sends nothing.
+// Peers take every record of a delta as published, so private ones (retracted, or never shared)
+// are never sent; one that is retracted goes out as a delete.
 import type { Annotation } from '../editor/annotations/annotation';
 import { DELTA_BROADCAST_MS } from './collabTimings';
 import { snapshotOf, type Snapshot } from '../sync/markupRows';
@@ -17,7 +19,7 @@ export class DeltaBroadcaster {
 
   /** The own markups as loaded with the sheet. */
   seed(records: readonly Annotation[]): void {
-    this.snapshot = snapshotOf(records);
+    this.snapshot = snapshotOf(shared(records));
   }
 
   /** The own markups of the shown file after a store change. */
@@ -32,19 +34,25 @@ export class DeltaBroadcaster {
     const records = this.latest;
     if (!records) return;
     this.latest = null;
+    const visible = shared(records);
     if (!this.isActive()) {
       // Changes made outside a session reach peers through the backend, not as a late delta.
-      this.snapshot = snapshotOf(records);
+      this.snapshot = snapshotOf(visible);
       return;
     }
-    const { upserts, deletes } = ownDelta(this.snapshot, records);
+    const { upserts, deletes } = ownDelta(this.snapshot, visible);
     if (upserts.length === 0 && deletes.length === 0) return;
     this.send(upserts, deletes);
-    this.snapshot = snapshotOf(records);
+    this.snapshot = snapshotOf(visible);
   }
 
   dispose(): void {
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
   }
+}
+
+/** What peers may see: new markups (no visibility yet, shared by auto-share) and published ones. */
+function shared(records: readonly Annotation[]): readonly Annotation[] {
+  return records.filter((a) => a.visibility !== 'private');
 }

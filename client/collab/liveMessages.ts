@@ -1,7 +1,8 @@
 // Reading what peers broadcast on the sheet channel. Everything arrives from other browsers, so each
 // field is checked before use; a bad record is dropped, not the whole message.
-import type { Annotation, GeometryType } from '../editor/annotations/annotation';
-import { MAX_DELTA_RECORDS, MAX_RECORD_POINTS } from './collabTimings';
+import type { Annotation } from '../editor/annotations/annotation';
+import { readGeometry, readStyle } from '../editor/annotations/recordShape';
+import { MAX_DELTA_RECORDS } from './collabTimings';
 
 export interface MarkupOps {
   userId: string;
@@ -18,7 +19,6 @@ export interface CursorMessage {
 
 type Json = Record<string, unknown>;
 
-const GEOMETRY_TYPES: ReadonlySet<GeometryType> = new Set(['rect', 'ellipse', 'polygon', 'line', 'point']);
 const KIND = /^[a-z][a-z0-9-]{0,39}$/;
 const MAX_ID = 200;
 
@@ -36,14 +36,8 @@ function isoOr(value: unknown, fallback: string): string {
 export function readUpsert(value: unknown, receivedAt: string): Annotation | null {
   if (!isObject(value) || !isId(value.id) || typeof value.type !== 'string' || !KIND.test(value.type)) return null;
   if (!isFinite(value.pageIndex) || value.pageIndex < 0 || !Number.isInteger(value.pageIndex)) return null;
-  const geometry = value.geometry;
-  if (!isObject(geometry) || !Array.isArray(geometry.points) || geometry.points.length > MAX_RECORD_POINTS) return null;
-  if (typeof geometry.type !== 'string' || !GEOMETRY_TYPES.has(geometry.type as GeometryType)) return null;
-  const points: { x: number; y: number }[] = [];
-  for (const point of geometry.points as unknown[]) {
-    if (!isObject(point) || !isFinite(point.x) || !isFinite(point.y)) return null;
-    points.push({ x: point.x, y: point.y });
-  }
+  const geometry = readGeometry(value.geometry);
+  if (!geometry) return null;
   return {
     ...(value as Partial<Annotation>),
     id: value.id,
@@ -51,8 +45,8 @@ export function readUpsert(value: unknown, receivedAt: string): Annotation | nul
     source: value.source === 'ai' ? 'ai' : 'user',
     status: typeof value.status === 'string' ? (value.status as Annotation['status']) : 'active',
     pageIndex: value.pageIndex,
-    geometry: { type: geometry.type as GeometryType, points },
-    style: isObject(value.style) ? (value.style as Annotation['style']) : {},
+    geometry,
+    style: readStyle(value.style),
     createdAt: isoOr(value.createdAt, receivedAt),
     updatedAt: isoOr(value.updatedAt, receivedAt),
   };

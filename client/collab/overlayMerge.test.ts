@@ -30,8 +30,12 @@ describe('merging the overlay into what the editor shows', () => {
     expect(shown.find((a) => a.id === 'mine')?.author).toBe('me');
   });
 
-  it('keeps foreign store records while the overlay is empty', () => {
-    expect(ids(mergeForDisplay(store, [], base))).toEqual(ids(store));
+  it('drops a peer’s deleted markup once the loaded overlay holds none of theirs', () => {
+    expect(ids(mergeForDisplay(store, [], { ...base, ownerEdited: new Set(['edited-b']) }))).toEqual(['edited-b', 'legacy', 'mine']);
+  });
+
+  it('keeps foreign store records while the overlay has not been loaded', () => {
+    expect(ids(mergeForDisplay(store, [mk('fresh-b', 'b')], { ...base, overlayReady: false }))).toEqual([...ids(store), 'fresh-b'].sort());
   });
 });
 

@@ -3,7 +3,7 @@
 import type { Annotation } from '../editor/annotations/annotation';
 
 export interface MergeOptions {
-  /** The session is joined and its first overlay has been loaded. */
+  /** The session is joined and the overlay has been loaded from the backend at least once. */
   overlayReady: boolean;
   currentUserId: string | null;
   /** Foreign markups the owner changed locally: the store's copy wins over the overlay's. */
@@ -22,8 +22,9 @@ export function mergeForDisplay(
 ): readonly Annotation[] {
   if (overlay.length === 0 && !options.overlayReady) return store;
   // Once the overlay holds the backend's view of foreign markups, stale foreign copies in the store
-  // (loaded with the sheet) give way to it.
-  const dropForeign = options.overlayReady && overlay.length > 0 && options.currentUserId !== null;
+  // (loaded with the sheet) give way to it — also when it holds none any more: a peer who deleted
+  // their last markup must not see it come back from the store.
+  const dropForeign = options.overlayReady && options.currentUserId !== null;
   const merged = new Map<string, Annotation>();
   for (const a of store) {
     if (dropForeign && isForeign(a, options.currentUserId!) && !options.ownerEdited.has(a.id)) continue;

@@ -1,7 +1,9 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
 import { snapshotOf } from '../sync/markupRows';
 import { rectMarkup } from '../test/annotations';
+import { DELTA_BROADCAST_MS } from './collabTimings';
+import { DeltaBroadcaster } from './deltaBroadcaster';
 import { ownDelta } from './ownDelta';
 
 const at = (id: string, updatedAt: string): Annotation => rectMarkup(id, { updatedAt });
@@ -18,5 +20,25 @@ describe('ownDelta', () => {
     const delta = ownDelta(sent, current);
     expect(delta.upserts.map((a) => a.id)).toEqual(upserts);
     expect(delta.deletes).toEqual(deletes);
+  });
+});
+
+describe('the live delta broadcaster', () => {
+  it('never shares a private markup: an edit of a retracted one is not sent, retracting sends a delete', () => {
+    vi.useFakeTimers();
+    try {
+      const sent: [string[], string[]][] = [];
+      const broadcaster = new DeltaBroadcaster((upserts, deletes) => sent.push([upserts.map((a) => a.id), deletes]), () => true);
+      broadcaster.seed([rectMarkup('shared', { visibility: 'published' }), rectMarkup('draft', { visibility: 'private' })]);
+      const step = (records: Annotation[]) => {
+        broadcaster.changed(records);
+        vi.advanceTimersByTime(DELTA_BROADCAST_MS);
+      };
+      step([rectMarkup('shared', { visibility: 'published' }), rectMarkup('draft', { visibility: 'private', label: 'edited', updatedAt: '2026-02-01T00:00:00Z' })]);
+      step([rectMarkup('shared', { visibility: 'private', updatedAt: '2026-02-01T00:00:00Z' }), rectMarkup('new')]);
+      expect(sent).toEqual([[['new'], ['shared']]]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

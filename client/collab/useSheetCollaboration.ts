@@ -4,15 +4,15 @@ import { createElement, useCallback, useEffect, useMemo, useRef, useState, useSy
 import { toShellUser } from '../core/backend/authUser';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
-import { isOwn, type ProjectRole } from '../editor/editing/ownership';
+import { isOwn, permissionFor, type CollabPermission } from '../core/projects/capabilities';
+import type { Role } from '../core/projects/projectSummary';
 import type { LiveEditorLink } from '../editor/live/liveLink';
 import type { CollabContext, CollabMember } from './collabContext';
 import { CollaborationSession, type CollabState } from './collaborationSession';
 import { DeltaBroadcaster } from './deltaBroadcaster';
 import { LiveLayer } from './LiveLayer';
 import { mergeForDisplay } from './overlayMerge';
-import { userColor } from './participantColor';
-import { permissionFor, type CollabPermission } from './permissions';
+import { avatarColor } from '../core/projects/memberIdentity';
 import { onMarkupsChanged, setLiveSession } from '../sync/markupEvents';
 
 export const SELF_NAME_FALLBACK = '나';
@@ -22,8 +22,8 @@ export interface SheetCollaborationInput {
   projectId: string;
   sheetId: string;
   userId: string;
-  role: ProjectRole;
-  members: readonly { userId: string; name: string; role: ProjectRole; color?: string | null }[];
+  role: Role;
+  members: readonly { userId: string; name: string; role: Role; color?: string | null }[];
   /** Editable sheet, online: the session runs. */
   enabled: boolean;
   online: boolean;
@@ -34,7 +34,7 @@ export interface SheetCollaborationInput {
 export interface SheetCollaboration {
   available: boolean;
   state: CollabState;
-  myRole: ProjectRole;
+  myRole: Role;
   permission: CollabPermission;
   localUserId: string;
   link: LiveEditorLink | null;
@@ -77,7 +77,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
       userId: m.userId,
       name: m.name,
       role: m.role,
-      color: m.color || userColor(m.userId),
+      color: m.color || avatarColor(m.userId),
     }));
     const context: CollabContext = {
       projectId,
@@ -85,7 +85,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
       currentUserId: userId,
       name: selfName,
       role,
-      color: memberSelf?.color || userColor(userId),
+      color: memberSelf?.color || avatarColor(userId),
       members,
       ...(loaders.current.load ? { loadMarkups: () => loaders.current.load!() } : {}),
       ...(loaders.current.count ? { countMarkups: () => loaders.current.count!() } : {}),

@@ -1,19 +1,10 @@
-// Start-up of the web client, in order: preferences migration, diagnostics, backend and error reporter,
-// desktop capability report, interface choice, mounting.
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { completeOAuthReturn, oauthErrorText } from './backend/authService';
-import { initBackend, signInReturnError, wasRecoveryVisit } from './backend/backendClient';
-import { loadBackendSettings } from './backend/backendSettings';
+// The entry script: the first start-up steps (preferences migration, diagnostics and its page hooks)
+// and the start-up failure screen, then the rest of the client, loaded and started. Whatever fails on
+// the way (a module that throws while loading, a refused start-up step, a view tree that React gives
+// up on) shows that screen with its message instead of a blank window.
 import { startDiagnostics } from './diagnostics/diagnostics';
-import { startErrorReporter } from './diagnostics/startErrorReporter';
-import { loadEngine } from './engine/browser';
 import { migrateLegacyKeys } from './prefs/legacyMigration';
-import { startCapabilityReport } from './platform/capabilityReport';
-import { detectPlatform, isNativeMobile } from './platform/platformKind';
-import { readStartupAddress } from './routes/startupAddress';
-import { App } from './shell/App';
-import { DesktopChrome } from './desktop/DesktopChrome';
+import { showStartFailure } from './shell/startFailure';
 
 function localStore(): Storage | null {
   try {
@@ -23,62 +14,11 @@ function localStore(): Storage | null {
   }
 }
 
-/** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
-async function finishSocialSignIn(configured: boolean): Promise<string | null> {
-  const url = new URL(window.location.href);
-  const code = url.searchParams.get('code');
-  if (!configured || !code) return null;
-  const error = await completeOAuthReturn(code);
-  url.searchParams.delete('code');
-  window.history.replaceState(window.history.state, '', `${url.pathname}${url.search}${url.hash}`);
-  return error;
-}
-
-async function start(): Promise<void> {
+try {
   migrateLegacyKeys(localStore());
+  // Before the rest loads, so that the hooks see everything after.
   const log = startDiagnostics();
-
-  loadEngine().then(
-    (engine) => log.info('engine', `엔진 ${engine.version()} 로드됨`, { version: engine.version() }),
-    (error: unknown) => log.error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
-  );
-
-  // Read before the backend client consumes a session carried in the address.
-  const { hash, search } = window.location;
-  const address = readStartupAddress();
-  const settings = await loadBackendSettings(window.location.origin);
-  const client = initBackend(settings, hash, search);
-  log.info('backend', client ? '백엔드 연결 설정됨' : '데모 모드 (백엔드 미설정)', { url: settings.url || null });
-  if (client) {
-    startErrorReporter(log, (batch) => client.functions.invoke('error-ingest', { body: batch }));
-  }
-
-  const desktop = detectPlatform() === 'desktop';
-  if (desktop) {
-    startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
-  }
-
-  const returned = client ? signInReturnError() : null;
-  const returnedError = returned ? oauthErrorText(returned) : await finishSocialSignIn(client !== null);
-  const mobile = isNativeMobile() || address.mobileQuery;
-  const rootElement = document.getElementById('root');
-  if (!rootElement) throw new Error('#root not found');
-  createRoot(rootElement).render(
-    <StrictMode>
-      <App
-        info={{
-          backendConfigured: client !== null,
-          linkPage: address.linkPage,
-          diagOpen: address.diagOpen,
-          mobile,
-          recoveryVisit: wasRecoveryVisit(),
-          signInError: returnedError,
-        }}
-      />
-      {/* Update badge and restart button beside the shell. */}
-      {desktop && <DesktopChrome />}
-    </StrictMode>,
-  );
+  import('./start').then(({ start }) => start(log, showStartFailure)).catch(showStartFailure);
+} catch (error) {
+  showStartFailure(error);
 }
-
-void start();

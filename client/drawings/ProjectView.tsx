@@ -1,6 +1,6 @@
 // A project's page: tabs, with the sheet list first.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useSheetCountFeed } from '../collab/useSheetCountFeed';
 import { useT } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
@@ -29,16 +29,28 @@ export interface ProjectViewProps {
   /** A sheet to open as soon as the list is read (a sheet link, an accepted invitation). */
   queuedSheetId?: string | null;
   onQueuedSheetTaken?(): void;
+  /** The sheet the shell's address names as open; null closes the editor (Back from a sheet). */
+  openSheetId?: string | null;
+  /** Tells the shell which sheet is open (null: none), so that the address follows. */
+  onSheetOpened?(sheetId: string | null): void;
 }
 
-export function ProjectView({ client, project, userId, onBack, onChanged, queuedSheetId, onQueuedSheetTaken }: ProjectViewProps) {
+export function ProjectView(props: ProjectViewProps) {
+  const { client, project, userId, onBack, onChanged, queuedSheetId, onQueuedSheetTaken, openSheetId = null, onSheetOpened } = props;
   const t = useT();
   const [tab, setTab] = useState<Tab>('sheets');
   const [sheets, setSheets] = useState<SheetRecord[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   const [uploading, setUploading] = useState(false);
-  const [open, setOpen] = useState<SheetRecord | null>(null);
+  const [opened, setOpened] = useState<{ sheet: SheetRecord; focusMarkupId: string | null } | null>(null);
+  const open = opened?.sheet ?? null;
+  const sheetOpened = useRef(onSheetOpened);
+  sheetOpened.current = onSheetOpened;
+  const setOpen = useCallback((sheet: SheetRecord | null, focusMarkupId: string | null = null) => {
+    setOpened(sheet ? { sheet, focusMarkupId } : null);
+    sheetOpened.current?.(sheet?.id ?? null);
+  }, []);
   const mayUpload = can(project.myRole, 'uploadSheets');
 
   const reload = useCallback(() => {
@@ -67,9 +79,37 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
     const queued = sheets.find((s) => s.id === queuedSheetId);
     if (queued?.opensEditor) setOpen(queued);
     onQueuedSheetTaken?.();
-  }, [queuedSheetId, sheets, onQueuedSheetTaken]);
+  }, [queuedSheetId, sheets, onQueuedSheetTaken, setOpen]);
 
-  if (open) return <SheetEditor client={client} sheet={open} userId={userId} role={project.myRole} members={project.members} onClose={() => setOpen(null)} />;
+  // The list is read again on the way back: the editor may have changed the sheet (its scale).
+  const close = useCallback(() => {
+    setOpened(null);
+    setAttempt((a) => a + 1);
+  }, []);
+  // Back (or any move of the address) away from the open sheet closes it.
+  const openId = open?.id ?? null;
+  const followsAddress = onSheetOpened !== undefined;
+  useEffect(() => {
+    if (followsAddress && openId && openSheetId !== openId && !queuedSheetId) close();
+  }, [followsAddress, openId, openSheetId, queuedSheetId, close]);
+
+  if (opened) {
+    return (
+      <SheetEditor
+        key={opened.sheet.id}
+        client={client}
+        sheet={opened.sheet}
+        focusMarkupId={opened.focusMarkupId}
+        userId={userId}
+        role={project.myRole}
+        members={project.members}
+        onClose={() => {
+          close();
+          sheetOpened.current?.(null);
+        }}
+      />
+    );
+  }
 
   return (
     <section className="vd-project">
@@ -88,7 +128,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
       {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
       {tab === 'settings' && <SettingsTab client={client} project={project} onSaved={onChanged} onDeleted={() => { onChanged(); onBack(); }} />}
       {tab === 'annotations' && (
-        <ProjectAnnotations client={client} projectId={project.id} userId={userId} sheets={sheets ?? []} members={project.members} onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)} />
+        <ProjectAnnotations client={client} projectId={project.id} userId={userId} sheets={sheets ?? []} members={project.members} onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)} />
       )}
       {tab === 'sheets' && (
         <div role="tabpanel">
@@ -114,7 +154,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
           )}
           {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
           {loadError && <p role="alert">{loadError}</p>}
-          <SheetList client={client} projectId={project.id} role={project.myRole} userId={userId} sheets={sheets} onOpen={setOpen} onReload={reload} />
+          <SheetList client={client} projectId={project.id} role={project.myRole} userId={userId} sheets={sheets} onOpen={(sheet) => setOpen(sheet)} onReload={reload} />
         </div>
       )}
       {uploading && (
@@ -122,6 +162,7 @@ export function ProjectView({ client, project, userId, onBack, onChanged, queued
           client={client}
           projectId={project.id}
           sets={setsOfSheets(sheets ?? [])}
+          existingKeys={new Set((sheets ?? []).flatMap((s) => (s.sheetNo ? [s.sheetNo] : [])))}
           onClose={() => setUploading(false)}
           onStart={(request) => {
             setUploading(false);

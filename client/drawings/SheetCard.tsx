@@ -53,7 +53,8 @@ export function SheetCard(props: SheetCardProps) {
   const [error, setError] = useState<string | null>(null);
   const scale = useScaleSummary(sheet.calibration);
   const mayEdit = can(role, 'uploadSheets');
-  const isOwner = role === 'owner';
+  const mayLock = can(role, 'lockSheets');
+  const mayDelete = can(role, 'deleteSheets');
   const locked = Boolean(sheet.lockedAt);
   const myTags = tags.filter((tag) => sheetTagIds.includes(tag.id));
 
@@ -146,7 +147,7 @@ export function SheetCard(props: SheetCardProps) {
             {t('sheets.versions')}
           </button>
         )}
-        {isOwner && (
+        {mayLock && (
           <button type="button" className="vd-link-button" onClick={() => toggle('lock')}>
             {locked ? t('sheetlist.unlock') : t('sheetlist.lock')}
           </button>
@@ -154,8 +155,8 @@ export function SheetCard(props: SheetCardProps) {
         <button
           type="button"
           className="vd-link-button"
-          disabled={!mayEdit}
-          title={mayEdit ? undefined : t('sheetlist.deleteNoRight')}
+          disabled={!mayDelete}
+          title={mayDelete ? undefined : t('sheetlist.deleteNoRight')}
           onClick={() => toggle('delete')}
         >
           {t('sheetlist.delete')}

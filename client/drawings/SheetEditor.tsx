@@ -5,10 +5,12 @@ import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { useT } from '../core/i18n/i18n';
+import { toast } from '../core/ui/toastService';
 import { EditorView } from '../editor/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';
+import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
@@ -20,20 +22,26 @@ export interface SheetEditorProps {
   userId: string;
   role: Role;
   members?: readonly MemberSummary[];
+  /** A markup to show once the sheet's markups are loaded ("도면에서 보기"). */
+  focusMarkupId?: string | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], focusMarkupId = null, onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
-  const loadMarkups = useMemo(() => sheetMarkupSource(client, sheet.id, !readOnly), [client, sheet.id, readOnly]);
+  const loadMarkups = useMemo(
+    () => sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(t('editor.markupsSkipped', { n }))),
+    [client, sheet.id, readOnly, t],
+  );
   const persistence = useMemo(
     () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
     [client, sheet.id, sheet.projectId, userId, readOnly],
   );
+  const calibrations = useMemo(() => sheetCalibrationStore(client, sheet), [client, sheet]);
   const online = useOnline();
   const session = useMemo(() => ({ userId, role }), [userId, role]);
   const collaboration = useSheetCollaboration({
@@ -73,9 +81,12 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onClose
           initialFile={file}
           allowOpen={false}
           readOnly={readOnly}
+          readOnlyReason={past ? 'version' : 'role'}
           session={session}
           loadMarkups={editorMarkups}
           persistence={persistence}
+          sheetCalibrations={calibrations}
+          focusMarkupId={focusMarkupId}
           live={collaboration.link}
         />
       )}

@@ -4,7 +4,8 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import { CarryForwardNote, useCarryForwardPreview } from './CarryForwardNote';
-import { ACCEPTED_TYPES, addFiles } from './fileChoice';
+import { ACCEPTED_TYPES, addFiles, existingDrawingsAmong } from './fileChoice';
+import { confirm } from '../core/ui/confirmService';
 import { UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import type { UploadMode, UploadRequest } from './useUploadRun';
 import { VersionSetChoice } from './VersionSetChoice';
@@ -14,11 +15,13 @@ export interface UploadDialogProps {
   client?: SupabaseClient | null;
   projectId: string;
   sets: readonly string[];
+  /** Chain keys of the project's drawings: a "new drawing" with one of these names is asked about. */
+  existingKeys?: ReadonlySet<string>;
   onStart(request: UploadRequest): void;
   onClose(): void;
 }
 
-export function UploadDialog({ client = null, projectId, sets, onStart, onClose }: UploadDialogProps) {
+export function UploadDialog({ client = null, projectId, sets, existingKeys = new Set(), onStart, onClose }: UploadDialogProps) {
   const t = useT();
   const [files, setFiles] = useState<File[]>([]);
   const [setName, setSetName] = useState(sets[0] ?? UNSORTED_SET_NAME);
@@ -101,7 +104,18 @@ export function UploadDialog({ client = null, projectId, sets, onStart, onClose 
           <button
             type="button"
             disabled={files.length === 0 || blockedByPreview}
-            onClick={() => {
+            onClick={async () => {
+              // A "new drawing" named like an existing one becomes that drawing's next version and
+              // carries its markups forward: never without asking.
+              const existing = mode === 'new' ? existingDrawingsAmong(files, existingKeys) : [];
+              if (existing.length > 0) {
+                const ok = await confirm({
+                  title: t('uploads.existingTitle'),
+                  message: t('uploads.existingMessage', { names: existing.join(', ') }),
+                  confirmLabel: t('uploads.existingConfirm'),
+                });
+                if (!ok) return;
+              }
               // The carry-forward choice is sent in both modes: a re-upload by name still carries markups.
               onStart({ projectId, files, setName, mode, carryForward, versionSetId });
             }}

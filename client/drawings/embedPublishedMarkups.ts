@@ -3,7 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
 import type { ReviewLook } from '../editor/kernels/markupColours';
-import { rowToAnnotation, type MarkupRow } from '../sync/markupRows';
+import { readMarkupRows, type MarkupRow } from '../sync/markupRows';
 import { overwriteStoredDrawing } from './storedDrawing';
 import type { UploadTransport } from './uploadTransport';
 
@@ -29,7 +29,7 @@ export async function embedPublishedMarkups(
   // The PDF writer loads only when there is something to write.
   const { PDFSerializer } = await import('../measure/pdf/pdfSerializer');
   const serializer = new PDFSerializer({ reviewLooks: await reviewLooks() });
-  const baked = await serializer.serializePublished(pdfBytes, rows.map(rowToAnnotation));
+  const baked = await serializer.serializePublished(pdfBytes, readMarkupRows(rows).records);
   await overwriteStoredDrawing(client, sheet, baked, transport);
   return true;
 }

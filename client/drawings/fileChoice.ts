@@ -1,4 +1,6 @@
-// Which chosen or dropped files the upload dialog keeps.
+// Which chosen or dropped files the upload dialog keeps, and which of them "새 도면" would file
+// under a drawing that exists already.
+import { baseNameOf } from './sheetRecord';
 
 export const ACCEPTED_TYPES = 'application/pdf,image/jpeg,image/png,image/webp,.ifc,.dxf';
 
@@ -20,4 +22,12 @@ export function addFiles<F extends Pick<File, 'name' | 'type' | 'size'>>(chosen:
     result.push(file);
   }
   return result;
+}
+
+/**
+ * The chain keys of chosen files that a "new drawing" upload would file as the next version of an
+ * existing drawing (same key), in the order chosen, each once.
+ */
+export function existingDrawingsAmong(files: readonly Pick<File, 'name'>[], existingKeys: ReadonlySet<string>): string[] {
+  return [...new Set(files.map((f) => baseNameOf(f.name)).filter((key) => existingKeys.has(key)))];
 }

@@ -54,7 +54,7 @@ describe('uploadSheetVersion', () => {
 
     const markup = {
       sheet_id: v1.id, project_id: project, ann_id: 'm1', kind: 'rect', page_index: 0, layer: '기본',
-      payload: { id: 'm1', type: 'rect', pageIndex: 0, points: [{ x: 1, y: 2 }] },
+      payload: { id: 'm1', type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 1, y: 2 }, { x: 5, y: 6 }] }, style: {} },
     };
     expect((await client.from('markups').insert(markup)).error).toBeNull();
 

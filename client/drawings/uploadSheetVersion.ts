@@ -41,7 +41,8 @@ export interface UploadOptions {
 export const LOCKED_UPLOAD = '잠긴 도면입니다 — 새 버전을 올리려면 먼저 도면 잠금을 해제하세요.';
 
 const COPIED_FROM_HEAD = ['code', 'discipline', 'floor', 'zone', 'revision'] as const;
-const CHAIN_RACE = /unique|duplicate|uq_sheets_chain_version|23505/i;
+// A racing uploader took the version number: the unique violation of the chain's versions.
+const UNIQUE_VIOLATION = '23505';
 
 interface Chain {
   head: SheetRow | null;
@@ -88,7 +89,7 @@ async function insertVersion(client: SupabaseClient, options: UploadOptions, key
     if (!error && data) return { chain, row: data as SheetRow };
     const message = errorMessage(error, '도면을 등록하지 못했습니다');
     // A racing uploader took this version number: read the chain again once.
-    if (attempt === 0 && CHAIN_RACE.test(`${message} ${error?.code ?? ''}`)) continue;
+    if (attempt === 0 && error?.code === UNIQUE_VIOLATION) continue;
     throw new Error(message);
   }
 }

@@ -3,6 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useState } from 'react';
 import { loadEngine } from '../core/engine/browser';
 import { diagnostics } from '../core/diagnostics/diagnostics';
+import { shellStatus } from '../core/shell/shellStatus';
 import { updateChainKeyOf } from './sheetRecord';
 import { storeSheetThumbnail } from './thumbnails/storedThumbnail';
 import { uploadSheetVersion } from './uploadSheetVersion';
@@ -33,39 +34,69 @@ export function uploadStatusText(fileName: string, index: number, count: number,
   return `${fileName}${counter} 업로드 중… ${percent}%`;
 }
 
+export interface UploadProgress {
+  text: string;
+  percent: number;
+}
+
+/**
+ * Uploads the request's files one after another with `upload`, reporting progress to `onStatus`
+ * (the view's strip) and to the shell's status box; both are cleared when the run ends, however it
+ * ends. Rejects with the first failure (the files before it stay uploaded).
+ */
+export async function runUploads(
+  request: UploadRequest,
+  upload: (file: File, index: number, onProgress: (percent: number) => void) => Promise<unknown>,
+  onStatus: (progress: UploadProgress | null) => void,
+): Promise<void> {
+  const { files } = request;
+  try {
+    for (let i = 0; i < files.length; i++) {
+      const file = files[i]!;
+      const show = (percent: number) => {
+        onStatus({ text: uploadStatusText(file.name, i, files.length, percent), percent });
+        shellStatus.setBusy({ kind: 'upload', fileName: file.name, index: i + 1, count: files.length, percent });
+      };
+      show(0);
+      await upload(file, i, show);
+    }
+  } finally {
+    onStatus(null);
+    shellStatus.setBusy(null);
+  }
+}
+
 export function useUploadRun(client: SupabaseClient | null, onDone: () => void) {
-  const [status, setStatus] = useState<{ text: string; percent: number } | null>(null);
+  const [status, setStatus] = useState<UploadProgress | null>(null);
   const [error, setError] = useState<string | null>(null);
 
   const run = useCallback(
     async (request: UploadRequest) => {
       if (!client) return;
       setError(null);
-      const { files } = request;
       try {
-        for (let i = 0; i < files.length; i++) {
-          const file = files[i]!;
-          const show = (percent: number) => setStatus({ text: uploadStatusText(file.name, i, files.length, percent), percent });
-          show(0);
-          await uploadSheetVersion(client, {
-            projectId: request.projectId,
-            file,
-            chainKey: request.mode === 'update' ? updateChainKeyOf(file.name) : undefined,
-            setName: request.setName,
-            carryForward: request.carryForward,
-            versionSetId: request.versionSetId ?? null,
-            transport: xhrTransport,
-            onProgress: show,
-            reviewLooks: engineReviewLooks,
-            afterUpload: (sheet) => void storeSheetThumbnail(client, sheet),
-          });
-        }
+        await runUploads(
+          request,
+          (file, _index, onProgress) =>
+            uploadSheetVersion(client, {
+              projectId: request.projectId,
+              file,
+              chainKey: request.mode === 'update' ? updateChainKeyOf(file.name) : undefined,
+              setName: request.setName,
+              carryForward: request.carryForward,
+              versionSetId: request.versionSetId ?? null,
+              transport: xhrTransport,
+              onProgress,
+              reviewLooks: engineReviewLooks,
+              afterUpload: (sheet) => void storeSheetThumbnail(client, sheet),
+            }),
+          setStatus,
+        );
       } catch (failure) {
         const message = failure instanceof Error && failure.message ? failure.message : UPLOAD_FAILED;
         diagnostics().warn('upload', '도면 업로드 실패', { error: message });
         setError(message);
       } finally {
-        setStatus(null);
         onDone();
       }
     },

@@ -23,12 +23,12 @@ const shown = (page: Page): Promise<Shown[]> =>
   page.evaluate(() => (window.veridraftEditor?.shown?.() ?? []).map((m) => ({ id: m.id, author: m.author, visibility: m.visibility })));
 const stored = (page: Page) => page.evaluate(() => window.veridraftEditor!.annotations().map((a) => a.id));
 
-/** The owner's project with the second user as editor. */
-async function projectFor(ownerUrl: string, ownerEmail: string, editorUrl: string, editorEmail: string, name: string) {
+/** The owner's project with the second user as reviewer. */
+async function projectFor(ownerUrl: string, ownerEmail: string, reviewerUrl: string, reviewerEmail: string, name: string) {
   const owner = await backendAs(ownerUrl, ownerEmail);
-  const editor = await backendAs(editorUrl, editorEmail);
-  await addMember(owner.client, await createProject(owner.client, name), editor.id, 'editor');
-  return { ownerId: owner.id, editorId: editor.id };
+  const reviewer = await backendAs(reviewerUrl, reviewerEmail);
+  await addMember(owner.client, await createProject(owner.client, name), reviewer.id, 'reviewer');
+  return { ownerId: owner.id, reviewerId: reviewer.id, ownerClient: owner.client };
 }
 
 async function openProject(page: Page, project: string) {
@@ -47,7 +47,7 @@ async function canvasPoint(page: Page, dx: number, dy: number) {
   return { x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy };
 }
 
-/** The owner in browser A and an editor in browser B, both on the project's one sheet. */
+/** The owner in browser A and a reviewer in browser B, both on the project's one sheet. */
 async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
   const tag = randomBytes(4).toString('hex');
   const project = `협업 현장 ${tag}`;
@@ -55,17 +55,17 @@ async function twoOnOneSheet(browser: Browser, urlA: string, urlB: string) {
   const [a, b] = [await contexts[0]!.newPage(), await contexts[1]!.newPage()];
   for (const page of [a, b]) await page.setViewportSize({ width: 1280, height: 800 });
   const emailA = `owner-${tag}@example.com`;
-  const emailB = `editor-${tag}@example.com`;
+  const emailB = `reviewer-${tag}@example.com`;
   await signUp(a, urlA, emailA, '김소장');
   await signUp(b, urlB, emailB, '이기사');
-  const { ownerId } = await projectFor(urlA, emailA, urlB, emailB, project);
+  const { ownerId, reviewerId, ownerClient } = await projectFor(urlA, emailA, urlB, emailB, project);
   await openProject(a, project);
   await uploadSample(a);
   await expect(a.getByRole('list', { name: '도면 세트' }).getByRole('listitem')).toHaveCount(1, LIVE);
   await openSheet(a);
   await openProject(b, project);
   await openSheet(b);
-  return { a, b, ownerId, close: () => Promise.all(contexts.map((c) => c.close())) };
+  return { a, b, ownerId, reviewerId, ownerClient, close: () => Promise.all(contexts.map((c) => c.close())) };
 }
 
 async function seeEachOther(a: Page, b: Page) {
@@ -98,7 +98,7 @@ async function seesMarkupOf(page: Page, id: string, author: string) {
 }
 
 async function scenario(browser: Browser, urlA: string, urlB: string) {
-  const { a, b, ownerId, close } = await twoOnOneSheet(browser, urlA, urlB);
+  const { a, b, ownerId, reviewerId, ownerClient, close } = await twoOnOneSheet(browser, urlA, urlB);
   try {
     await seeEachOther(a, b);
 
@@ -117,21 +117,68 @@ async function scenario(browser: Browser, urlA: string, urlB: string) {
     await a.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), drawn);
     await expect.poll(async () => (await shown(b)).some((m) => m.id === drawn), LIVE).toBe(false);
 
+    // B, a reviewer, may mark up: B's rectangle reaches A live, and the server keeps it.
+    await expect(b.getByTestId('collab-status')).not.toContainText('읽기 전용');
+    const reviewed = await drawRect(b, 150, -100);
+    await seesMarkupOf(a, reviewed, reviewerId);
+    const saved = async () => (await ownerClient.from('markups').select('author, visibility').eq('ann_id', reviewed)).data;
+    await expect.poll(saved, LIVE).toEqual([{ author: reviewerId, visibility: 'published' }]);
+
     // B leaves: A sees one participant again.
     await b.getByRole('button', { name: '← 도면 목록' }).click();
     await expect(a.getByTestId('collab-status')).toHaveText('협업 중 · 1명 접속', LIVE);
 
-    // B's sheet list follows the markup count of the sheet as A's autosave writes it.
+    // B's sheet list follows the markup count of the sheet (B's own markup so far) as A's autosave writes it.
     const card = b.getByRole('list', { name: '도면 세트' }).getByRole('listitem');
-    await expect(card.getByText(/^마크업 \d+$/)).toHaveCount(0);
-    await drawRect(a, 0, 50);
     await expect(card.getByText('마크업 1', { exact: true })).toBeVisible(LIVE);
+    await drawRect(a, 0, 50);
+    await expect(card.getByText('마크업 2', { exact: true })).toBeVisible(LIVE);
   } finally {
     await close();
   }
 }
 
 test.describe.configure({ mode: 'serial' });
+
+test('the owner works on a peer’s live markups through the take-off table, and a peer’s deletion stays deleted', async ({ browser, server }) => {
+  test.setTimeout(150_000);
+  const { a, b, reviewerId, ownerClient, close } = await twoOnOneSheet(browser, server.url, server.url);
+  try {
+    await seeEachOther(a, b);
+    const row = async (ann: string) => (await ownerClient.from('markups').select('payload, deleted_at').eq('ann_id', ann).maybeSingle()).data;
+
+    // B's new markup arrives live: A's take-off table lists it, and A's colour change is saved on B's row.
+    const live = await drawRect(b, -200, -100);
+    await seesMarkupOf(a, live, reviewerId);
+    await a.getByRole('button', { name: '마크업 목록', exact: true }).click();
+    const table = a.getByRole('region', { name: '마크업 목록' });
+    await table.getByRole('button', { name: '오른쪽' }).click();
+    await expect(a.getByTestId('takeoff-count')).toHaveText('1 / 1개 표시');
+    await expect(b.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+    await table.locator('tbody').getByLabel('색').selectOption('#DC2626');
+    await expect.poll(async () => (await row(live))?.payload?.style?.strokeColor, LIVE).toBe('#DC2626');
+
+    // The owner deletes it from the table: it is deleted for everyone, not refused.
+    await table.getByRole('button', { name: '삭제', exact: true }).click();
+    await expect(a.getByTestId('status-text')).toHaveText('삭제됨 (1개)');
+    await expect.poll(async () => (await row(live))?.deleted_at, LIVE).not.toBeNull();
+    expect((await shown(a)).some((m) => m.id === live)).toBe(false);
+
+    // A markup of B that A loaded with the sheet: when B deletes it, A does not get it back.
+    const kept = await drawRect(b, 0, 50);
+    await expect(b.locator('.vd-save-badge')).toHaveAttribute('data-state', 'saved', LIVE);
+    await a.getByRole('button', { name: '← 도면 목록' }).click();
+    await openSheet(a);
+    await expect.poll(async () => (await stored(a)).includes(kept), LIVE).toBe(true);
+    await seeEachOther(a, b);
+    await b.evaluate((id) => window.veridraftEditor!.applyBatch([{ op: 'delete', id }]), kept);
+    await expect.poll(async () => (await shown(a)).some((m) => m.id === kept), LIVE).toBe(false);
+    await a.waitForTimeout(1_000);
+    expect((await shown(a)).some((m) => m.id === kept)).toBe(false);
+  } finally {
+    await close();
+  }
+});
 
 test('two members on one sheet see each other, their cursors and live markups', async ({ browser, server }) => {
   test.setTimeout(120_000);

@@ -3,6 +3,7 @@
 // delay still keeps the last change.
 import type { Browser, Page } from '@playwright/test';
 import { backendAs, signUp } from './accounts';
+import { drawRect } from './canvas';
 import { expect, test } from './fixtures';
 import { FIRST_LOAD, addMember, createProject, uploadSample } from './projectSetup';
 
@@ -25,17 +26,6 @@ async function openSheet(page: Page, url: string) {
   if (await project.isVisible()) await project.click();
   await sheets.locator('.vd-sheet-open').click();
   await expect(page.getByTestId('drawing-canvas')).toHaveAttribute('data-rendered-page', '0', FIRST_LOAD);
-}
-
-async function drawRect(page: Page, offset: number) {
-  const box = (await page.getByTestId('drawing-canvas').boundingBox())!;
-  const x = box.x + box.width / 2 + offset;
-  const y = box.y + box.height / 2;
-  await page.keyboard.press('r');
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + 60, y + 40, { steps: 4 });
-  await page.mouse.up();
 }
 
 async function newUserPage(browser: Browser, url: string, email: string, name: string): Promise<Page> {

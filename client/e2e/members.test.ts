@@ -43,12 +43,12 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
     project_id: project,
     ann_id: 'cloud-1',
     kind: 'rect',
-    payload: { id: 'cloud-1', type: 'rect', pageIndex: 0, points: [{ x: 10, y: 20 }, { x: 110, y: 90 }] },
+    payload: { id: 'cloud-1', type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 10, y: 20 }, { x: 110, y: 90 }] }, style: {} },
     page_index: 0,
     layer: '기본',
   });
   expect(marked.error).toBeNull();
-  await uploadSample(owner);
+  await uploadSample(owner, { newVersion: true });
   await expect(sheets.getByText('v2', { exact: true })).toBeVisible();
   const v2 = await ownerApi.from('sheets').select('id').eq('project_id', project).eq('is_current', true).single();
   const v2Id = (v2.data as { id: string }).id;
@@ -185,9 +185,9 @@ test('the owner manages groups, re-sends and revokes an invitation, hands over t
   await expect(colleagueRow).toContainText('소유자');
   await expect(owner.getByText('소유자만 멤버와 권한을 관리할 수 있습니다')).toBeVisible();
   await expect(owner.getByRole('button', { name: '내보내기' })).toHaveCount(0);
-  expect((await colleague.from('projects').select('owner_id').eq('id', project).single()).data).toEqual({
-    owner_id: (await colleague.auth.getUser()).data.user!.id,
-  });
+  // The list changes first; the server's transfer follows.
+  const colleagueId = (await colleague.auth.getUser()).data.user!.id;
+  await expect.poll(async () => (await colleague.from('projects').select('owner_id').eq('id', project).single()).data).toEqual({ owner_id: colleagueId });
 
   // Leaving returns to the dashboard without the project.
   await ownRow.getByRole('button', { name: '나가기' }).click();

@@ -39,12 +39,16 @@ export async function addMember(owner: SupabaseClient, project: string, userId: 
   expect(added.error).toBeNull();
 }
 
-/** Uploads the sample as A-101.pdf through the upload dialog of the open project. */
-export async function uploadSample(page: Page) {
+/**
+ * Uploads the sample as A-101.pdf through the upload dialog of the open project. Once A-101 exists,
+ * `newVersion` answers the dialog's question: the upload becomes its next version.
+ */
+export async function uploadSample(page: Page, { newVersion = false } = {}) {
   await page.getByRole('button', { name: '도면 업로드' }).click();
   const dialog = page.getByRole('dialog', { name: '도면 업로드' });
   await dialog.getByLabel('파일 선택').setInputFiles(samplePdf());
   await expect(dialog.getByText('A-101.pdf')).toBeVisible();
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  if (newVersion) await page.getByRole('alertdialog', { name: '이미 있는 도면입니다' }).getByRole('button', { name: '새 버전으로 올리기' }).click();
   await expect(dialog).toBeHidden();
 }

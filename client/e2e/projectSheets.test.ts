@@ -15,7 +15,7 @@ test('uploads a drawing twice as two versions and opens the current and the past
   await expect(list.getByText('A-101', { exact: true })).toBeVisible();
   await expect(list.getByText('미설정')).toBeVisible();
 
-  await uploadSample(page);
+  await uploadSample(page, { newVersion: true });
   await expect(list.getByText('v2', { exact: true })).toBeVisible();
   await expect(list.locator('.vd-sheet-card')).toHaveCount(1);
 

@@ -29,6 +29,11 @@ test.describe('demo mode', () => {
     await cards.first().getByRole('button').first().click();
     await expect(page).toHaveURL(/\/projects\/demo-p1$/);
     await expect(page.getByRole('heading', { name: '판교 오피스 신축공사' })).toBeVisible();
+    // A sample drawing opens in the editor on the bundled sample plan.
+    await page.getByRole('list', { name: '도면' }).getByRole('button', { name: 'A-101 1층 평면도' }).click();
+    await expect(page.getByTestId('status-text')).toHaveText('1층 평면도.pdf · 3쪽', { timeout: 30_000 });
+    await expect(page.getByTestId('drawing-canvas')).toHaveAttribute('data-rendered-page', '0');
+    await page.getByRole('button', { name: '← 도면 목록' }).click();
     await page.getByRole('button', { name: '← 프로젝트 목록' }).click();
 
     await page.getByRole('button', { name: '로그아웃' }).click();

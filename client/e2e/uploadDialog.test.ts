@@ -1,5 +1,6 @@
-// The upload dialog against a real server: kept and de-duplicated files, a version set added
-// inline, the carry-forward preview in update mode, and the new version filed under the set.
+// The upload dialog against a real server: kept and de-duplicated files, a "new drawing" named like
+// an existing one asked about, a version set added inline, the carry-forward preview in update
+// mode, and the new version filed under the set.
 import { expect, test } from './fixtures';
 import { SAMPLE, openNewProject, samplePdf as sample } from './projectSetup';
 
@@ -18,6 +19,17 @@ test('update mode previews the carry-forward and files the new version under a v
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
   await expect(dialog).toBeHidden();
   await expect(page.locator('.vd-sheet-card')).toHaveCount(1);
+
+  // The same name as a "new drawing" would become the next version of A-101: it asks first.
+  await page.getByRole('button', { name: '도면 업로드' }).click();
+  await chooser.setInputFiles([sample('A-101.pdf')]);
+  await dialog.getByRole('button', { name: '도면 업로드' }).click();
+  const ask = page.getByRole('alertdialog', { name: '이미 있는 도면입니다' });
+  await expect(ask).toContainText('A-101 — 같은 이름의 도면이 있어');
+  await ask.getByRole('button', { name: '취소' }).click();
+  await expect(dialog).toBeVisible();
+  await dialog.getByRole('button', { name: '취소' }).click();
+  expect((await client.from('sheets').select('id').eq('sheet_no', 'A-101')).data).toHaveLength(1);
 
   await page.getByRole('button', { name: '도면 업로드' }).click();
   await dialog.getByLabel('기존 도면 갱신').check();

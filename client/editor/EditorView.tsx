@@ -5,10 +5,10 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
 import type { Engine } from '../core/engine/engine';
-import { pageKey, type Annotation, type Op, type Point } from './annotations/annotation';
+import { pageKey, type Annotation, type Op, type Point, type ReviewStatus } from './annotations/annotation';
 import { moveMany } from './annotations/editorActions';
 import { AnnotationStore } from './annotations/annotationStore';
-import { MarkupLoader } from './annotations/markupLoader';
+import { MarkupLoader, type LoadOutcome } from './annotations/markupLoader';
 import { addAnnotation } from './annotations/addStep';
 import { orderAnnotations } from './annotations/ordering';
 import { useAnnotations } from './annotations/useAnnotations';
@@ -36,9 +36,11 @@ import { PropertiesPanel } from './chrome/PropertiesPanel';
 import { ShortcutList } from './chrome/ShortcutList';
 import { HIT_TOLERANCE_PX, hitTest } from './kernels/hitTest';
 import { screenToPage } from './canvas/viewport';
-import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED, isOwn, mayChange, type EditSession } from './editing/ownership';
+import { isOwn, mayChange, type EditSession } from '../core/projects/capabilities';
+import { FOREIGN_EDIT_REFUSED, FOREIGN_TEXT_REFUSED } from './editing/foreignMarkupMessages';
 import type { LiveEditorLink } from './live/liveLink';
 import { shortcutFor } from './kernels/shortcuts';
+import { recentToolAt, withRecentTool } from './kernels/recentTools';
 import { InlineTextEditor, type InlineTextRequest } from './text/InlineTextEditor';
 import { calloutAnnotation, textAnnotation } from './tools/textRecords';
 import { TOOL_LETTERS, createToolSet, isEditingTool, toolByLetter, type ToolName } from './tools/toolCatalog';
@@ -50,18 +52,22 @@ import { ZoomBar } from './chrome/ZoomBar';
 import { openDocument, type IncomingFile } from './documents/openDocument';
 import { PDFiumEngine } from './documents/pdfiumEngine';
 import { FileSet, type OpenFile } from './files/fileSet';
-import { defaultEditorPlatform, type EditorPlatform } from './platform/editorPlatform';
+import { UnsavedMarkups } from './files/unsavedMarkups';
+import { confirm } from '../core/ui/confirmService';
+import { useT } from '../core/i18n/i18n';
+import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from './platform/editorPlatform';
 import { SheetList } from './sheets/SheetList';
 import { ThumbnailQueue } from './sheets/thumbnailQueue';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { useMeasure } from '../measure/useMeasure';
+import { boundingCentre } from '../measure/takeoff/rowCentre';
 import pdfiumWasmUrl from '@embedpdf/pdfium/pdfium.wasm?url';
 import { embeddedMarkups } from '../measure/pdf/embeddedMarkups';
 import { useMarkedPdfSave } from '../measure/pdf/useMarkedPdfSave';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
-import { useMarkupSync } from '../sync/useMarkupSync';
+import { useMarkupSync, type OwnerEditKind } from '../sync/useMarkupSync';
 import './editor.css';
 
 export interface EditorViewProps {
@@ -69,6 +75,8 @@ export interface EditorViewProps {
   /** A file to open at start (a project sheet); the empty state shows until it is ready. */
   initialFile?: IncomingFile;
   readOnly?: boolean;
+  /** Why the view is read-only: a past version (the default) or a role that may not edit. */
+  readOnlyReason?: 'version' | 'role';
   /** Opening and adding files by hand (standalone use; a project sheet turns it off). */
   allowOpen?: boolean;
   /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
@@ -83,6 +91,8 @@ export interface EditorViewProps {
   live?: LiveEditorLink | null;
   /** Where a project sheet's markups are saved; without it changes stay in memory. */
   persistence?: EditorPersistence | null;
+  /** A markup to select and show (its page, centred) once it has loaded. */
+  focusMarkupId?: string | null;
 }
 
 declare global {
@@ -96,6 +106,7 @@ export function EditorView({
   platform: givenPlatform,
   initialFile,
   readOnly = false,
+  readOnlyReason = 'version',
   allowOpen = true,
   loadMarkups,
   tool = null,
@@ -103,11 +114,15 @@ export function EditorView({
   sheetCalibrations = null,
   live = null,
   persistence = null,
+  focusMarkupId = null,
 }: EditorViewProps) {
+  const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
   const store = useMemo(() => new AnnotationStore(), []);
   const queue = useMemo(() => new ThumbnailQueue(), []);
-  const markupLoader = useMemo(() => new MarkupLoader(store), [store]);
+  const loadOutcome = useRef<(outcome: LoadOutcome) => void>(() => {});
+  const markupLoader = useMemo(() => new MarkupLoader(store, { onOutcome: (outcome) => loadOutcome.current(outcome) }), [store]);
+  const unsaved = useMemo(() => new UnsavedMarkups(), []);
   const services = useRef<{ pdf: Promise<PDFiumEngine> | null }>({ pdf: null });
   const fileSet = useMemo(
     () =>
@@ -177,28 +192,73 @@ export function EditorView({
     };
     return () => {
       if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
+      markupLoader.dispose();
       fileSet.dispose();
       void services.current.pdf?.then((pdf) => pdf.dispose());
       services.current.pdf = null;
     };
-  }, [store, fileSet]);
+  }, [store, fileSet, markupLoader]);
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
   const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  // A read-only view refuses every change where it starts, so nothing looks done that is not saved.
+  const readOnlyText = readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyRole' : 'editor.readOnlyPast') : null;
+  const readOnlyRef = useRef(readOnlyText);
+  readOnlyRef.current = readOnlyText;
+  const refused = useCallback((): boolean => {
+    if (!readOnlyRef.current) return false;
+    setStatus(readOnlyRef.current);
+    return true;
+  }, []);
+  const shown = useMemo(
+    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
+    [live, annotations, active, sync.ownerEdited],
+  );
+  latestShown.current = shown;
+  const latestSession = useRef(session);
+  latestSession.current = session;
+  // Other members' live markups are shown but not held in the store; an edit the user may make
+  // (any review, or an owner's change) first takes the shown record in, unrecorded.
+  const adopt = useCallback(
+    (ids: readonly string[], forReview = false) => {
+      const missing = ids.filter((id) => !store.getById(id));
+      if (missing.length === 0) return;
+      const byId = new Map(latestShown.current.map((a) => [a.id, a]));
+      const ops: Op[] = [];
+      for (const id of missing) {
+        const found = byId.get(id);
+        if (found && (forReview || mayChange(found, latestSession.current))) ops.push({ op: 'add', annotation: found });
+      }
+      store.applyBatch(ops, { record: false });
+    },
+    [store],
+  );
+  const reviewMarkups = useCallback(
+    (ids: readonly string[], status: ReviewStatus) => {
+      if (refused()) return;
+      adopt(ids, true);
+      sync.setReview(ids, status);
+    },
+    [refused, adopt, sync.setReview],
+  );
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
 
   // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
+  // A failed load is retried; until it succeeds nothing of that file is saved, and the user is told.
   const markupSource = loadMarkups ?? embeddedMarkups;
-  useEffect(() => {
-    for (const file of files.files) {
-      if (markupLoader.isLoaded(file.id)) continue;
-      void markupLoader.load(file.id, () => markupSource(file)).then((failure) => {
-        if (failure) setStatus(failure);
-        else sync.loaded(file.id);
-      });
+  loadOutcome.current = (outcome) => {
+    if (outcome.kind === 'loaded') {
+      unsaved.mark(outcome.fileId, outcome.records);
+      sync.loaded(outcome.fileId, outcome.records);
+      return;
     }
-  }, [files.files, markupSource, markupLoader, sync.loaded]);
+    diagnostics().warn('markup', '마크업 불러오기 실패 — 다시 시도', { file: outcome.fileId, error: outcome.error, retryInMs: outcome.retryInMs });
+    setStatus(t('editor.markupLoadRetry', { error: outcome.error, s: Math.round(outcome.retryInMs / 1000) }));
+  };
+  useEffect(() => {
+    for (const file of files.files) markupLoader.want(file.id, () => markupSource(file));
+  }, [files.files, markupSource, markupLoader]);
 
   useEffect(() => {
     if (state.kind === 'ready') {
@@ -217,21 +277,31 @@ export function EditorView({
       if (busy.current) return;
       busy.current = true;
       try {
+        // Replacing the open files closes their markups: unsaved ones are not dropped unasked.
+        const all = store.getAll();
+        if (mode === 'load' && fileSet.snapshot().files.some((f) => unsaved.unsaved(f.id, all))) {
+          const ok = await confirm({ title: t('editor.unsavedTitle'), message: t('editor.unsavedOnOpen'), confirmLabel: t('editor.openAnyway'), danger: true });
+          if (!ok) return;
+        }
         const picked = file ?? (await platform.openDrawing());
         if (!picked) return;
         setStatus(`${mode === 'load' ? '로딩' : '추가'}: ${picked.name}`);
-        if (mode === 'load') {
-          for (const f of fileSet.snapshot().files) queue.forgetFile(f.id, f.doc);
-          markupLoader.reset();
-          store.clearAll();
-        }
-        const id = mode === 'load' ? await fileSet.loadFile(picked) : await fileSet.addFile(picked);
+        const id =
+          mode === 'load'
+            ? await fileSet.loadFile(picked, (closing) => {
+                for (const f of closing) queue.forgetFile(f.id, f.doc);
+                markupLoader.reset();
+                unsaved.reset();
+                store.clearAll();
+              })
+            : await fileSet.addFile(picked);
         if (id) setPageIndex(0);
+        else if (mode === 'load' && fileSet.snapshot().state.kind === 'ready') setStatus(t('editor.openFailed', { error: fileSet.lastFailure ?? '' }));
       } finally {
         busy.current = false;
       }
     },
-    [fileSet, platform, queue, store, markupLoader],
+    [fileSet, platform, queue, store, markupLoader, unsaved, t],
   );
 
   // Until the initial file has been tried, the view shows it loading rather than the empty state.
@@ -251,49 +321,75 @@ export function EditorView({
   );
 
   const removeFile = useCallback(
-    (fileId: string) => {
+    async (fileId: string) => {
       const file = fileSet.snapshot().files.find((f) => f.id === fileId);
-      if (file) queue.forgetFile(fileId, file.doc);
+      if (!file) return;
+      const all = store.getAll();
+      const ofFile = all.filter((a) => (a.fileId ?? 'f0') === fileId);
+      if (unsaved.unsaved(fileId, all)) {
+        const message = t('editor.unsavedOnRemove', { name: file.fileName, n: ofFile.length });
+        if (!(await confirm({ title: t('editor.unsavedTitle'), message, confirmLabel: t('editor.removeAnyway'), danger: true }))) return;
+      }
+      queue.forgetFile(fileId, file.doc);
       const wasActive = fileSet.snapshot().activeId === fileId;
       markupLoader.forget(fileId);
+      unsaved.forget(fileId);
+      // The file's markups leave with it, from the store, the counts and the undo history.
+      store.discard(ofFile.map((a) => a.id));
       fileSet.removeFile(fileId);
       if (wasActive) setPageIndex(0);
     },
-    [fileSet, queue, markupLoader],
+    [fileSet, queue, markupLoader, unsaved, store, t],
   );
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
+  const shownPage = useRef(page);
+  shownPage.current = page;
+  /** Shows a file's page and centres the view on a page point. */
+  const reveal = useCallback(
+    (fileId: string, pageIndexToShow: number, at: Point) => {
+      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== shownPage.current) chooseSheet(fileId, pageIndexToShow);
+      // After React has handed the canvas its (possibly new) page.
+      setTimeout(() => controls.current?.centreOn(at), 0);
+    },
+    [fileSet, chooseSheet],
+  );
+  // A markup asked for from outside ("도면에서 보기") is selected and shown once, when it has arrived.
+  const focusedMarkup = useRef<string | null>(null);
+  useEffect(() => {
+    if (!focusMarkupId || focusedMarkup.current === focusMarkupId || state.kind !== 'ready') return;
+    const target = shown.find((a) => a.id === focusMarkupId);
+    if (!target) return;
+    focusedMarkup.current = focusMarkupId;
+    setSelection(new Set([target.id]));
+    const centre = boundingCentre(target);
+    if (centre) reveal(target.fileId ?? 'f0', target.pageIndex, centre);
+  }, [focusMarkupId, shown, state.kind, reveal]);
   const measure = useMeasure({
     engine,
     store,
-    annotations,
+    annotations: shown,
     fileId: active?.id ?? null,
     fileName: active?.fileName ?? null,
     page,
     loaded: state.kind === 'ready',
     readOnly,
+    readOnlyText,
     session,
+    adopt,
+    onEdited: (ids) => latest.current.sync.edited(ids, 'edit'),
     selection,
     sheetCalibrations,
-    markupActions: persistence ? { ...sync.listActions, remove: (ids) => deleteMarkups.current(ids) } : null,
+    markupActions: persistence ? { ...sync.listActions, setReview: reviewMarkups, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),
     select: (ids) => setSelection(new Set(ids)),
-    reveal: (fileId, pageIndexToShow, at) => {
-      if (fileId !== fileSet.snapshot().activeId || pageIndexToShow !== page) chooseSheet(fileId, pageIndexToShow);
-      // After React has handed the canvas its (possibly new) page.
-      setTimeout(() => controls.current?.centreOn(at), 0);
-    },
+    reveal,
   });
   const tools = useMemo(() => createToolSet(measure.toolHost), [measure.toolHost]);
   measure.bindCalibrateReset(() => tools.calibrate.reset());
   tools.symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const shown = useMemo(
-    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
-    [live, annotations, active, sync.ownerEdited],
-  );
-  latestShown.current = shown;
   const activeFileAnnotations = useMemo(
     () => (active ? shown.filter((a) => (a.fileId ?? 'f0') === active.id) : []),
     [shown, active],
@@ -335,6 +431,7 @@ export function EditorView({
     reviewLooks: () => latest.current.reviewLooks,
     readOnly,
     setStatus,
+    onSaved: (fileId, saved) => unsaved.mark(fileId, saved),
   });
   const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
 
@@ -343,20 +440,24 @@ export function EditorView({
   }, []);
 
   const addFromTool = useCallback(
-    (annotation: Annotation) =>
+    (annotation: Annotation) => {
+      if (refused()) return;
       addAnnotation(store, annotation, {
         activeLayer: null,
         fileId: latest.current.fileId,
         pageIndex: latest.current.page,
         preset: null,
-      }),
-    [store],
+      });
+    },
+    [store, refused],
   );
 
   const toolHost = useMemo<ToolHost>(
     () => ({
       onAnnotationAdd: addFromTool,
       onAnnotationsMove: (ids, dx, dy) => {
+        if (refused()) return;
+        adopt(ids);
         // A change to another member's markup that cannot be saved is refused, not faked.
         const movable = ids.filter((id) => {
           const found = store.getById(id);
@@ -393,35 +494,58 @@ export function EditorView({
           },
           onCancel: () => setTextRequest(null),
         }),
-      onUpdateCalloutTip: (id, tip) => reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit'),
-      onUpdateCalloutBox: (id, tl, br) => reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit'),
+      onUpdateCalloutTip: (id, tip) => {
+        if (refused()) return;
+        adopt([id]);
+        reportEdit(setCalloutTip(store, id, tip, latest.current.session), 'edit');
+      },
+      onUpdateCalloutBox: (id, tl, br) => {
+        if (refused()) return;
+        adopt([id]);
+        reportEdit(setCalloutBox(store, id, tl, br, latest.current.session), 'edit');
+      },
       getStylePreset: () => null,
       contentSnapEnabled: () => contentSnapOn.current,
       onStatusHint: setStatus,
     }),
-    [store, select, addFromTool],
+    [store, select, addFromTool, refused, adopt],
   );
 
   function report(message: string | null): void {
     if (message) setStatus(message);
   }
 
-  function reportEdit(result: { message: string | null; ids: string[] }, kind: 'move' | 'restack' | 'edit'): void {
+  function reportEdit(result: { message: string | null; ids: string[] }, kind: OwnerEditKind): void {
     report(result.message);
     latest.current.sync.edited(result.ids, kind);
   }
 
+  const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
   const activateTool = useCallback(
     (name: ToolName) => {
-      if (isEditingTool(name) && readOnly) {
-        setStatus('과거 버전 · 읽기 전용');
-        return;
-      }
+      if (isEditingTool(name) && refused()) return;
       tools.get(name).reset();
       setToolName(name);
+      if (name !== 'select' && name !== 'pan') setRecentTools((recent) => withRecentTool(recent, name));
     },
-    [readOnly, tools],
+    [refused, tools],
   );
+
+  // Save now: a project sheet writes its markups to the project, a standalone file becomes a PDF.
+  const saving = useRef(false);
+  const saveNow = useCallback(() => {
+    if (refused() || saving.current) return;
+    if (!persistence) {
+      if (!loadMarkups) markedSave.save();
+      return;
+    }
+    saving.current = true;
+    setStatus(t('editor.saving'));
+    void latest.current.sync.saveNow().then((message) => {
+      saving.current = false;
+      if (message) setStatus(message);
+    });
+  }, [refused, persistence, loadMarkups, markedSave.save, t]);
   startCalibrating.current = () => activateTool('calibrate');
 
   const selectAll = useCallback(() => {
@@ -433,6 +557,8 @@ export function EditorView({
     () => ({
       delete: (ids: string[] = [...latestSelection.current]) => {
         if (ids.length === 0) return false;
+        if (refused()) return true;
+        adopt(ids);
         const result = deleteSelection(store, ids, latest.current.session);
         report(result.message);
         if (result.ids.length > 0) setSelection((current) => new Set([...current].filter((id) => !result.ids.includes(id))));
@@ -441,6 +567,7 @@ export function EditorView({
         return true;
       },
       duplicate: () => {
+        if (refused()) return;
         const result = duplicate(store, [...latestSelection.current]);
         if (result.ids.length > 0) setSelection(new Set(result.ids));
         report(result.message);
@@ -455,6 +582,7 @@ export function EditorView({
       paste: () => {
         const fileId = latest.current.fileId;
         if (clipboard.current.length === 0 || !fileId) return false;
+        if (refused()) return true;
         const result = paste(store, clipboard.current, fileId, latest.current.page, pageKey(fileId, latest.current.page));
         setSelection(new Set(result.ids));
         report(result.message);
@@ -462,12 +590,14 @@ export function EditorView({
       },
       restack: (direction: 'front' | 'back') => {
         const ids = [...latestSelection.current];
-        if (ids.length === 0) return;
+        if (ids.length === 0 || refused()) return;
+        adopt(ids);
         reportEdit(restack(store, latest.current.pageAnnotations, ids, direction, latest.current.session), 'restack');
       },
       editText: (id: string, client: Point) => {
-        const found = store.getById(id);
+        const found = latestShown.current.find((a) => a.id === id);
         if (!found || (found.type !== 'text' && found.type !== 'callout')) return;
+        if (refused()) return;
         if (!mayChange(found, latest.current.session)) {
           setStatus(FOREIGN_TEXT_REFUSED);
           return;
@@ -478,13 +608,14 @@ export function EditorView({
           initial: found.label ?? '',
           onCommit: (text) => {
             setTextRequest(null);
-            report(editText(store, id, text).message);
+            adopt([id]);
+            reportEdit(editText(store, id, text), 'text');
           },
           onCancel: () => setTextRequest(null),
         });
       },
     }),
-    [store],
+    [store, refused, adopt],
   );
 
   deleteMarkups.current = (ids) => void commands.delete([...ids]);
@@ -552,18 +683,20 @@ export function EditorView({
           break;
         }
         case 'save':
-          if (!loadMarkups) markedSave.save();
-          else handled = false;
+          saveNow();
           break;
-        case 'recentTool':
-          handled = false;
+        case 'recentTool': {
+          const name = recentToolAt(recentTools, command.index);
+          if (name) activateTool(name);
+          else setStatus(t('editor.noRecentTool', { n: command.index }));
           break;
+        }
       }
       if (handled) e.preventDefault();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [store, commands, escape, selectAll, activateTool, loadMarkups, markedSave.save]);
+  }, [store, commands, escape, selectAll, activateTool, saveNow, recentTools, t]);
 
   const onDoubleClick = useCallback(
     (e: React.MouseEvent<HTMLDivElement>) => {
@@ -606,19 +739,25 @@ export function EditorView({
       const entries = markupMenu(targets.length, single?.type === 'text' || single?.type === 'callout', {
         editText: () => commands.editText(targets[0]!, at),
         delete: () => void commands.delete(targets),
-        duplicate: () => report(duplicateAndSelect(targets)),
+        duplicate: () => {
+          if (!refused()) report(duplicateAndSelect(targets));
+        },
         copy: () => {
           clipboard.current = copyRecords(store, targets);
           setStatus(`${clipboard.current.length}개 마크업 복사됨`);
         },
-        restack: (direction) => reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack'),
-        review: (value) => latest.current.sync.setReview(targets, value),
+        restack: (direction) => {
+          if (refused()) return;
+          adopt(targets);
+          reportEdit(restack(store, latest.current.pageAnnotations, targets, direction, latest.current.session), 'restack');
+        },
+        review: (value) => reviewMarkups(targets, value),
         reviewLabel: (value) => reviewStatuses.find((r) => r.value === value)?.label ?? value,
         tool: activateTool,
       });
       setMenu({ at, entries });
     },
-    [activateTool, commands, reviewStatuses, selectAll, store],
+    [activateTool, commands, reviewStatuses, selectAll, store, refused, adopt, reviewMarkups],
   );
 
   function duplicateAndSelect(ids: string[]): string | null {
@@ -635,7 +774,7 @@ export function EditorView({
       <header className="vd-topbar">
         <span className="vd-mark">베리드래프트</span>
         <div className="vd-actions">
-          {readOnly && <span className="vd-readonly">과거 버전 · 읽기 전용</span>}
+          {readOnly && <span className="vd-readonly">{t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast')}</span>}
           {canOpen && (
             <button type="button" className="vd-button" onClick={() => void open('load')}>
               PDF 열기
@@ -723,7 +862,13 @@ export function EditorView({
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}
-              onStyle={(style) => reportEdit(setStyle(store, selectedMarkups.map((a) => a.id), style, latest.current.session), 'edit')}
+              readOnly={readOnly}
+              onStyle={(style) => {
+                if (refused()) return;
+                const ids = selectedMarkups.map((a) => a.id);
+                adopt(ids);
+                reportEdit(setStyle(store, ids, style, latest.current.session), 'edit');
+              }}
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
@@ -741,7 +886,7 @@ export function EditorView({
             queue={queue}
             canAdd={canOpen}
             onChoose={chooseSheet}
-            onRemove={removeFile}
+            onRemove={(id) => void removeFile(id)}
             onAdd={() => void open('add')}
           />
         )}
@@ -750,7 +895,7 @@ export function EditorView({
 
       {textRequest && <InlineTextEditor request={textRequest} />}
       {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={() => setMenu(null)} />}
-      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platform.label} />
+      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
     </div>
   );
 }

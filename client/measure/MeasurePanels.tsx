@@ -2,11 +2,11 @@
 // count and fill bars, the legend and the right-docked take-off table; below it the bottom dock.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
+import { useT } from '../core/i18n/i18n';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
 import { orderAnnotations } from '../editor/annotations/ordering';
-import { mayChange } from '../editor/editing/ownership';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
@@ -26,7 +26,7 @@ interface Props {
   measure: MeasureState;
   toolName: string;
   reviewStatuses: readonly ReviewStatusRow[];
-  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<void>;
+  saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<boolean>;
 }
 
 const MIN_DOCK_HEIGHT = 160;
@@ -38,6 +38,7 @@ function useOrdered(measure: MeasureState, list: readonly Annotation[]): Annotat
 
 /** The take-off table for the chosen scope, docked right (inside the canvas) or at the bottom. */
 function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolName'>) {
+  const t = useT();
   const { options } = measure;
   const [scope, setScope] = useState<TakeoffScope>('all');
   const inScope = useMemo(
@@ -56,14 +57,14 @@ function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolNa
 
   const onRowClick = (row: TakeoffRow) => {
     options.select([row.id]);
-    const found = options.store.getById(row.id);
+    const found = options.annotations.find((a) => a.id === row.id);
     const centre = found ? boundingCentre(found) : null;
     if (centre) options.reveal(row.fileId, row.pageIndex, centre);
   };
   const onCsv = (shown: readonly TakeoffRow[], grouped: boolean) => {
     const file = takeoffCsvFile(engine, table, shown, grouped);
     saveFile(file.name, file.bytes, CSV_MEDIA_TYPE).then(
-      () => options.setStatus(`CSV 저장: ${file.name}`),
+      (saved) => options.setStatus(saved ? `CSV 저장: ${file.name}` : t('editor.saveCancelled')),
       (error: unknown) => {
         diagnostics().error('measure', 'CSV save failed', { error: String(error) });
         options.setStatus(`CSV 저장 실패: ${error instanceof Error ? error.message : String(error)}`);
@@ -123,12 +124,11 @@ function Thickness({ measure }: { measure: MeasureState }) {
       selection={options.selection}
       onSelect={(row) => options.select([row.id])}
       onColour={(row, colour) => measure.edits.setColour([row.id], colour)}
-      onThickness={(row, value) => {
-        const found = options.store.getById(row.id);
-        if (!found || !mayChange(found, options.session)) return;
-        const calibration = calibrationOf(measure.calibrations, found.fileId, found.pageIndex);
-        options.store.apply({ op: 'update', id: row.id, changes: thicknessChanges(engine, found, calibration, value) });
-      }}
+      onThickness={(row, value) =>
+        measure.edits.setThickness(row.id, (found) =>
+          thicknessChanges(engine, found, calibrationOf(measure.calibrations, found.fileId, found.pageIndex), value),
+        )
+      }
     />
   );
 }

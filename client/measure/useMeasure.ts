@@ -8,7 +8,7 @@ import type { Engine } from '../core/engine/engine';
 import type { Calibration, CalibrationMap, DisplayAreaUnit } from '../core/engine/measure';
 import type { Annotation, Point } from '../editor/annotations/annotation';
 import type { AnnotationStore } from '../editor/annotations/annotationStore';
-import type { EditSession } from '../editor/editing/ownership';
+import type { EditSession } from '../core/projects/capabilities';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibration/calibrationMap';
 import { applyDetectedScale } from './calibration/detectedScale';
 import { knownLengthOutcome } from './calibration/knownLength';
@@ -27,6 +27,7 @@ export const DEFAULT_DOCK_HEIGHT = 280;
 export interface MeasureOptions {
   engine: Engine | null;
   store: AnnotationStore;
+  /** What the sheet shows: the store with other members' live markups merged in. */
   annotations: readonly Annotation[];
   fileId: string | null;
   fileName: string | null;
@@ -34,7 +35,13 @@ export interface MeasureOptions {
   /** Whether a drawing is shown (the status line warns about a missing scale only then). */
   loaded: boolean;
   readOnly: boolean;
+  /** What an edit is refused with while the view is read-only. */
+  readOnlyText?: string | null;
   session: EditSession | null;
+  /** Brings shown markups the store does not hold into it before they are edited. */
+  adopt?(ids: readonly string[]): void;
+  /** The ids an edit of the take-off views just changed (an owner's edits of others' are saved). */
+  onEdited?(ids: readonly string[]): void;
   selection: ReadonlySet<string>;
   sheetCalibrations?: SheetCalibrations | null;
   setStatus(text: string): void;
@@ -121,11 +128,10 @@ export function useMeasure(options: MeasureOptions) {
       const measure = latest.current.options.engine?.measure;
       if (!request || !measure) return;
       const outcome = knownLengthOutcome(measure, request, value);
-      if (outcome.kind === 'ignored') return;
-      setKnownMm(value);
       if (outcome.kind === 'failed') {
         diagnostics().warn('measure', 'calibration failed', { error: outcome.error });
       } else {
+        setKnownMm(value);
         setCalibration(outcome.calibration);
       }
       latest.current.options.setStatus(outcome.message);
@@ -160,7 +166,17 @@ export function useMeasure(options: MeasureOptions) {
     badge: calibration && measure ? scaleBadge(measure, calibration) : NO_SCALE_BADGE,
   };
 
-  const edits = useMemo(() => new TakeoffEdits(options.store, () => latest.current.options.session), [options.store]);
+  const edits = useMemo(
+    () =>
+      new TakeoffEdits(options.store, {
+        session: () => latest.current.options.session,
+        refusal: () => latest.current.options.readOnlyText ?? null,
+        report: (text) => latest.current.options.setStatus(text),
+        adopt: (ids) => latest.current.options.adopt?.(ids),
+        edited: (ids) => latest.current.options.onEdited?.(ids),
+      }),
+    [options.store],
+  );
 
   return {
     engine,

@@ -46,6 +46,20 @@ describe('autosave', () => {
     expect(persist).toHaveBeenCalledTimes(1);
   });
 
+  it('the save command writes at once, and holds back while the markups have not loaded', async () => {
+    const { persist, statuses, autosave, input } = setUp();
+    autosave.update(input([mark('a')], { loaded: false }));
+    expect(await autosave.saveNow()).toBeNull();
+    autosave.seed([], 'f0');
+    autosave.update(input([mark('a'), mark('theirs', undefined, 'other')]));
+    expect(await autosave.saveNow()).toBe(1);
+    expect(persist.mock.calls.map((call) => call[0].map((a) => a.id))).toEqual([['a']]);
+    expect(statuses.at(-1)).toBe('saved');
+    // The pending autosave of the same change was folded into it.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+
   it('sends nothing before the file loaded, for a read-only view, or after undoing back to the saved state', async () => {
     const { persist, autosave, input } = setUp();
     autosave.update(input([mark('a')], { loaded: false }));

@@ -101,6 +101,29 @@ export class MarkupAutosave {
   }
 
   /**
+   * Saves the current own list at once (the save command). Resolves to the number of markups
+   * saved, or null when this view may not save yet (markups not loaded, read-only, no target);
+   * rejects with the target's error.
+   */
+  async saveNow(): Promise<number | null> {
+    const target = this.target();
+    if (!target || this.input.readOnly || !this.input.loaded) return null;
+    this.cancel();
+    const own = this.own();
+    this.setStatus('saving');
+    try {
+      await target(own, this.known);
+    } catch (error) {
+      diagnostics().warn('markup', '저장 실패', { err: error instanceof Error ? error.message : String(error) });
+      if (!this.timer) this.setStatus('error');
+      throw error;
+    }
+    this.saved(own);
+    if (!this.timer) this.setStatus('saved');
+    return own.length;
+  }
+
+  /**
    * Page hidden or view closing: a pending save runs at once. The status is left as it is on
    * failure. When the page itself may be going away, the one-request leave save goes out first.
    */

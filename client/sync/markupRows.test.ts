@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
-import { annotationToRow, hasChanged, ownMarkupsOfFile, rowToAnnotation, snapshotOf, type MarkupRow } from './markupRows';
+import { annotationToRow, hasChanged, ownMarkupsOfFile, readMarkupRows, rowToAnnotation, snapshotOf, type MarkupRow } from './markupRows';
 
 function record(over: Partial<Annotation> = {}): Annotation {
   return {
@@ -84,6 +84,26 @@ describe('row reader', () => {
     expect(read.type).toBe('rect');
     expect(Date.parse(read.createdAt)).not.toBeNaN();
     expect(read.updatedAt).toBe(read.createdAt);
+  });
+});
+
+describe('reading rows for the canvas', () => {
+  it('skips a row without a drawable geometry and gives a missing style none', () => {
+    const points = [{ x: 1, y: 2 }];
+    const rows = [
+      row({ ann_id: 'good', payload: { type: 'rect', geometry: { type: 'rect', points }, style: { strokeColor: '#123456' } } }),
+      row({ ann_id: 'no-style', payload: { type: 'text', geometry: { type: 'point', points } } }),
+      row({ ann_id: 'no-geometry', payload: { type: 'rect', style: {} } }),
+      row({ ann_id: 'bad-point', payload: { type: 'line', geometry: { type: 'line', points: [{ x: 1, y: 'NaN' }] } } }),
+      row({ ann_id: 'odd-type', payload: { type: 'rect', geometry: { type: 'blob', points } } }),
+      row({ ann_id: 'no-payload', payload: null }),
+    ];
+    const { records, skipped } = readMarkupRows(rows);
+    expect(records.map((a) => [a.id, a.style])).toEqual([
+      ['good', { strokeColor: '#123456' }],
+      ['no-style', {}],
+    ]);
+    expect(skipped.map((r) => r.ann_id)).toEqual(['no-geometry', 'bad-point', 'odd-type', 'no-payload']);
   });
 });
 

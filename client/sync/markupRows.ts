@@ -1,6 +1,7 @@
 // The two mappings between a `markups` row and the annotation record, plus snapshots of what was
 // last saved and the change test autosave runs on every store change.
 import { BASE_LAYER, DEFAULT_FILE_ID, REVIEW_STATUSES, type Annotation, type ReviewStatus } from '../editor/annotations/annotation';
+import { readGeometry, readStyle } from '../editor/annotations/recordShape';
 
 /** A `markups` row as the client reads it (server-managed columns may be missing from a select). */
 export interface MarkupRow {
@@ -62,6 +63,25 @@ export function rowToAnnotation(row: MarkupRow): Annotation {
   record.updatedAt = timeText(row.updated_at, readAt);
   if (row.layer != null) record.layer = row.layer;
   return record as Annotation;
+}
+
+export interface ReadRows {
+  records: Annotation[];
+  /** Rows that cannot be drawn (no usable geometry): left out so that one bad row breaks nothing. */
+  skipped: MarkupRow[];
+}
+
+/** Rows as records the canvas can draw: a missing style reads as none, a row without geometry is skipped. */
+export function readMarkupRows(rows: readonly MarkupRow[]): ReadRows {
+  const records: Annotation[] = [];
+  const skipped: MarkupRow[] = [];
+  for (const row of rows) {
+    const record = rowToAnnotation(row);
+    const geometry = readGeometry(record.geometry);
+    if (geometry) records.push({ ...record, geometry, style: readStyle(record.style) });
+    else skipped.push(row);
+  }
+  return { records, skipped };
 }
 
 /** The payload stored for a record: times as ISO text, the server-managed keys left out. */

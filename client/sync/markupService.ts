@@ -4,7 +4,8 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
 import { readAllRows } from '../core/backend/readAllRows';
 import type { Annotation } from '../editor/annotations/annotation';
-import { annotationToRow, rowToAnnotation, type MarkupRow } from './markupRows';
+import { diagnostics } from '../core/diagnostics/diagnostics';
+import { annotationToRow, readMarkupRows, type MarkupRow, type ReadRows } from './markupRows';
 
 export type Backend = SupabaseClient | null;
 
@@ -46,9 +47,12 @@ function count(value: unknown): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
 }
 
-/** The sheet's live markups as records, oldest first (the editor draws them in its own order). */
-export async function loadSheetMarkups(client: Backend, sheetId: string): Promise<Annotation[]> {
-  if (!client) return [];
+/**
+ * The sheet's live markups as records, oldest first (the editor draws them in its own order), and
+ * the rows that could not be read as drawable markups (logged here; callers may tell the user).
+ */
+export async function readSheetMarkups(client: Backend, sheetId: string): Promise<ReadRows> {
+  if (!client) return { records: [], skipped: [] };
   const rows = await readAllRows<MarkupRow>(
     (from, to) =>
       client
@@ -61,7 +65,15 @@ export async function loadSheetMarkups(client: Backend, sheetId: string): Promis
         .range(from, to),
     '마크업을 불러오지 못했습니다',
   );
-  return rows.map(rowToAnnotation);
+  const read = readMarkupRows(rows);
+  if (read.skipped.length > 0) {
+    diagnostics().warn('markup', '읽을 수 없는 마크업 행을 건너뜀', { sheet: sheetId, annIds: read.skipped.map((row) => row.ann_id) });
+  }
+  return read;
+}
+
+export async function loadSheetMarkups(client: Backend, sheetId: string): Promise<Annotation[]> {
+  return (await readSheetMarkups(client, sheetId)).records;
 }
 
 /** The project's live rows as stored (the project annotations view). */

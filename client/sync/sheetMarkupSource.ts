@@ -4,7 +4,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import { backfillSheet } from './backfill';
-import { loadSheetMarkups } from './markupService';
+import { readSheetMarkups } from './markupService';
 
 export interface MarkupSourceFile {
   fileName: string;
@@ -15,10 +15,17 @@ export function sheetMarkupSource(
   client: SupabaseClient,
   sheetId: string,
   editable: boolean,
+  /** Told how many stored rows could not be read as markups (they are left out). */
+  onSkipped: (count: number) => void = () => {},
 ): (file: MarkupSourceFile) => Promise<readonly Annotation[]> {
   let backfill: Promise<unknown> | null = null;
+  const load = async () => {
+    const { records, skipped } = await readSheetMarkups(client, sheetId);
+    if (skipped.length > 0) onSkipped(skipped.length);
+    return records;
+  };
   return async (file) => {
-    const rows = await loadSheetMarkups(client, sheetId);
+    const rows = await load();
     if (rows.length > 0 || !editable || !/\.pdf$/i.test(file.fileName)) return rows;
     backfill ??= backfillSheet(client, sheetId, async () => {
       const { deserializeStrict } = await import('../measure/pdf/pdfSerializer');
@@ -30,6 +37,6 @@ export function sheetMarkupSource(
       (error: unknown) => diagnostics().warn('markup', '내장 마크업 가져오기 실패', { err: String(error) }),
     );
     await backfill;
-    return loadSheetMarkups(client, sheetId);
+    return load();
   };
 }

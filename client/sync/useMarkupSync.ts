@@ -3,11 +3,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Annotation, ReviewStatus } from '../editor/annotations/annotation';
 import type { AnnotationStore } from '../editor/annotations/annotationStore';
-import type { EditSession } from '../editor/editing/ownership';
+import { can, type EditSession } from '../core/projects/capabilities';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave } from './markupAutosave';
 import { applyReview, applyVisibility } from './markupCommands';
 import { isOwnMarkup } from './markupRows';
+import { useT } from '../core/i18n/i18n';
 
 export interface MarkupSyncOptions {
   store: AnnotationStore;
@@ -20,13 +21,17 @@ export interface MarkupSyncOptions {
   setStatus(message: string): void;
 }
 
-export type OwnerEditKind = 'move' | 'restack' | 'edit';
+export type OwnerEditKind = 'move' | 'restack' | 'edit' | 'text';
 
 const OWNER_EDIT_FAILED: Record<OwnerEditKind, string> = {
   move: '이동 저장에 실패했습니다',
   restack: '순서 저장에 실패했습니다',
   edit: '수정 저장에 실패했습니다',
+  text: '수정 저장에 실패했습니다 (재시도해 주세요)',
 };
+/** The server changed no row: the edit did not reach it. */
+const OWNER_EDIT_REFUSED = '수정 권한이 없습니다';
+const TEXT_EDITED = '텍스트를 수정했습니다';
 
 /** What the markup list offers beyond local edits: review for everyone editing, publish and delete when saved. */
 export interface MarkupListActions {
@@ -44,8 +49,13 @@ export interface MarkupSync {
   /** The badge: only when the view saves somewhere. */
   saveStatus: SaveStatus | null;
   retry(): void;
-  /** A file's markups finished loading from the backend. */
-  loaded(fileId: string): void;
+  /**
+   * The save command: writes the own markups of the active file now. Resolves to what the status
+   * line says; null when the view does not save anywhere.
+   */
+  saveNow(): Promise<string | null>;
+  /** A file's markups finished loading from the backend: these records are what the server holds. */
+  loaded(fileId: string, records: readonly Annotation[]): void;
   /** Markups just deleted from the store by the delete command. */
   deleted(ids: readonly string[]): void;
   /** Markups just changed in the store by an edit; foreign ones are saved through the owner path. */
@@ -68,8 +78,8 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
   const [live, setLive] = useState(() => persistence?.live?.active() ?? false);
   const ownerEdited = useRef(new Set<string>());
   const userId = session?.userId ?? null;
-  const latest = useRef({ session, setStatus, persistence });
-  latest.current = { session, setStatus, persistence };
+  const latest = useRef({ session, setStatus, persistence, annotations });
+  latest.current = { session, setStatus, persistence, annotations };
 
   const autosave = useMemo(
     () => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: setSaveStatus }) : null),
@@ -95,20 +105,28 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     };
   }, [autosave]);
 
+  // Seeded with the loaded records only: markups drawn while the load was failing are not on the
+  // server yet, so the next autosave writes them.
   const loaded = useCallback(
-    (loadedId: string) => {
-      autosave?.seed(store.getAll().filter((a) => (a.fileId ?? 'f0') === loadedId), loadedId);
+    (loadedId: string, records: readonly Annotation[]) => {
+      autosave?.seed(records, loadedId);
       setLoadedFiles((current) => new Set([...current, loadedId]));
     },
-    [autosave, store],
+    [autosave],
   );
 
   const deleted = useCallback(
     (ids: readonly string[]) => {
       const onDelete = latest.current.persistence?.onDeleteMarkups;
       if (!onDelete || ids.length === 0) return;
-      // Markups that never reached the server are gone once the store lost them.
-      const localOnly = ids.filter((id) => !autosave?.wasStored(id)).length;
+      // Own markups that never reached the server are gone once the store lost them (another
+      // member's, shown from the live session, always came from the server).
+      const before = new Map(latest.current.annotations.map((a) => [a.id, a]));
+      const userId = latest.current.session?.userId ?? null;
+      const localOnly = ids.filter((id) => {
+        const record = before.get(id);
+        return record !== undefined && isOwnMarkup(record, userId) && !autosave?.wasStored(id);
+      }).length;
       onDelete(ids).then(
         (count) => {
           autosave?.forget(ids);
@@ -123,12 +141,18 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
   const edited = useCallback(
     (ids: readonly string[], kind: OwnerEditKind) => {
       const { session: current, persistence: p } = latest.current;
-      if (!p?.onOwnerEditMarkup || current?.role !== 'owner') return;
+      if (!p?.onOwnerEditMarkup || !current || !can(current.role, 'editAnyMarkup')) return;
       for (const id of ids) {
         const record = store.getById(id);
         if (!record || isOwnMarkup(record, current.userId)) continue;
         ownerEdited.current.add(id);
-        p.onOwnerEditMarkup(record).catch(() => latest.current.setStatus(OWNER_EDIT_FAILED[kind]));
+        p.onOwnerEditMarkup(record).then(
+          (changed) => {
+            if (changed === 0) latest.current.setStatus(OWNER_EDIT_REFUSED);
+            else if (kind === 'text') latest.current.setStatus(TEXT_EDITED);
+          },
+          () => latest.current.setStatus(OWNER_EDIT_FAILED[kind]),
+        );
       }
     },
     [store],
@@ -160,18 +184,32 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
     [store],
   );
 
-  const canPublish = session?.role === 'owner' || session?.role === 'editor';
+  const canPublish = can(session?.role, 'publishMarkups');
   const publishAction = persistence?.onPublishMarkups && !readOnly ? publish : null;
-  const isOwner = session?.role === 'owner';
+  const isOwner = can(session?.role, 'editAnyMarkup');
   const listActions = useMemo<MarkupListActions>(
     () => ({ setReview, publish: publishAction, canPublish, remove: null, me: userId, isOwner }),
     [setReview, publishAction, canPublish, userId, isOwner],
   );
 
+  const t = useT();
+  const saveNow = useCallback(async (): Promise<string | null> => {
+    if (!autosave) return null;
+    try {
+      const saved = await autosave.saveNow();
+      if (saved === null) return t('editor.saveHeld');
+      const published = store.getAll().filter((a) => (a.fileId ?? 'f0') === (fileId ?? 'f0') && a.visibility === 'published').length;
+      return t('editor.savedToProject', { saved, published });
+    } catch (error) {
+      return t('editor.saveFailed', { error: failureText(error) });
+    }
+  }, [autosave, store, fileId, t]);
+
   return {
     listActions,
     saveStatus: persistence && !readOnly ? saveStatus : null,
     retry: () => void autosave?.retry(),
+    saveNow,
     loaded,
     deleted,
     edited,

@@ -99,7 +99,7 @@ FloodFill flood_fill(const RgbaImage& image, int seed_x, int seed_y, int thresho
   const std::size_t width = static_cast<std::size_t>(image.width);
   const std::size_t height = static_cast<std::size_t>(image.height);
   const std::uint8_t* rgba = image.rgba.data();
-  FloodFill fill{FillMask{image.width, image.height}, false, 0, PixelBox{seed_x, seed_y, seed_x, seed_y}};
+  FloodFill fill{FillMask{image.width, image.height}, false, false, 0, PixelBox{seed_x, seed_y, seed_x, seed_y}};
   FillMask& mask = fill.mask;
   const auto open = [&](std::size_t index) {
     return !mask.test(index) && is_passable_pixel(rgba + index * 4, threshold);
@@ -126,8 +126,13 @@ FloodFill flood_fill(const RgbaImage& image, int seed_x, int seed_y, int thresho
     fill.box.right = std::max(fill.box.right, static_cast<int>(right));
     fill.box.top = std::min(fill.box.top, static_cast<int>(y));
     fill.box.bottom = std::max(fill.box.bottom, static_cast<int>(y));
-    if (fill.filled_pixels >= kFillPixelCap || y == 0 || y + 1 == height) {
+    if (y == 0 || y + 1 == height) {
       fill.escaped = true;
+      break;
+    }
+    if (fill.filled_pixels >= kFillPixelCap) {
+      fill.escaped = true;
+      fill.capped = true;
       break;
     }
     for (const std::size_t next_row : {row - width, row + width}) {
@@ -224,9 +229,11 @@ AreaFill fill_area_outline(const RgbaImage& image, PagePoint seed, double scale,
   if (!is_passable_pixel(image.rgba.data() + seed_index * 4, clamped)) return {FillStatus::seed_on_boundary, {}, 0};
 
   const FloodFill fill = flood_fill(image, x, y, clamped);
-  if (fill.escaped || fill.filled_pixels < 4) return {FillStatus::open_region, {}, fill.filled_pixels};
+  if (fill.capped) return {FillStatus::region_too_large, {}, fill.filled_pixels};
+  if (fill.escaped) return {FillStatus::open_region, {}, fill.filled_pixels};
+  if (fill.filled_pixels < 4) return {FillStatus::region_too_small, {}, fill.filled_pixels};
   const std::vector<PagePoint> outline = trace_outline(fill.mask, fill.box);
-  if (outline.size() < 3) return {FillStatus::open_region, {}, fill.filled_pixels};
+  if (outline.size() < 3) return {FillStatus::region_too_small, {}, fill.filled_pixels};
 
   std::vector<PagePoint> polygon = simplify_ring(outline, std::max(kMinSimplifyTolerancePx, scale));
   for (PagePoint& point : polygon) {

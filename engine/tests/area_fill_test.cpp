@@ -85,7 +85,7 @@ TEST(AreaFill, RefusesClicksThatDoNotEnclose) {
       {"right of the bitmap", bitmap, {40, 10}, 1, FillStatus::seed_outside},
       {"below the bitmap at scale 2", bitmap, {10, 15}, 2, FillStatus::seed_outside},
       {"not a number", bitmap, {nan, 10}, 1, FillStatus::seed_outside},
-      {"too small", pocket, {6, 6}, 1, FillStatus::open_region},
+      {"too small", pocket, {6, 6}, 1, FillStatus::region_too_small},
       {"no render scale", bitmap, {10, 10}, 0, FillStatus::no_image},
   };
   for (const Case& c : cases) {
@@ -119,11 +119,11 @@ TEST(AreaFill, TransparentPixelsAreWalls) {
   EXPECT_EQ(veridraft::fill_area_outline(bitmap.image(), {10, 10}, 1, 128).status, FillStatus::filled);
 }
 
-TEST(AreaFill, RegionsAboveThePixelCapCountAsOpen) {
+TEST(AreaFill, RegionsAboveThePixelCapAreTooLarge) {
   Bitmap bitmap{2100, 2000};
   bitmap.wall(0, 0, 2099, 1999);  // 2098 × 1998 = 4,191,804 enclosed pixels
   const auto over = veridraft::fill_area_outline(bitmap.image(), {100, 100}, 1, 128);
-  EXPECT_EQ(over.status, FillStatus::open_region);
+  EXPECT_EQ(over.status, FillStatus::region_too_large);
   EXPECT_GE(over.filled_pixels, veridraft::kFillPixelCap);
 
   bitmap.wall(0, 1000, 2099, 1999);  // split: the upper room is 2098 × 999

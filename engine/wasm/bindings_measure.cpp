@@ -195,6 +195,8 @@ std::string_view fill_status_name(FillStatus status) {
     case FillStatus::seed_outside: return "seedOutside";
     case FillStatus::seed_on_boundary: return "seedOnBoundary";
     case FillStatus::open_region: return "openRegion";
+    case FillStatus::region_too_large: return "regionTooLarge";
+    case FillStatus::region_too_small: return "regionTooSmall";
   }
   return "noImage";
 }

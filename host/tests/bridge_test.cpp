@@ -105,6 +105,17 @@ TEST_F(Bridge, ThePageFetchesItsOwnFilesFromTheScheme) {
   EXPECT_EQ(testing::evaluate(*suite->page, QStringLiteral("window.fetchedBytes")).toInt(), wasm.size());
 }
 
+// The client mirrors its routes in the address and keeps its session in the page's storage: the
+// scheme must be an origin of its own, not a "local" one whose path cannot change.
+TEST_F(Bridge, ThePageIsAnOriginWhoseAddressAndStorageTheClientMayUse) {
+  const QString script = QStringLiteral(
+      "(() => { history.pushState(null, '', '/projects/abc'); const pushed = location.href;"
+      " history.replaceState(null, '', '/'); localStorage.setItem('veridraft.probe', '1');"
+      " return [pushed, location.href, location.origin, localStorage.getItem('veridraft.probe'), isSecureContext].join(' '); })()");
+  EXPECT_EQ(testing::evaluate(*suite->page, script).toString(),
+            QStringLiteral("veridraft://app/projects/abc veridraft://app/ veridraft://app 1 true"));
+}
+
 TEST_F(Bridge, OpenDialogAsksForPdfAndItsPathCanBeReadButNotWritten) {
   {
     QFile file{path(QStringLiteral("plan.pdf"))};
@@ -180,7 +191,7 @@ TEST_F(Bridge, UpdateDownloadReportsStartedAndProgressThenInstallsAndRestarts) {
   suite->releases.put(QStringLiteral("/releases/beta/veridraft"), kRelease);
   suite->releases.put(QStringLiteral("/releases/beta/latest.json"),
                       QStringLiteral(R"({"version":"2.0.0","notes":"새 기능","url":"veridraft","signature":"%1","pub_date":"2026-12-16T00:00:00Z"})")
-                          .arg(QString::fromLatin1(suite->key.signature_file(kRelease).toLatin1().toBase64()))
+                          .arg(QString::fromLatin1(suite->key.signature_file(kRelease, QStringLiteral("version:2.0.0 file:veridraft")).toLatin1().toBase64()))
                           .toUtf8());
   const auto checked = invoke(QStringLiteral("update_check"));
   ASSERT_TRUE(checked[QStringLiteral("ok")].toBool()) << checked[QStringLiteral("error")].toString().toStdString();

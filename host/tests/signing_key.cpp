@@ -32,7 +32,7 @@ QString SigningKey::public_key_setting() const {
   return QString::fromLatin1(file.toBase64());
 }
 
-QString SigningKey::signature_file(const QByteArray& data, bool prehashed) const {
+QString SigningKey::signature_file(const QByteArray& data, const QString& trusted_comment, bool prehashed) const {
   QByteArray message = data;
   if (prehashed) {
     message = QByteArray(crypto_generichash_BYTES_MAX, '\0');
@@ -41,7 +41,7 @@ QString SigningKey::signature_file(const QByteArray& data, bool prehashed) const
                        static_cast<unsigned long long>(data.size()), nullptr, 0);
   }
   const QByteArray signature = sign(message, secret_key_);
-  const QByteArray trusted = "timestamp:1765843200\tfile:veridraft";
+  const QByteArray trusted = trusted_comment.toUtf8();
   const QByteArray global = sign(signature + trusted, secret_key_);
   const QByteArray block = QByteArray{prehashed ? "ED" : "Ed"} + bytes_of(key_id_.data(), 8) + signature;
   return QString::fromLatin1("untrusted comment: signature from minisign secret key\n" + block.toBase64() +

@@ -15,8 +15,9 @@ class SigningKey {
 
   // Base64 of the public key file (how the program's setting carries it).
   QString public_key_setting() const;
-  // The signature file for `data`: "Ed" signs the data, "ED" its BLAKE2b-512 digest.
-  QString signature_file(const QByteArray& data, bool prehashed = true) const;
+  // The signature file for `data` with `trusted_comment` (what `minisign -t` takes): "Ed" signs the
+  // data, "ED" its BLAKE2b-512 digest.
+  QString signature_file(const QByteArray& data, const QString& trusted_comment, bool prehashed = true) const;
 
  private:
   std::array<std::uint8_t, 8> key_id_;

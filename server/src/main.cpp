@@ -172,7 +172,9 @@ int main(int argc, char** argv) {
     if (local_mailbox) {
       router.add(std::string{mail::kLocalMailboxPath}, mail::local_mailbox_route(settings->data_dir / "outbox"));
     }
-    router.add("/client-config.json", app::client_config_route(settings->public_url, keys.publishable, mailbox_url));
+    router.add("/client-config.json",
+               http::with_cors(app::client_config_route(settings->public_url, keys.publishable, mailbox_url),
+                               cors_origins));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);

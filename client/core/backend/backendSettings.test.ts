@@ -33,6 +33,23 @@ describe('backend settings', () => {
     expect(await loadBackendSettings('veridraft://app', refuse, none, host)).toEqual({ url: 'https://api.example', publishableKey: 'sb_host' });
   });
 
+  it('asks the backend the desktop host names when the host has no key', async () => {
+    const asked: string[] = [];
+    const answer = (body: unknown) => (url: string | URL | Request) => {
+      asked.push(String(url));
+      return Promise.resolve(new Response(JSON.stringify(body), { headers: { 'content-type': 'application/json' } }));
+    };
+    const host = { backendUrl: 'http://127.0.0.1:8080/', publishableKey: '', webOrigin: 'http://127.0.0.1:8080' };
+    expect(await loadBackendSettings('veridraft://app', answer({ backendUrl: 'http://127.0.0.1:8080', publishableKey: 'sb_served' }), none, host)).toEqual({
+      url: 'http://127.0.0.1:8080',
+      publishableKey: 'sb_served',
+    });
+    expect(asked).toEqual(['http://127.0.0.1:8080/client-config.json']);
+    // A backend that announces no key leaves demo mode on.
+    expect(await loadBackendSettings('veridraft://app', answer({ publishableKey: '' }), none, host)).toEqual(none);
+    expect(await loadBackendSettings('veridraft://app', () => Promise.reject(new Error('offline')), none, host)).toEqual(none);
+  });
+
   it('falls back when the request fails and uses a served JSON config', async () => {
     expect(await loadBackendSettings(origin, () => Promise.reject(new Error('offline')), none, null)).toEqual(none);
     const served = new Response(JSON.stringify({ backendUrl: origin, publishableKey: 'sb_x' }), { headers: { 'content-type': 'application/json' } });

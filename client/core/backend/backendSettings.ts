@@ -34,9 +34,22 @@ export function resolveSettings(build: BackendSettings, served: unknown, origin:
   return build;
 }
 
+/** The configuration a server announces at `base`; null when it answers with anything but JSON. */
+async function fetchServedConfig(base: string, fetchFn: typeof fetch): Promise<unknown> {
+  try {
+    const response = await fetchFn(`${base}${CLIENT_CONFIG_PATH}`, { cache: 'no-store', headers: { Accept: 'application/json' } });
+    // A server without this file answers with the client's index page: only JSON counts.
+    if (response.ok && (response.headers.get('content-type') ?? '').includes('json')) return (await response.json()) as unknown;
+  } catch {
+    // Unreachable: keep the other settings.
+  }
+  return null;
+}
+
 /**
- * The desktop program's own settings when it hands them over (it serves the client itself, so there is
- * no configuration file to ask for); otherwise asks the serving origin. Any failure keeps the build's settings.
+ * The desktop program's own settings when it hands them over with a key (it serves the client itself,
+ * so there is no configuration file at the page's origin); without a key it names the backend, which
+ * is asked like a serving origin. Otherwise asks the serving origin. Any failure keeps the build's settings.
  */
 export async function loadBackendSettings(
   origin: string,
@@ -44,16 +57,14 @@ export async function loadBackendSettings(
   build: BackendSettings = buildSettings(),
   hostSettings: unknown = hostProvidedSettings(),
 ): Promise<BackendSettings> {
-  if (hostSettings) return resolveSettings(build, hostSettings, origin);
-  let served: unknown = null;
-  try {
-    const response = await fetchFn(`${origin}${CLIENT_CONFIG_PATH}`, { cache: 'no-store', headers: { Accept: 'application/json' } });
-    // A server without this file answers with the client's index page: only JSON counts.
-    if (response.ok && (response.headers.get('content-type') ?? '').includes('json')) served = await response.json();
-  } catch {
-    served = null;
+  if (hostSettings !== null && typeof hostSettings === 'object') {
+    const { backendUrl, publishableKey } = hostSettings as Record<string, unknown>;
+    const hostBackend = typeof backendUrl === 'string' ? backendUrl.trim().replace(/\/+$/, '') : '';
+    const hostKey = typeof publishableKey === 'string' ? publishableKey.trim() : '';
+    if (hostKey || !hostBackend) return resolveSettings(build, hostSettings, origin);
+    return resolveSettings(build, await fetchServedConfig(hostBackend, fetchFn), hostBackend);
   }
-  return resolveSettings(build, served, origin);
+  return resolveSettings(build, await fetchServedConfig(origin, fetchFn), origin);
 }
 
 /** Settings the desktop host passes on its bridge ({ backendUrl, publishableKey, webOrigin }). */

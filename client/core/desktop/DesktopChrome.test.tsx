@@ -1,5 +1,6 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it, vi } from 'vitest';
+import { LangProvider } from '../i18n/i18n';
 import type { DesktopBridge, UpdateDownloadEvent } from '../platform/desktopBridge';
 import { DesktopChrome, RestartToUpdateButton } from './DesktopChrome';
 import { UpdateFlow } from './updateFlow';
@@ -36,6 +37,17 @@ describe('desktop chrome', () => {
     const html = renderToStaticMarkup(<DesktopChrome flow={flow} />);
     expect(html).toContain('title="마크업 속도 개선"');
     expect(html).toContain('>재시작하여 업데이트 · v1.4.0</button>');
+  });
+
+  it('speaks the shell’s language', async () => {
+    const flow = new UpdateFlow(offeringHost(null), quietLog);
+    await flow.check();
+    const html = renderToStaticMarkup(
+      <LangProvider lang="en">
+        <DesktopChrome flow={flow} />
+      </LangProvider>,
+    );
+    expect(html).toContain('>Restart to update · v1.4.0</button>');
   });
 
   it('shows nothing while idle or outside the desktop', () => {

@@ -1,15 +1,19 @@
 // The desktop chrome beside the app shell: the update badge while downloading and the restart button
-// once an update is ready. Mounted once at start-up on the desktop platform.
+// once an update is ready. Mounted once at start-up on the desktop platform, inside the shell's
+// language.
 import { useEffect, type CSSProperties } from 'react';
+import { useT } from '../i18n/i18n';
 import { desktopUpdateFlow, useUpdateState } from './desktopUpdates';
 import { downloadBadgeText, restartButtonText } from './updateState';
 import type { UpdateFlow } from './updateFlow';
 
+// Bottom left, beside the diagnostics launcher and above the editor's status line: the right corner
+// belongs to the help button, the status box and the sheet editor's bar.
 const cornerStyle: CSSProperties = {
   position: 'fixed',
-  right: 12,
-  bottom: 12,
-  zIndex: 1000,
+  left: 56,
+  bottom: 32,
+  zIndex: 650,
   font: '13px/1.4 system-ui, sans-serif',
 };
 
@@ -35,16 +39,18 @@ const buttonStyle: CSSProperties = {
  * version-gate banner shows the same button. */
 export function RestartToUpdateButton({ flow = desktopUpdateFlow(), style }: { flow?: UpdateFlow | null; style?: CSSProperties }) {
   const state = useUpdateState(flow);
+  const t = useT();
   if (state.status !== 'ready' || !flow) return null;
   return (
     <button type="button" style={style ?? buttonStyle} title={state.notes} onClick={() => void flow.restartToUpdate()}>
-      {restartButtonText(state.version)}
+      {restartButtonText(t, state.version)}
     </button>
   );
 }
 
 export function DesktopChrome({ flow = desktopUpdateFlow() }: { flow?: UpdateFlow | null }) {
   const state = useUpdateState(flow);
+  const t = useT();
   useEffect(() => {
     flow?.start();
     return () => flow?.stop();
@@ -53,7 +59,7 @@ export function DesktopChrome({ flow = desktopUpdateFlow() }: { flow?: UpdateFlo
   if (state.status === 'downloading') {
     return (
       <div role="status" style={badgeStyle}>
-        {downloadBadgeText(state.percent)}
+        {downloadBadgeText(t, state.percent)}
       </div>
     );
   }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DesktopBridge, DesktopCommand, UpdateDownloadEvent } from '../platform/desktopBridge';
 import { UpdateFlow, type UpdaterLog } from './updateFlow';
+import { translate, type Translate } from '../i18n/i18n';
 import { downloadBadgeText, restartButtonText, UPDATE_CHECK_INTERVAL_MS, type UpdateState } from './updateState';
 
 type Handler = (args: unknown, onEvent?: (event: UpdateDownloadEvent) => void) => unknown;
@@ -160,10 +161,14 @@ describe('desktop update flow', () => {
 });
 
 describe('update chrome texts', () => {
+  const ko: Translate = (key, vars) => translate('ko', key, vars);
+  const en: Translate = (key, vars) => translate('en', key, vars);
   it.each([
-    [downloadBadgeText(null), '업데이트 내려받는 중…'],
-    [downloadBadgeText(42), '업데이트 내려받는 중 42%'],
-    [restartButtonText('1.2.0'), '재시작하여 업데이트 · v1.2.0'],
+    [downloadBadgeText(ko, null), '업데이트 내려받는 중…'],
+    [downloadBadgeText(ko, 42), '업데이트 내려받는 중 42%'],
+    [restartButtonText(ko, '1.2.0'), '재시작하여 업데이트 · v1.2.0'],
+    [downloadBadgeText(en, 42), 'Downloading update 42%'],
+    [restartButtonText(en, '1.2.0'), 'Restart to update · v1.2.0'],
   ])('%s', (text, expected) => {
     expect(text).toBe(expected);
   });

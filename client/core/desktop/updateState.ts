@@ -1,5 +1,6 @@
 // The desktop update flow's state and its pure transitions. The state is one value shared by every
 // view that shows it (the update badge and the version-gate banner).
+import type { Translate } from '../i18n/i18n';
 
 export type UpdateState =
   | { status: 'idle' }
@@ -74,17 +75,12 @@ export function nextUpdateModel(model: UpdateModel, event: UpdateEvent): UpdateM
   }
 }
 
-export const UPDATE_TEXTS = {
-  downloading: '업데이트 내려받는 중',
-  restart: '재시작하여 업데이트',
-} as const;
-
 /** The badge while downloading: "업데이트 내려받는 중 42%" or "업데이트 내려받는 중…". */
-export function downloadBadgeText(percent: number | null): string {
-  return percent === null ? `${UPDATE_TEXTS.downloading}…` : `${UPDATE_TEXTS.downloading} ${percent}%`;
+export function downloadBadgeText(t: Translate, percent: number | null): string {
+  return percent === null ? t('update.downloading') : t('update.downloadingPercent', { percent });
 }
 
 /** The restart button once ready: "재시작하여 업데이트 · v1.2.3". */
-export function restartButtonText(version: string): string {
-  return `${UPDATE_TEXTS.restart} · v${version}`;
+export function restartButtonText(t: Translate, version: string): string {
+  return t('update.restart', { version });
 }

@@ -153,7 +153,7 @@ export interface TakeoffTable {
   dispose(): void;
 }
 
-export type FillStatus = 'filled' | 'noImage' | 'seedOutside' | 'seedOnBoundary' | 'openRegion';
+export type FillStatus = 'filled' | 'noImage' | 'seedOutside' | 'seedOnBoundary' | 'openRegion' | 'regionTooLarge' | 'regionTooSmall';
 
 export interface FillResult {
   status: FillStatus;

@@ -32,8 +32,9 @@ export function desktopAdapter(): PlatformAdapter {
     },
     async saveFile(name, bytes) {
       const path = await requireBridge('platform.desktopDialogMissing').invoke('dialog_save', { defaultPath: name });
-      if (!path) return;
+      if (!path) return false;
       await requireBridge('platform.desktopFsMissing').invoke('file_write', { path, base64: bytesToBase64(bytes) });
+      return true;
     },
   };
 }

@@ -30,6 +30,7 @@ export function mobileAdapter(): PlatformAdapter {
       const sharing = requireBridge('platform.mobileShareMissing');
       const uri = await files.writeCache(name, bytesToBase64(bytes));
       await sharing.share({ title: name, url: uri, dialogTitle: translate('ko', 'platform.shareDialogTitle') });
+      return true;
     },
   };
 }

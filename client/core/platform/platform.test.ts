@@ -57,13 +57,13 @@ describe('desktop adapter', () => {
     const calls = withBridge({ dialog_open: null, dialog_save: null });
     const adapter = createPlatformAdapter();
     expect(await adapter.openPdf()).toBeNull();
-    await adapter.saveFile('out.pdf', new Uint8Array([1]));
+    expect(await adapter.saveFile('out.pdf', new Uint8Array([1]))).toBe(false);
     expect(calls.map(([command]) => command)).toEqual(['dialog_open', 'dialog_save']);
   });
 
   it('saves the bytes as base64 to the chosen path', async () => {
     const calls = withBridge({ dialog_save: '/home/u/out.pdf' });
-    await createPlatformAdapter().saveFile('out.pdf', new Uint8Array([0, 255, 16]));
+    expect(await createPlatformAdapter().saveFile('out.pdf', new Uint8Array([0, 255, 16]))).toBe(true);
     expect(calls).toEqual([
       ['dialog_save', { defaultPath: 'out.pdf' }],
       ['file_write', { path: '/home/u/out.pdf', base64: 'AP8Q' }],

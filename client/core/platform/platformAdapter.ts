@@ -17,8 +17,11 @@ export interface PlatformAdapter {
   readonly prefersTouch: boolean;
   /** Lets the user pick one PDF; null when nothing was picked or it could not be read. */
   openPdf(): Promise<PickedFile | null>;
-  /** Hands a finished file (a PDF unless told otherwise) to the user; a cancelled save writes nothing. */
-  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<void>;
+  /**
+   * Hands a finished file (a PDF unless told otherwise) to the user. Resolves to false when the user
+   * cancelled the save dialog (nothing was written), true once the file was handed over.
+   */
+  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<boolean>;
 }
 
 /** The adapter for `env`: a narrow touch browser is "mobile" to detection but still gets the web adapter. */

@@ -51,6 +51,9 @@ export function webAdapter(): PlatformAdapter {
       return prefersCoarsePointer();
     },
     openPdf: openPdfWithChooser,
-    saveFile: async (name, bytes, mimeType = 'application/pdf') => downloadBytes(name, bytes, mimeType),
+    saveFile: async (name, bytes, mimeType = 'application/pdf') => {
+      downloadBytes(name, bytes, mimeType);
+      return true;
+    },
   };
 }

@@ -14,7 +14,16 @@ export function parseLinkPage(path: string): LinkPage | null {
     const prefix = `/${kind}/`;
     if (!path.startsWith(prefix)) continue;
     const token = path.slice(prefix.length).split('/')[0] ?? '';
-    if (token) return { kind, token: decodeURIComponent(token) };
+    if (token) return { kind, token: decoded(token) };
   }
   return null;
+}
+
+/** A malformed escape ("%zz") must not stop start-up: such a token is kept as written (and found by nobody). */
+function decoded(token: string): string {
+  try {
+    return decodeURIComponent(token);
+  } catch {
+    return token;
+  }
 }

@@ -52,6 +52,9 @@ describe('link pages', () => {
     ['/external/abc123', { kind: 'external', token: 'abc123' }],
     ['/share/tok/more', { kind: 'share', token: 'tok' }],
     ['/quote/q-1/', { kind: 'quote', token: 'q-1' }],
+    ['/share/%ED%86%A0%ED%81%B0', { kind: 'share', token: '토큰' }],
+    // A malformed escape keeps the token as written instead of stopping start-up.
+    ['/share/%zz', { kind: 'share', token: '%zz' }],
     ['/share/', null],
     ['/sharex/abc', null],
     ['/profile', null],

@@ -1,5 +1,5 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
-import { lazy, Suspense, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useSyncExternalStore, type ReactNode } from 'react';
 import { ConsentGate } from '../auth/ConsentGate';
 import { backend } from '../backend/backendClient';
 import { SignInView } from '../auth/SignInView';
@@ -27,9 +27,11 @@ import './shell.css';
 // The drawing views carry the editor and its PDF machinery; loading them on demand keeps the
 // dashboard's first paint short.
 const ProjectView = lazy(() => import('../../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
+const DemoProjectView = lazy(() => import('../../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
 const EditorView = lazy(() => import('../../editor/EditorView').then((m) => ({ default: m.EditorView })));
 
-export function App({ info }: { info: StartupInfo }) {
+/** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
+export function App({ info, chrome = null }: { info: StartupInfo; chrome?: ReactNode }) {
   const [state, actions] = useShellState(info);
   const editor = !info.linkPage && state.route === 'editor';
   return (
@@ -50,6 +52,7 @@ export function App({ info }: { info: StartupInfo }) {
         <ToastLayer />
         <ConfirmDialog />
       </div>
+      {chrome}
     </LangProvider>
   );
 }
@@ -102,12 +105,21 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       if (client && project) {
         main = (
           <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
-            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} />
+            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} openSheetId={state.openSheetId} onSheetOpened={actions.sheetOpened} />
           </Suspense>
         );
         break;
       }
-      main = <ProjectPlaceholder project={projects.projects?.find((p) => p.id === state.curId)} onBack={() => actions.navigate('dashboard')} />;
+      // Demo mode: the sample projects open their drawings on the bundled sample plan.
+      if (!backendConfigured && project) {
+        main = (
+          <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
+            <DemoProjectView key={project.id} project={project} onBack={() => actions.navigate('dashboard')} />
+          </Suspense>
+        );
+        break;
+      }
+      main = <ProjectPlaceholder project={project} onBack={() => actions.navigate('dashboard')} />;
       break;
     }
     case 'profile':

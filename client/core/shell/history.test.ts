@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { diagnostics } from '../diagnostics/diagnostics';
 import { syncAddress } from './history';
 
 function fakeHistory(pathname: string, search = '', hash = '') {
@@ -23,6 +24,26 @@ describe('address sync', () => {
     const { loc, hist, calls } = fakeHistory('/', '?diag=1');
     syncAddress({ route: 'inbox' }, false, loc, hist);
     expect(calls).toEqual([['push', '/inbox']]);
+  });
+
+  it('keeps going when the browser refuses the address, and logs the refusal', () => {
+    const { loc } = fakeHistory('/');
+    const refusing = {
+      state: null,
+      pushState: () => {
+        throw new DOMException("Failed to execute 'pushState' on 'History'", 'SecurityError');
+      },
+      replaceState: () => {
+        throw new DOMException("Failed to execute 'replaceState' on 'History'", 'SecurityError');
+      },
+    } as unknown as History;
+    expect(() => syncAddress({ route: 'inbox' }, false, loc, refusing)).not.toThrow();
+    expect(() => syncAddress({ route: 'inbox' }, true, loc, refusing)).not.toThrow();
+    const logged = diagnostics().entries().filter((entry) => entry.tag === 'route');
+    expect(logged.map((entry) => [entry.level, entry.msg, (entry.data as { url: string }).url])).toEqual([
+      ['warn', '주소를 바꾸지 못했습니다', '/inbox'],
+      ['warn', '주소를 바꾸지 못했습니다', '/inbox'],
+    ]);
   });
 
   it('replaces the entry after back/forward, keeping query and fragment', () => {

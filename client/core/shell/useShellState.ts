@@ -15,6 +15,7 @@ import {
 } from '../prefs/shellPrefs';
 import { initialRoute } from '../routes/initialRoute';
 import { parsePath, type RouteName, type RouteRecord } from '../routes/routeCodec';
+import { addressRecord, afterHistoryMove } from './shellAddress';
 import { applyAppearance } from './appearance';
 import { syncAddress } from './history';
 import type { StartupInfo } from './startupInfo';
@@ -28,11 +29,15 @@ export interface ShellState {
   lang: Lang;
   theme: Theme;
   queuedSheetId: string | null;
+  /** The sheet open in the project view's editor (part of the address). */
+  openSheetId: string | null;
 }
 
 export interface ShellActions {
   /** With a sheet id, the project opens that sheet once its list is read (null drops a queued one). */
   navigate(route: RouteName, curId?: string | null, sheetId?: string | null): void;
+  /** The project view opened (or, with null, closed) a sheet. */
+  sheetOpened(sheetId: string | null): void;
   setLang(lang: Lang): void;
   setTheme(theme: Theme): void;
   setAuthMode(mode: AuthMode): void;
@@ -56,6 +61,7 @@ function initialState(info: StartupInfo): { state: ShellState; deepLink: RouteRe
       lang: nav.lang ?? 'ko',
       theme: nav.theme ?? 'light',
       queuedSheetId: start.queuedSheetId,
+      openSheetId: null,
     },
     deepLink: start.pendingDeepLink,
   };
@@ -76,25 +82,19 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
 
   useEffect(() => applyAppearance(document.documentElement, state.theme, state.lang), [state.theme, state.lang]);
 
-  // Mirror the route in the address (never on link pages, which own their address).
+  // Mirror the route and the open sheet in the address (never on link pages, which own their address).
   useEffect(() => {
     if (info.linkPage) return;
-    const record: RouteRecord = { route: state.route };
-    if (state.curId) record.curId = state.curId;
-    syncAddress(record, fromHistory.current);
+    syncAddress(addressRecord({ route: state.route, curId: state.curId, openSheetId: state.openSheetId, queuedSheetId: state.queuedSheetId }), fromHistory.current);
     fromHistory.current = false;
-  }, [info.linkPage, state.route, state.curId]);
+  }, [info.linkPage, state.route, state.curId, state.openSheetId, state.queuedSheetId]);
 
   useEffect(() => {
     if (info.linkPage) return;
     const onPop = () => {
       fromHistory.current = true;
       const parsed = parsePath(window.location.pathname);
-      setState((s) => {
-        if (!parsed) return { ...s, route: s.user ? 'dashboard' : 'auth' };
-        if (parsed.sheetId) return { ...s, route: 'project', curId: parsed.curId ?? s.curId, queuedSheetId: parsed.sheetId };
-        return { ...s, route: parsed.route, curId: parsed.curId ?? s.curId };
-      });
+      setState((s) => afterHistoryMove(s, parsed, s.user !== null));
     };
     window.addEventListener('popstate', onPop);
     return () => window.removeEventListener('popstate', onPop);
@@ -135,7 +135,13 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
 
   const actions: ShellActions = {
     navigate: (route, curId, sheetId) =>
-      patch({ route, ...(curId === undefined ? {} : { curId }), ...(sheetId === undefined ? {} : { queuedSheetId: sheetId }) }),
+      patch({
+        route,
+        ...(curId === undefined ? {} : { curId }),
+        ...(sheetId === undefined ? {} : { queuedSheetId: sheetId }),
+        ...(route === 'project' && (curId === undefined || curId === state.curId) ? {} : { openSheetId: null }),
+      }),
+    sheetOpened: (sheetId) => patch({ openSheetId: sheetId }),
     setLang: (lang) => patch({ lang }),
     setTheme: (theme) => patch({ theme }),
     setAuthMode: (authMode) => patch({ authMode }),

@@ -63,6 +63,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   const [notices, setNotices] = useState<string[]>([]);
   const reviewStatuses = useReviewStatuses();
   const mayUpload = can(role, 'uploadSheets');
+  const mayDelete = can(role, 'deleteSheets');
   const all = useMemo(() => sheets ?? [], [sheets]);
 
   useEffect(() => setFavourites(readFavourites(userId, projectId)), [userId, projectId]);
@@ -138,7 +139,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
         {selection.length > 0 && (
           <>
             <span>{t('sheetlist.selected', { n: selection.length })}</span>
-            <button type="button" disabled={!mayUpload || busy} onClick={() => setBulk('delete')}>
+            <button type="button" disabled={!mayDelete || busy} onClick={() => setBulk('delete')}>
               {t('sheetlist.deleteSelected')}
             </button>
             {mayMerge && (

@@ -1,4 +1,5 @@
 // Why a drawing could not be deleted, and what a bulk delete tells the user afterwards.
+import { REFUSAL, refusalCode } from '../../core/backend/refusal';
 
 export type DeleteRefusal = 'locked' | 'linked' | 'other';
 
@@ -14,12 +15,10 @@ export class SheetDeleteError extends Error {
 export const LOCKED_DELETE = '잠긴 도면은 삭제할 수 없습니다 — 먼저 잠금을 해제하세요.';
 export const DELETE_FAILED = '삭제에 실패했습니다';
 
-const LOCKED_TEXT = /ERR_SHEET_LOCKED|잠긴 도면/;
-
-/** The refusal a failed deletion stands for. */
+/** The refusal a failed deletion stands for: its own, or the server's lock refusal code. */
 export function refusalOf(failure: unknown): DeleteRefusal {
   if (failure instanceof SheetDeleteError) return failure.refusal;
-  return failure instanceof Error && LOCKED_TEXT.test(failure.message) ? 'locked' : 'other';
+  return refusalCode(failure) === REFUSAL.sheetLocked ? 'locked' : 'other';
 }
 
 export interface LinkedCounts {

@@ -1,6 +1,7 @@
 // The sheet list's changes on the server: locking, info edits and deleting whole chains.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../../core/backend/backendClient';
+import { REFUSAL, refusalCode } from '../../core/backend/refusal';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { SheetRecord } from '../sheetRecord';
 import { listChainVersions } from '../sheetService';
@@ -27,8 +28,7 @@ export async function setSheetLocked(client: SupabaseClient, sheetId: string, lo
 export async function updateSheetInfo(client: SupabaseClient, sheetId: string, patch: SheetInfoPatch): Promise<void> {
   const { data, error } = await client.from('sheets').update(patch).eq('id', sheetId).select('id');
   if (error) {
-    const message = errorMessage(error, INFO_FAILED);
-    throw new Error(message.includes('ERR_SHEET_LOCKED') ? LOCKED_EDIT : message);
+    throw new Error(refusalCode(error) === REFUSAL.sheetLocked ? LOCKED_EDIT : errorMessage(error, INFO_FAILED));
   }
   if (!data || data.length === 0) throw new Error(INFO_FAILED);
 }
@@ -89,9 +89,8 @@ export async function deleteSheetChain(client: SupabaseClient, sheet: SheetRecor
 
   const { data, error } = await client.from('sheets').delete().in('id', ids).select('id');
   if (error) {
-    const message = errorMessage(error, DELETE_FAILED);
-    if (message.includes('ERR_SHEET_LOCKED')) throw new SheetDeleteError(LOCKED_DELETE, 'locked');
-    throw new SheetDeleteError(message, 'other');
+    if (refusalCode(error) === REFUSAL.sheetLocked) throw new SheetDeleteError(LOCKED_DELETE, 'locked');
+    throw new SheetDeleteError(errorMessage(error, DELETE_FAILED), 'other');
   }
   // Rows the server silently kept (no right to them) are a failure, not a success.
   if (!data || data.length === 0) throw new SheetDeleteError(DELETE_FAILED, 'other');

@@ -128,13 +128,14 @@ describe('delete outcomes', () => {
     expect(linkedParts(counts)).toBe(parts);
   });
 
-  it('counts bulk failures by refusal, recognising the server lock code', () => {
+  it('counts bulk failures by refusal, recognising the server lock code but not its wording', () => {
     const failures = [
       new SheetDeleteError('잠긴 도면은 삭제할 수 없습니다', 'locked'),
-      new Error('ERR_SHEET_LOCKED: 잠긴 도면입니다'),
+      { code: 'P0001', message: '잠긴 도면입니다', details: 'sheet_locked', hint: null },
       new SheetDeleteError(linkedRefusal('이슈 1건'), 'linked'),
+      new Error('ERR_SHEET_LOCKED: 잠긴 도면입니다'),
       new Error('Failed to fetch'),
     ];
-    expect(countRefusals(failures)).toEqual({ locked: 2, linked: 1, other: 1 });
+    expect(countRefusals(failures)).toEqual({ locked: 2, linked: 1, other: 2 });
   });
 });

@@ -135,13 +135,13 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
               {pendingCount > 0 && t('members.pendingCount', { m: pendingCount })}
             </p>
           </div>
-          {(myRole === 'owner' || myRole === 'editor') && (
+          {can(myRole, 'manageGroups') && (
             <button type="button" onClick={() => setGroupsOpen(true)}>
               {t('members.manageGroups')}
             </button>
           )}
         </header>
-        <InviteForm enabled={can(myRole, 'manageMembers')} onInvite={invite} />
+        <InviteForm enabled={can(myRole, 'invite')} onInvite={invite} />
         {list.members === null && !list.error && <p className="vd-muted">{t('members.loading')}</p>}
         {list.error && (
           <p role="alert">

@@ -1,5 +1,6 @@
 // The list changes the members tab shows before the server answers; the reload that follows
 // replaces them with what the server holds.
+import { can } from '../../core/projects/capabilities';
 import type { Role } from '../../core/projects/projectSummary';
 import type { Member, MemberStatus } from './memberRecord';
 
@@ -31,13 +32,13 @@ export interface RowActions {
 }
 
 export function rowActions(row: Member, userId: string, myRole: Role): RowActions {
-  const owner = myRole === 'owner';
+  const owner = can(myRole, 'manageMembers');
   const self = row.status === 'active' && row.id === userId;
   const otherActive = row.status === 'active' && !self && row.role !== 'owner';
   return {
     chooseRole: owner && otherActive,
-    copyLink: owner && row.status === 'invited',
-    remove: owner && !self && row.role !== 'owner',
+    copyLink: can(myRole, 'invite') && row.status === 'invited',
+    remove: (row.status === 'invited' ? can(myRole, 'invite') : owner) && !self && row.role !== 'owner',
     transfer: owner && otherActive,
     leave: self && row.role !== 'owner',
   };

@@ -19,6 +19,8 @@ export type AnnotationType =
 
 export type GeometryType = 'rect' | 'ellipse' | 'polygon' | 'line' | 'point';
 export type AnnotationStatus = 'active' | 'pending' | 'accepted' | 'edited' | 'rejected';
+/** Every annotation status, in the order lists and filters show them. */
+export const ANNOTATION_STATUSES: readonly AnnotationStatus[] = ['active', 'pending', 'accepted', 'edited', 'rejected'];
 export type ReviewStatus =
   | 'none'
   | 'inReview'

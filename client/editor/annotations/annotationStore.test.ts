@@ -3,7 +3,7 @@ import type { Annotation, Op } from './annotation';
 import { AnnotationStore } from './annotationStore';
 import { addAnnotation, completeNewAnnotation } from './addStep';
 import { deleteMany, moveMany } from './editorActions';
-import { MarkupLoader } from './markupLoader';
+import { MarkupLoader, type LoadOutcome } from './markupLoader';
 import { createAnnotation, newAnnotationId } from './newAnnotation';
 import { rectMarkup } from '../../test/annotations';
 
@@ -170,6 +170,21 @@ describe('AnnotationStore batches and history', () => {
     expect(store.undo()).toBe(false);
     expect(seen.at(-1)).toBeNull();
   });
+
+  it('discarding records drops them and every history entry that touches them, and tells the listeners', () => {
+    const { store, seen } = storeWith(ann('kept'), ann('gone'));
+    store.apply({ op: 'update', id: 'gone', changes: { label: 'x' } });
+    store.apply({ op: 'update', id: 'kept', changes: { label: 'y' } });
+    store.apply({ op: 'add', annotation: ann('also-gone') });
+    store.undo();
+    store.discard(['gone', 'also-gone', 'unknown']);
+    expect(store.getAll().map((a) => a.id)).toEqual(['kept']);
+    expect(seen.at(-1)).toMatchObject({ op: 'delete' });
+    expect(store.canRedo()).toBe(false);
+    expect(store.undo()).toBe(true);
+    expect(store.getById('kept')?.label).toBeUndefined();
+    expect(store.undo()).toBe(false);
+  });
 });
 
 describe('AnnotationStore queries', () => {
@@ -250,22 +265,68 @@ describe('new annotations and the add step', () => {
 });
 
 describe('loading a file’s markups', () => {
-  it('clears on the first file, loads each file once unrecorded and retries a failed one', async () => {
-    const { store } = storeWith(ann('stale'));
-    const loader = new MarkupLoader(store);
-    expect(await loader.load('f0', async () => [ann('a', { pageIndex: 1 })])).toBeNull();
-    expect(store.getAll().map((a) => a.id)).toEqual(['a']);
+  function loaderOn(store: AnnotationStore) {
+    const outcomes: LoadOutcome[] = [];
+    const loader = new MarkupLoader(store, { onOutcome: (o) => outcomes.push(o), retryDelays: [1_000, 5_000] });
+    return { loader, outcomes };
+  }
+
+  it('loads each file once, unrecorded, with its file and page key', async () => {
+    const { store } = storeWith();
+    const { loader, outcomes } = loaderOn(store);
+    loader.want('f0', async () => [ann('a', { pageIndex: 1 })]);
+    await vi.waitFor(() => expect(loader.isLoaded('f0')).toBe(true));
     expect(store.getById('a')).toMatchObject({ fileId: 'f0', sheetId: 'f0:1' });
     expect(store.canUndo()).toBe(false);
-
+    expect(outcomes).toMatchObject([{ kind: 'loaded', fileId: 'f0', records: [{ id: 'a' }] }]);
     const again = vi.fn(async () => [ann('dup')]);
-    await loader.load('f0', again);
+    loader.want('f0', again);
     expect(again).not.toHaveBeenCalled();
+  });
 
-    expect(await loader.load('f1', async () => Promise.reject(new Error('offline')))).toBe('마크업 불러오기 실패: offline');
-    expect(loader.isLoaded('f1')).toBe(false);
-    expect(await loader.load('f1', async () => [])).toBeNull();
-    expect(loader.isLoaded('f1')).toBe(true);
-    expect(store.getAll().map((a) => a.id)).toEqual(['a']);
+  it('retries a failed load with growing delays and keeps what was drawn meanwhile', async () => {
+    vi.useFakeTimers();
+    try {
+      const { store } = storeWith();
+      const { loader, outcomes } = loaderOn(store);
+      let answers = 0;
+      const fetch = vi.fn(async () => {
+        if (++answers < 3) throw new Error('offline');
+        return [ann('stored')];
+      });
+      loader.want('f0', fetch);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(outcomes.at(-1)).toEqual({ kind: 'failed', fileId: 'f0', error: 'offline', retryInMs: 1_000 });
+      store.apply({ op: 'add', annotation: ann('drawn') });
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(outcomes.at(-1)).toMatchObject({ kind: 'failed', retryInMs: 5_000 });
+      expect(loader.isLoaded('f0')).toBe(false);
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(fetch).toHaveBeenCalledTimes(3);
+      expect(loader.isLoaded('f0')).toBe(true);
+      expect(store.getAll().map((a) => a.id).sort()).toEqual(['drawn', 'stored']);
+      expect(outcomes.at(-1)).toMatchObject({ kind: 'loaded', records: [{ id: 'stored' }] });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('drops answers and retries for files that were replaced or closed', async () => {
+    vi.useFakeTimers();
+    try {
+      const { store } = storeWith();
+      const { loader, outcomes } = loaderOn(store);
+      let answer: (list: Annotation[]) => void = () => {};
+      loader.want('f0', () => new Promise((resolve) => (answer = resolve)));
+      loader.want('f1', async () => Promise.reject(new Error('offline')));
+      await vi.advanceTimersByTimeAsync(0);
+      loader.reset();
+      answer([ann('late')]);
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(store.getAll()).toEqual([]);
+      expect(outcomes.map((o) => o.kind)).toEqual(['failed']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

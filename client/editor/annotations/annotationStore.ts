@@ -124,6 +124,23 @@ export class AnnotationStore {
     this.clearAll();
   }
 
+  /**
+   * Removes records for good (their file was closed): nothing is recorded, and every history entry
+   * that touches one of them is dropped, so that undo and redo never reach for a record that is gone.
+   */
+  discard(ids: Iterable<string>): void {
+    const gone = new Set(ids);
+    const untouched = (entry: UndoEntry) => !(entry.kind === 'single' ? [entry.forward] : entry.forward).some((op) => gone.has(opId(op)));
+    this.undoStack = this.undoStack.filter(untouched);
+    this.redoStack = this.redoStack.filter(untouched);
+    const present = [...gone].filter((id) => this.annotations.has(id));
+    if (present.length === 0) return;
+    const next = new Map(this.annotations);
+    for (const id of present) next.delete(id);
+    this.annotations = next;
+    this.notify({ op: 'delete', id: present[0]! });
+  }
+
   private recordEntry(entry: UndoEntry): void {
     this.undoStack.push(entry);
     this.redoStack = [];
@@ -196,6 +213,10 @@ export class AnnotationStore {
       }
     }
   }
+}
+
+function opId(op: Op): string {
+  return op.op === 'add' ? op.annotation.id : op.id;
 }
 
 function copyOp(op: Op): Op {

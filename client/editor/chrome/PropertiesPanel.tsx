@@ -5,6 +5,8 @@ import { colourAlpha, isPlacedSymbol, parseRgb } from '../kernels/markupColours'
 
 interface Props {
   selected: readonly Annotation[];
+  /** Shows the values without offering to change them. */
+  readOnly?: boolean;
   onStyle(style: AnnotationStyle): void;
 }
 
@@ -17,7 +19,7 @@ export function toHex(colour: string | undefined, fallback: string): string {
   return `#${rgb.map((c) => Math.round(c).toString(16).padStart(2, '0')).join('')}`;
 }
 
-export function PropertiesPanel({ selected, onStyle }: Props) {
+export function PropertiesPanel({ selected, readOnly = false, onStyle }: Props) {
   const first = selected[0];
   if (!first) return null;
   const style = first.style;
@@ -33,63 +35,65 @@ export function PropertiesPanel({ selected, onStyle }: Props) {
   return (
     <aside className="vd-properties" aria-label="선택된 마크업 속성">
       <h3>선택된 마크업 속성</h3>
-      <label>
-        선 색
-        <input type="color" value={stroke} onChange={(e) => onStyle({ strokeColor: e.target.value })} />
-      </label>
-      <label>
-        선두께 {width.toFixed(1)}pt
-        <input type="range" min={0.5} max={8} step={0.5} value={width} onChange={(e) => onStyle({ strokeWidth: Number(e.target.value) })} />
-      </label>
-      <label>
-        투명도 {percent(opacity)}
-        <input type="range" min={0} max={1} step={0.05} value={opacity} onChange={(e) => onStyle({ opacity: Number(e.target.value) })} />
-      </label>
-      {areas && (
-        <>
-          <label>
-            채우기 색
-            <input type="color" value={fill} onChange={(e) => onStyle({ fillColor: e.target.value, fillOpacity })} />
-          </label>
-          <label>
-            채우기 투명도 {percent(fillOpacity)}
-            <input
-              type="range"
-              min={0}
-              max={1}
-              step={0.05}
-              value={fillOpacity}
-              onChange={(e) => onStyle({ fillColor: fill, fillOpacity: Number(e.target.value) })}
-            />
-          </label>
-        </>
-      )}
-      {texts && (
-        <>
-          <label>
-            글꼴
-            <select value={style.fontFamily ?? ''} onChange={(e) => onStyle({ fontFamily: e.target.value as AnnotationStyle['fontFamily'] })}>
-              <option value="">기본 고딕</option>
-              <option value="nanum">나눔고딕</option>
-              <option value="mono">고정폭</option>
-            </select>
-          </label>
-          <label>
-            글자 크기
-            <input
-              type="number"
-              min={8}
-              max={72}
-              step={1}
-              value={style.fontSize ?? 14}
-              onChange={(e) => {
-                const size = Math.round(Number(e.target.value));
-                if (Number.isFinite(size)) onStyle({ fontSize: Math.min(72, Math.max(8, size)) });
-              }}
-            />
-          </label>
-        </>
-      )}
+      <fieldset className="vd-properties-fields" disabled={readOnly}>
+        <label>
+          선 색
+          <input type="color" value={stroke} onChange={(e) => onStyle({ strokeColor: e.target.value })} />
+        </label>
+        <label>
+          선두께 {width.toFixed(1)}pt
+          <input type="range" min={0.5} max={8} step={0.5} value={width} onChange={(e) => onStyle({ strokeWidth: Number(e.target.value) })} />
+        </label>
+        <label>
+          투명도 {percent(opacity)}
+          <input type="range" min={0} max={1} step={0.05} value={opacity} onChange={(e) => onStyle({ opacity: Number(e.target.value) })} />
+        </label>
+        {areas && (
+          <>
+            <label>
+              채우기 색
+              <input type="color" value={fill} onChange={(e) => onStyle({ fillColor: e.target.value, fillOpacity })} />
+            </label>
+            <label>
+              채우기 투명도 {percent(fillOpacity)}
+              <input
+                type="range"
+                min={0}
+                max={1}
+                step={0.05}
+                value={fillOpacity}
+                onChange={(e) => onStyle({ fillColor: fill, fillOpacity: Number(e.target.value) })}
+              />
+            </label>
+          </>
+        )}
+        {texts && (
+          <>
+            <label>
+              글꼴
+              <select value={style.fontFamily ?? ''} onChange={(e) => onStyle({ fontFamily: e.target.value as AnnotationStyle['fontFamily'] })}>
+                <option value="">기본 고딕</option>
+                <option value="nanum">나눔고딕</option>
+                <option value="mono">고정폭</option>
+              </select>
+            </label>
+            <label>
+              글자 크기
+              <input
+                type="number"
+                min={8}
+                max={72}
+                step={1}
+                value={style.fontSize ?? 14}
+                onChange={(e) => {
+                  const size = Math.round(Number(e.target.value));
+                  if (Number.isFinite(size)) onStyle({ fontSize: Math.min(72, Math.max(8, size)) });
+                }}
+              />
+            </label>
+          </>
+        )}
+      </fieldset>
     </aside>
   );
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { AnnotationStore } from '../annotations/annotationStore';
 import { box, markup } from '../kernels/testAnnotations';
 import { deleteSelection, duplicate, paste, copyRecords, restack, setCalloutBox, setStyle } from './markupEdits';
-import type { EditSession } from './ownership';
+import type { EditSession } from '../../core/projects/capabilities';
 
 function storeWith(...records: ReturnType<typeof markup>[]) {
   const store = new AnnotationStore();

@@ -4,7 +4,8 @@ import { BASE_LAYER, type Annotation, type AnnotationStyle, type Op, type Point,
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { createAnnotation } from '../annotations/newAnnotation';
 import { renumberZOrder } from '../kernels/zOrder';
-import { FOREIGN_DELETE_REFUSED, FOREIGN_EDIT_REFUSED, FOREIGN_STYLE_EXCLUDED, mayChange, type EditSession } from './ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
+import { FOREIGN_DELETE_REFUSED, FOREIGN_EDIT_REFUSED, FOREIGN_STYLE_EXCLUDED } from './foreignMarkupMessages';
 
 export const DUPLICATE_OFFSET = 12;
 

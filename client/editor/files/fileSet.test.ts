@@ -48,7 +48,7 @@ describe('file set', () => {
     expect(set.snapshot()).toMatchObject({ activeId: null, state: { kind: 'idle' } });
   });
 
-  it('a failed load leaves the old files closed; a failed add leaves them untouched', async () => {
+  it('a failed load or add leaves the open files as they were', async () => {
     const { set, file, closed } = setup();
     await set.loadFile(file('a'));
     expect(await set.addFile(file('bad-add'))).toBeNull();
@@ -56,9 +56,16 @@ describe('file set', () => {
     expect(set.snapshot().files).toHaveLength(1);
     set.setActiveFile('f0');
     expect(set.snapshot().state).toMatchObject({ kind: 'ready', file: { fileName: 'a' } });
-    expect(await set.loadFile(file('bad-load'))).toBeNull();
+    // Replacing opens the new file first: when that fails, the shown file stays open and shown.
+    const replaced: string[][] = [];
+    expect(await set.loadFile(file('bad-load'), (closing) => replaced.push(closing.map((f) => f.fileName)))).toBeNull();
+    expect(set.lastFailure).toBe('cannot open bad-load');
+    expect(closed).toEqual([]);
+    expect(replaced).toEqual([]);
+    expect(set.snapshot()).toMatchObject({ activeId: 'f0', state: { kind: 'ready', file: { fileName: 'a' } } });
+    expect(await set.loadFile(file('b'), (closing) => replaced.push(closing.map((f) => f.fileName)))).toBe('f1');
+    expect(replaced).toEqual([['a']]);
     expect(closed).toEqual(['a']);
-    expect(set.snapshot().files).toHaveLength(0);
   });
 
   it('keeps an untouched copy of the bytes', async () => {

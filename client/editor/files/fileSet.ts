@@ -29,6 +29,7 @@ export class FileSet {
   private files: OpenFile[] = [];
   private activeId: string | null = null;
   private state: LoadState = { kind: 'idle' };
+  private failure: string | null = null;
   private counter = 0;
   private generation = 0;
   private snapshotCache: FileSetSnapshot | null = null;
@@ -50,17 +51,30 @@ export class FileSet {
     return this.files.find((f) => f.id === this.activeId) ?? null;
   }
 
-  /** Replaces every open file by this one. Resolves to its id, or null on failure. */
-  async loadFile(file: IncomingFile): Promise<string | null> {
-    for (const open of this.files) open.doc.close();
-    this.files = [];
-    this.activeId = null;
-    return this.openAndAppend(file);
+  /**
+   * Replaces every open file by this one, once it has opened: a file that cannot be opened leaves
+   * the open files as they were (the view goes back to the active one; `lastFailure` says why).
+   * `beforeReplace` runs just before the old files are closed, so the view can let go of them
+   * before anyone hears of the change. Resolves to the new id, or null on failure.
+   */
+  loadFile(file: IncomingFile, beforeReplace?: (closing: readonly OpenFile[]) => void): Promise<string | null> {
+    return this.openAndAppend(file, true, (opened) => {
+      beforeReplace?.(this.files);
+      for (const open of this.files) open.doc.close();
+      this.files = [opened];
+    });
   }
 
   /** Appends a file and activates it. Resolves to its id, or null on failure (others untouched). */
   addFile(file: IncomingFile): Promise<string | null> {
-    return this.openAndAppend(file);
+    return this.openAndAppend(file, false, (opened) => {
+      this.files = [...this.files, opened];
+    });
+  }
+
+  /** Why the last load or add failed, or null. */
+  get lastFailure(): string | null {
+    return this.failure;
   }
 
   setActiveFile(id: string): void {
@@ -95,9 +109,11 @@ export class FileSet {
     this.changed();
   }
 
-  private async openAndAppend(incoming: IncomingFile): Promise<string | null> {
+  private async openAndAppend(incoming: IncomingFile, replace: boolean, place: (opened: OpenFile) => void): Promise<string | null> {
     const generation = ++this.generation;
     const originalBuffer = incoming.data.slice();
+    const shown = replace && this.state.kind === 'ready' ? this.state.file : null;
+    this.failure = null;
     this.state = { kind: 'loading' };
     this.changed();
     let doc: DrawingDocument;
@@ -105,7 +121,9 @@ export class FileSet {
       doc = await this.open({ ...incoming, data: incoming.data.slice() });
     } catch (error) {
       if (generation === this.generation) {
-        this.state = { kind: 'error', message: error instanceof Error ? error.message : String(error) };
+        this.failure = error instanceof Error ? error.message : String(error);
+        // A failed replacement replaced nothing: the view goes back to the file it showed.
+        this.state = shown && this.files.includes(shown) ? { kind: 'ready', file: shown } : { kind: 'error', message: this.failure };
         this.changed();
       }
       return null;
@@ -122,7 +140,7 @@ export class FileSet {
       fileName: incoming.name,
       originalBuffer,
     };
-    this.files = [...this.files, file];
+    place(file);
     this.activeId = file.id;
     this.state = { kind: 'ready', file };
     this.changed();

@@ -7,10 +7,12 @@ import type { IncomingFile } from '../documents/openDocument';
 export interface EditorPlatform {
   /** "웹", "데스크톱" or "모바일": shown at the right of the status line. */
   label: string;
+  /** Whether touch input is expected (read again on every access). */
+  readonly prefersTouch?: boolean;
   /** Lets the user pick one drawing; null when nothing was chosen or it could not be read. */
   openDrawing(): Promise<IncomingFile | null>;
-  /** Hands a finished file to the user (download or save dialog); a cancelled save writes nothing. */
-  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<void>;
+  /** Hands a finished file to the user (download or save dialog); false when the user cancelled. */
+  saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<boolean>;
 }
 
 const saveFile = (name: string, bytes: Uint8Array, mimeType?: string) =>
@@ -38,7 +40,19 @@ export function defaultEditorPlatform(): EditorPlatform {
       saveFile,
     };
   }
-  return { label: '웹', openDrawing: pickWithChooser, saveFile };
+  return {
+    label: '웹',
+    get prefersTouch() {
+      return platformAdapter().prefersTouch;
+    },
+    openDrawing: pickWithChooser,
+    saveFile,
+  };
+}
+
+/** The status line's platform label: " · " and the word for touch appended on touch platforms. */
+export function platformStatusLabel(platform: Pick<EditorPlatform, 'label' | 'prefersTouch'>, touchWord: string): string {
+  return platform.prefersTouch ? `${platform.label} · ${touchWord}` : platform.label;
 }
 
 function pickWithChooser(): Promise<IncomingFile | null> {

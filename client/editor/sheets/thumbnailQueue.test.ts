@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { DrawingDocument } from '../documents/drawingDocument';
-import { ThumbnailQueue, thumbnailHeight } from './thumbnailQueue';
+import { ThumbnailQueue, thumbnailHeight, thumbnailRenderScale } from './thumbnailQueue';
 
 const doc = { pageCount: 3 } as unknown as DrawingDocument;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -41,5 +41,14 @@ describe('thumbnail queue', () => {
   it('sizes thumbnails 100 px wide, 1.414 tall when the size is unknown', () => {
     expect(thumbnailHeight({ width: 2384, height: 1684 })).toBe(71);
     expect(thumbnailHeight(null)).toBe(141);
+  });
+
+  it.each([
+    ['an A1 page in points', { width: 2384, height: 1684 }, 2],
+    // A DXF plan of 84 m × 59 m drawn in millimetres: two pixels per unit would be ~20 gigapixels.
+    ['a DXF plan in millimetres', { width: 84_000, height: 59_400 }, Math.sqrt(64_000_000 / (84_000 * 59_400))],
+  ])('renders %s at most at 64 megapixels', (_case, size, scale) => {
+    expect(thumbnailRenderScale(size)).toBeCloseTo(scale, 9);
+    expect(size.width * size.height * thumbnailRenderScale(size) ** 2).toBeLessThanOrEqual(64_000_001);
   });
 });

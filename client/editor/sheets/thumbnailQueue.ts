@@ -1,9 +1,18 @@
 // Sheet thumbnails: rendered one at a time, kept as small JPEG data URLs, forgotten when they fail
 // (so that they are tried again) and dropped when they arrive for a document that is gone.
-import type { DrawingDocument } from '../documents/drawingDocument';
+import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
+import { pageRenderScale } from '../canvas/viewport';
 
 export const THUMB_WIDTH = 100;
 const THUMB_RENDER_SCALE = 2;
+
+/**
+ * Two pixels per page unit, capped like the page bitmap (64 megapixels): a DXF drawn in
+ * millimetres or a huge page would otherwise ask for hundreds of megapixels and fail every time.
+ */
+export function thumbnailRenderScale(size: PageSize): number {
+  return Math.min(THUMB_RENDER_SCALE, pageRenderScale(1, size));
+}
 const THUMB_JPEG_QUALITY = 0.8;
 
 export type ThumbnailListener = () => void;
@@ -88,7 +97,7 @@ export function thumbnailHeight(size: { width: number; height: number } | null):
 
 async function renderThumbnail(doc: DrawingDocument, pageIndex: number): Promise<string> {
   const page = document.createElement('canvas');
-  await doc.renderPage(pageIndex, page, { scale: THUMB_RENDER_SCALE });
+  await doc.renderPage(pageIndex, page, { scale: thumbnailRenderScale(doc.getPageSize(pageIndex)) });
   const thumb = document.createElement('canvas');
   thumb.width = THUMB_WIDTH;
   thumb.height = Math.max(1, Math.round((THUMB_WIDTH * page.height) / page.width));

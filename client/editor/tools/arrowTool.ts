@@ -1,12 +1,11 @@
 // Arrow: press and drag; the head sits at the release point. Shorter than 6 screen px is dropped.
 import { createAnnotation } from '../annotations/newAnnotation';
 import type { CanvasTool, ToolContext } from '../canvas/tool';
-import { arrowHead, snapIndicator } from './overlayDraw';
+import { arrowHead, snapIndicator, TOOL_INK } from './overlayDraw';
 import { withPreset } from './presetStyle';
 import { DragLine } from './dragLine';
 
 export const MIN_ARROW_PX = 6;
-const INK = '#0e9f6e';
 
 export class ArrowTool implements CanvasTool {
   readonly name = 'markup-arrow';
@@ -36,7 +35,7 @@ export class ArrowTool implements CanvasTool {
         status: 'active',
         pageIndex: 0,
         geometry: { type: 'line', points: [start, end] },
-        style: withPreset({ strokeColor: INK, strokeWidth: 1.75, arrowhead: true }, context.getStylePreset()),
+        style: withPreset({ strokeColor: TOOL_INK, strokeWidth: 1.75, arrowhead: true }, context.getStylePreset()),
       }),
     );
   }
@@ -47,8 +46,8 @@ export class ArrowTool implements CanvasTool {
       const a = context.pdfToScreen(start);
       const b = context.pdfToScreen(end);
       ctx.save();
-      ctx.strokeStyle = INK;
-      ctx.fillStyle = INK;
+      ctx.strokeStyle = TOOL_INK;
+      ctx.fillStyle = TOOL_INK;
       ctx.lineWidth = 1.75;
       ctx.beginPath();
       ctx.moveTo(a.x, a.y);

@@ -41,7 +41,8 @@ export function dots(ctx: CanvasRenderingContext2D, points: readonly Point[], ra
   }
 }
 
-const CONTENT_INK = '#0e9f6e';
+/** The drawing tools' ink: previews, handles, snaps to the drawing, and new arrows and lines. */
+export const TOOL_INK = '#0e9f6e';
 const MARKUP_INK = '#3B82F6';
 
 export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult | null): void {
@@ -59,7 +60,7 @@ export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult 
       dots(ctx, [{ x, y }], 1.5, MARKUP_INK);
       break;
     case 'endpoint':
-      ctx.strokeStyle = CONTENT_INK;
+      ctx.strokeStyle = TOOL_INK;
       ctx.lineWidth = 1.75;
       ctx.fillRect(x - 5, y - 5, 10, 10);
       ctx.strokeRect(x - 5, y - 5, 10, 10);
@@ -67,7 +68,7 @@ export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult 
       break;
     case 'intersection':
       ctx.lineCap = 'round';
-      for (const [colour, width] of [['#ffffff', 3.5], [CONTENT_INK, 1.75]] as const) {
+      for (const [colour, width] of [['#ffffff', 3.5], [TOOL_INK, 1.75]] as const) {
         ctx.strokeStyle = colour;
         ctx.lineWidth = width;
         ctx.beginPath();
@@ -79,20 +80,20 @@ export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult 
       }
       break;
     case 'corner':
-      ctx.strokeStyle = CONTENT_INK;
+      ctx.strokeStyle = TOOL_INK;
       ctx.lineWidth = 1.75;
       polylinePath(ctx, [{ x, y: y - 6 }, { x: x + 6, y }, { x, y: y + 6 }, { x: x - 6, y }], true);
       ctx.fill();
       ctx.stroke();
       break;
     case 'edge':
-      ctx.strokeStyle = CONTENT_INK;
+      ctx.strokeStyle = TOOL_INK;
       ctx.lineWidth = 1.75;
       ctx.beginPath();
       ctx.arc(x, y, 5, 0, Math.PI * 2);
       ctx.fill();
       ctx.stroke();
-      dots(ctx, [{ x, y }], 1.5, CONTENT_INK);
+      dots(ctx, [{ x, y }], 1.5, TOOL_INK);
       break;
   }
   ctx.restore();

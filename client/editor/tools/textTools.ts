@@ -2,7 +2,7 @@
 // annotation is made when the editor commits.
 import type { Point } from '../annotations/annotation';
 import type { CanvasTool, ToolContext } from '../canvas/tool';
-import { arrowHead } from './overlayDraw';
+import { arrowHead, TOOL_INK } from './overlayDraw';
 import { capture, screenPoint } from './toolInput';
 
 export const DEFAULT_FONT_SIZE = 14;
@@ -10,7 +10,6 @@ export const CALLOUT_DRAG_PX = 8;
 export const CALLOUT_BOX = { width: 140, height: 48 };
 /** Where a clicked (not dragged) callout's box goes, from the tip. */
 export const CALLOUT_CLICK_OFFSET = { x: 24, y: -56 };
-const INK = '#0e9f6e';
 
 function presetFontSize(context: ToolContext): number {
   return context.getStylePreset()?.style.fontSize ?? DEFAULT_FONT_SIZE;
@@ -80,8 +79,8 @@ export class CalloutTool implements CanvasTool {
     if (!this.tip || !this.current || !this.dragged) return;
     const box = calloutScreenBox(this.tip, this.current, true);
     ctx.save();
-    ctx.strokeStyle = INK;
-    ctx.fillStyle = INK;
+    ctx.strokeStyle = TOOL_INK;
+    ctx.fillStyle = TOOL_INK;
     ctx.lineWidth = 1.5;
     ctx.beginPath();
     ctx.moveTo(box.x, box.y + box.height / 2);

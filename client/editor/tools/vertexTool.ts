@@ -4,11 +4,10 @@ import type { Point } from '../annotations/annotation';
 import { createAnnotation } from '../annotations/newAnnotation';
 import type { SnapResult } from '../kernels/snap';
 import type { CanvasTool, ToolContext } from '../canvas/tool';
-import { dots, polylinePath, scallopPath, snapIndicator } from './overlayDraw';
+import { dots, polylinePath, scallopPath, snapIndicator, TOOL_INK } from './overlayDraw';
 import { withPreset } from './presetStyle';
 import { DoublePress, screenPoint, snapped } from './toolInput';
 
-const INK = '#0e9f6e';
 export const POLYLINE_FINISH_PX = 6;
 export const CLOUD_CLOSE_PX = 20;
 export const CLOUD_ARC = 9;
@@ -88,18 +87,18 @@ export class PolylineTool extends VertexTool {
         status: 'active',
         pageIndex: 0,
         geometry: { type: 'line', points: vertices },
-        style: withPreset({ strokeColor: INK, strokeWidth: 1.75 }, context.getStylePreset()),
+        style: withPreset({ strokeColor: TOOL_INK, strokeWidth: 1.75 }, context.getStylePreset()),
       }),
     );
   }
 
   protected drawPreview(ctx: CanvasRenderingContext2D, screen: Point[], context: ToolContext): void {
-    ctx.strokeStyle = INK;
+    ctx.strokeStyle = TOOL_INK;
     ctx.lineWidth = 1.75;
     ctx.setLineDash([5, 3]);
     polylinePath(ctx, this.withHover(screen, context), false);
     ctx.stroke();
-    dots(ctx, screen, 3.5, INK);
+    dots(ctx, screen, 3.5, TOOL_INK);
   }
 }
 
@@ -126,17 +125,17 @@ export class CloudTool extends VertexTool {
         status: 'active',
         pageIndex: 0,
         geometry: { type: 'polygon', points: vertices },
-        style: withPreset({ strokeColor: INK, fillColor: 'rgba(0,0,0,0)', strokeWidth: 1.5 }, context.getStylePreset()),
+        style: withPreset({ strokeColor: TOOL_INK, fillColor: 'rgba(0,0,0,0)', strokeWidth: 1.5 }, context.getStylePreset()),
       }),
     );
   }
 
   protected drawPreview(ctx: CanvasRenderingContext2D, screen: Point[], context: ToolContext): void {
-    ctx.strokeStyle = INK;
+    ctx.strokeStyle = TOOL_INK;
     ctx.lineWidth = 1.5;
     scallopPath(ctx, this.withHover(screen, context), CLOUD_ARC, false);
     ctx.stroke();
-    dots(ctx, screen, 3.5, INK);
+    dots(ctx, screen, 3.5, TOOL_INK);
     if (screen.length >= 3) {
       ctx.beginPath();
       ctx.arc(screen[0]!.x, screen[0]!.y, 8, 0, Math.PI * 2);

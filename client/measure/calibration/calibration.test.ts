@@ -73,8 +73,13 @@ describe('known length', () => {
     expect(outcome).toMatchObject({ kind: 'calibrated', message: '축척 설정 완료 (1mm = 0.100pt)', calibration: { method: 'manual', pdfPointsPerMm: 0.1, referencePoints: 100, referenceKnownMm: 1000 } });
   });
 
-  it.each([0, -5, Number.NaN, Number.POSITIVE_INFINITY])('%s changes nothing and says nothing', (value) => {
-    expect(knownLengthOutcome(engine, line, value)).toEqual({ kind: 'ignored' });
+  it.each([
+    [0, 'Known length must be positive'],
+    [-5, 'Known length must be positive'],
+    [Number.NaN, 'Known length is not a number'],
+    [Number.POSITIVE_INFINITY, 'Known length is not a number'],
+  ])('%s calibrates nothing and says the calibration failed', (value, error) => {
+    expect(knownLengthOutcome(engine, line, value)).toEqual({ kind: 'failed', message: CALIBRATION_FAILED, error });
   });
 
   it('a zero-length line fails with the retry message', () => {

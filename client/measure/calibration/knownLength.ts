@@ -1,16 +1,15 @@
-// The outcome of the known-length popover: a calibration with its status text, a failure text, or
-// nothing at all for a value that is not a positive number.
+// The outcome of the known-length popover: a calibration with its status text, or the failure text
+// (a length that is not a positive number is refused as visibly as a zero-length line).
 import type { Calibration, MeasureEngine } from '../../core/engine/measure';
 import type { CalibrationRequest } from '../tools/measureToolHost';
 import { CALIBRATION_FAILED, calibrationDone } from './scaleTexts';
 
 export type KnownLengthOutcome =
-  | { kind: 'ignored' }
   | { kind: 'failed'; message: string; error: string }
   | { kind: 'calibrated'; calibration: Calibration; message: string };
 
 export function knownLengthOutcome(engine: MeasureEngine, request: CalibrationRequest, knownMm: number): KnownLengthOutcome {
-  if (!Number.isFinite(knownMm) || knownMm <= 0) return { kind: 'ignored' };
+  if (!Number.isFinite(knownMm)) return { kind: 'failed', message: CALIBRATION_FAILED, error: 'Known length is not a number' };
   try {
     const calibration = engine.makeManualCalibration(request.p1, request.p2, knownMm);
     return { kind: 'calibrated', calibration, message: calibrationDone(engine, calibration) };

@@ -1,9 +1,8 @@
 // Checks annotation records read from a file before they reach a store: a bad record would either
 // break the store (a repeated id) or the canvas and take-off (geometry that is not a finite number).
-import type { Annotation, GeometryType } from '../../editor/annotations/annotation';
+import { ANNOTATION_STATUSES, type Annotation, type GeometryType } from '../../editor/annotations/annotation';
 
 const GEOMETRY_TYPES: readonly GeometryType[] = ['rect', 'ellipse', 'polygon', 'line', 'point'];
-const STATUSES = ['active', 'pending', 'accepted', 'edited', 'rejected'];
 
 export interface RecordProblem {
   index: number;
@@ -35,7 +34,7 @@ function recordFault(r: Record<string, unknown>): string | null {
   if (r.style != null && !isRecord(r.style)) return 'style is not a record';
   if (r.payload != null && !isRecord(r.payload)) return 'payload is not a record';
   if (r.source != null && r.source !== 'user' && r.source !== 'ai') return 'source is unknown';
-  if (r.status != null && !STATUSES.includes(r.status as string)) return 'status is unknown';
+  if (r.status != null && !(ANNOTATION_STATUSES as readonly string[]).includes(r.status as string)) return 'status is unknown';
   for (const key of ['createdAt', 'updatedAt'] as const) {
     const v = r[key];
     if (v != null && (typeof v !== 'string' || Number.isNaN(Date.parse(v)))) return `${key} is not a timestamp`;

@@ -1,6 +1,7 @@
 // The editor's save command for standalone files: busy state, status texts, the platform hand-off.
 import { useCallback, useRef, useState } from 'react';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
+import { useT } from '../../core/i18n/i18n';
 import type { Annotation } from '../../editor/annotations/annotation';
 import type { OpenFile } from '../../editor/files/fileSet';
 import type { ReviewLook } from '../../editor/kernels/markupColours';
@@ -15,11 +16,16 @@ export interface SaveInputs {
   reviewLooks: () => ReadonlyMap<string, ReviewLook>;
   readOnly: boolean;
   setStatus: (text: string) => void;
+  /** The file's markups as they went into the saved PDF. */
+  onSaved?: (fileId: string, saved: readonly Annotation[]) => void;
 }
 
 export function useMarkedPdfSave(inputs: SaveInputs): { saving: boolean; save: () => void } {
   const latest = useRef(inputs);
   latest.current = inputs;
+  const translateNow = useT();
+  const t = useRef(translateNow);
+  t.current = translateNow;
   const running = useRef(false);
   const [saving, setSaving] = useState(false);
   const save = useCallback(() => {
@@ -34,7 +40,12 @@ export function useMarkedPdfSave(inputs: SaveInputs): { saving: boolean; save: (
         // The PDF writer and its font engine load with the first save, not with the editor.
         const { markedPdfBytes, markedPdfName } = await import('./markedPdfSave');
         const bytes = await markedPdfBytes(file, list, latest.current.reviewLooks());
-        await platform.saveFile(markedPdfName(file.fileName), bytes);
+        // A save dialog the user cancelled wrote nothing: that is not a save.
+        if (!(await platform.saveFile(markedPdfName(file.fileName), bytes))) {
+          setStatus(t.current('editor.saveCancelled'));
+          return;
+        }
+        latest.current.onSaved?.(file.id, list);
         setStatus(`저장 완료 — ${platform.label} (${list.length}개 마크업)`);
       } catch (error) {
         const message = error instanceof Error ? error.message : String(error);

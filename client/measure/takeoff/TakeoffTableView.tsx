@@ -3,7 +3,7 @@
 import { Fragment, useMemo, useState } from 'react';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { MeasureEngine, TakeoffRow, TakeoffSubtotal, TakeoffTable } from '../../core/engine/measure';
-import type { ReviewStatus } from '../../editor/annotations/annotation';
+import { ANNOTATION_STATUSES, type AnnotationStatus, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { MeasureState } from '../useMeasure';
 import { editTargets, nextReview, toggledReview } from './takeoffEdits';
 import type { MarkupListActions } from '../../sync/useMarkupSync';
@@ -16,13 +16,8 @@ export type TakeoffScope = 'sheet' | 'all';
 
 export const EMPTY_SCOPE = '마크업이 없습니다. 측정·사각형·텍스트 도구로 도면에 마크업을 추가하세요.';
 export const EMPTY_FILTERED = '필터 조건에 맞는 마크업이 없습니다.';
-const STATUS_LABELS = [
-  { value: 'active', label: '활성' },
-  { value: 'pending', label: '검토중' },
-  { value: 'accepted', label: '승인' },
-  { value: 'edited', label: '수정됨' },
-  { value: 'rejected', label: '반려' },
-];
+const STATUS_LABEL: Record<AnnotationStatus, string> = { active: '활성', pending: '검토중', accepted: '승인', edited: '수정됨', rejected: '반려' };
+const STATUS_LABELS = ANNOTATION_STATUSES.map((value) => ({ value, label: STATUS_LABEL[value] }));
 
 interface Props {
   measure: MeasureState;

@@ -26,7 +26,7 @@ function setup(session: { userId: string; role: 'owner' | 'editor' } | null = nu
       ),
     { record: false },
   );
-  return { store, edits: new TakeoffEdits(store, () => session) };
+  return { store, edits: new TakeoffEdits(store, { session: () => session }) };
 }
 
 describe('unit price text', () => {
@@ -84,5 +84,26 @@ describe('edits through the store', () => {
     expect(member.edits.setReview(['a', 'b'], 'approved')).toBe(0);
     const owner = setup({ userId: 'me', role: 'owner' });
     expect(owner.edits.setReview(['c'], 'rejected')).toBe(1);
+  });
+
+  it('hands an owner’s edits on (to be saved) and refuses every edit in a read-only view', () => {
+    const { store } = setup();
+    const edited: string[][] = [];
+    const reports: string[] = [];
+    let refusal: string | null = null;
+    const edits = new TakeoffEdits(store, {
+      session: () => ({ userId: 'me', role: 'owner' }),
+      refusal: () => refusal,
+      report: (text) => reports.push(text),
+      edited: (ids) => edited.push([...ids]),
+    });
+    edits.setSubject(['c'], '철근');
+    edits.setLayer(['a', 'c'], '구조');
+    expect(edited).toEqual([['c'], ['a', 'c']]);
+    refusal = '과거 버전 · 읽기 전용';
+    expect(edits.setUnitPrice(['a'], '100')).toBe(0);
+    expect(edits.setThickness('a', () => ({ thickness: 0.3 }))).toBe(0);
+    expect(store.getById('a')!.unitPrice).toBeUndefined();
+    expect(reports).toEqual(['과거 버전 · 읽기 전용', '과거 버전 · 읽기 전용']);
   });
 });

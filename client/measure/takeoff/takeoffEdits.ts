@@ -1,8 +1,10 @@
 // The take-off table's edits of annotation fields: each one undoable update, batched when several
-// annotations change. Markups the user may not change are left out.
+// annotations change. Markups the user may not change are left out; a read-only view refuses every
+// edit where it starts, and the changed ids are handed on so that an owner's edits of other
+// members' markups are saved.
 import { REVIEW_STATUSES, type Annotation, type AnnotationChanges, type AnnotationStatus, type Op, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { AnnotationStore } from '../../editor/annotations/annotationStore';
-import { mayChange, type EditSession } from '../../editor/editing/ownership';
+import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import { fillOf } from '../tools/palette';
 
 export const STATUS_CYCLE: readonly AnnotationStatus[] = ['active', 'pending', 'accepted', 'edited', 'rejected'];
@@ -36,22 +38,40 @@ export function parseUnitPrice(text: string): number | null | undefined {
   return Number.isFinite(value) && value >= 0 ? value : undefined;
 }
 
+export interface TakeoffEditHost {
+  session(): EditSession | null;
+  /** The text an edit is refused with (a read-only view), or null when edits are allowed. */
+  refusal?(): string | null;
+  report?(text: string): void;
+  /** Brings shown markups the store does not hold (other members' live ones) into it before an edit. */
+  adopt?(ids: readonly string[]): void;
+  /** The ids an edit just changed. */
+  edited?(ids: readonly string[]): void;
+}
+
 export class TakeoffEdits {
   constructor(
     private readonly store: AnnotationStore,
-    private readonly session: () => EditSession | null,
+    private readonly host: TakeoffEditHost,
   ) {}
 
   private update(ids: readonly string[], changes: (a: Annotation) => AnnotationChanges | null): number {
+    const refused = this.host.refusal?.() ?? null;
+    if (refused) {
+      this.host.report?.(refused);
+      return 0;
+    }
+    this.host.adopt?.(ids);
     const ops: Op[] = [];
     for (const id of new Set(ids)) {
       const found = this.store.getById(id);
-      if (!found || !mayChange(found, this.session())) continue;
+      if (!found || !mayChange(found, this.host.session())) continue;
       const change = changes(found);
       if (change) ops.push({ op: 'update', id, changes: change });
     }
     if (ops.length === 1) this.store.apply(ops[0]!);
     else this.store.applyBatch(ops);
+    if (ops.length > 0) this.host.edited?.(ops.map((op) => (op as { id: string }).id));
     return ops.length;
   }
 
@@ -91,6 +111,11 @@ export class TakeoffEdits {
 
   toggleReviewCheck(id: string): number {
     return this.update([id], (a) => ({ reviewStatus: toggledReview(a.reviewStatus ?? 'none') }));
+  }
+
+  /** An area measurement's thickness and volume, computed from the record by `changes`. */
+  setThickness(id: string, changes: (a: Annotation) => AnnotationChanges): number {
+    return this.update([id], changes);
   }
 
   /** The stroke colour, and for polygons and rectangles the matching translucent fill. */

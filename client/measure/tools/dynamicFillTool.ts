@@ -17,6 +17,8 @@ export const FILL_MESSAGES: Record<Exclude<FillStatus, 'filled'>, string> = {
   seedOutside: '도면 안쪽을 클릭하세요',
   seedOnBoundary: '경계선 위를 클릭했어요 — 영역 안쪽을 클릭하세요',
   openRegion: '닫힌 영역을 찾지 못했어요 — 경계가 열려 있는지 확인하세요',
+  regionTooLarge: '영역이 너무 커요 — 확대하거나 경계 감도를 높여 더 작은 영역을 클릭하세요',
+  regionTooSmall: '영역이 너무 작아요 — 더 넓은 영역 안쪽을 클릭하세요',
 };
 
 /** The tool keeps the threshold inside 1…254 whatever the slider sends. */

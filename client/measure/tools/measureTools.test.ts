@@ -206,6 +206,8 @@ describe('dynamic fill tool', () => {
       ink(10, i);
       if (!open || i < 15 || i > 20) ink(29, i);
     }
+    // A pocket of three pixels inside the room's top-left corner: too small to outline.
+    for (const [x, y] of [[12, 12], [13, 12], [14, 12], [15, 12], [16, 12], [12, 13], [16, 13], [12, 14], [13, 14], [14, 14], [15, 14], [16, 14]]) ink(x!, y!);
     return { data, width, height, colorSpace: 'srgb' } as ImageData;
   }
 
@@ -234,6 +236,7 @@ describe('dynamic fill tool', () => {
     ['a click outside the page', page(), [60, 20], FILL_MESSAGES.seedOutside],
     ['a click on the boundary', page(), [10, 20], FILL_MESSAGES.seedOnBoundary],
     ['a region open to the page edge', page(true), [20, 20], FILL_MESSAGES.openRegion],
+    ['a region too small to outline', page(), [14, 13], FILL_MESSAGES.regionTooSmall],
   ] as const)('%s creates nothing and says why', (_name, image, [x, y], message) => {
     const context = flat();
     const hints = withPage(context, image, 1);

@@ -62,6 +62,7 @@ struct PixelBox {
 struct FloodFill {
   FillMask mask;
   bool escaped = false;  // reached the image border or the pixel cap: not an enclosed region
+  bool capped = false;   // of those, stopped at the pixel cap (the region may be closed but is too large)
   std::int64_t filled_pixels = 0;
   PixelBox box;
 };
@@ -83,7 +84,9 @@ enum class FillStatus {
   no_image,          // empty bitmap or unusable render scale
   seed_outside,      // the click is outside the bitmap
   seed_on_boundary,  // the click is on a wall pixel
-  open_region,       // the region escapes, exceeds the cap or is too small to outline
+  open_region,       // the region runs out to the bitmap's edge
+  region_too_large,  // the fill reached kFillPixelCap pixels
+  region_too_small,  // fewer than 4 pixels, or too thin to outline
 };
 
 struct AreaFill {

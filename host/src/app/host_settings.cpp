@@ -35,8 +35,8 @@ const Option options[] = {
      &HostSettings::update_public_key},
     {"windows-install-mode", "VERIDRAFT_WINDOWS_INSTALL_MODE", "Windows installer mode",
      &HostSettings::windows_install_mode},
-    {"install-path", "VERIDRAFT_INSTALL_PATH", "File an update replaces (default: this program)",
-     &HostSettings::install_path},
+    {"install-path", "VERIDRAFT_INSTALL_PATH",
+     "File an update replaces and a restart runs (default: this program)", &HostSettings::install_path},
     {"dev-server", "VERIDRAFT_DEV_SERVER", "Load the client from this development server", &HostSettings::dev_server_url},
 };
 

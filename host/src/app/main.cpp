@@ -68,12 +68,14 @@ int run(int argc, char** argv) {
   window.resize(identity::kWindowWidth, identity::kWindowHeight);
 
   NativeFileDialogs dialogs{&window};
+  // The file an update replaces, and so the program a restart runs.
+  const QString program_file = settings.install_path.isEmpty() ? QApplication::applicationFilePath() : settings.install_path;
   Updater updater{{QUrl{settings.update_endpoint}, settings.update_public_key, QApplication::applicationVersion(),
-                   settings.install_path.isEmpty() ? QApplication::applicationFilePath() : settings.install_path}};
-  DesktopBridge bridge{dialogs, updater, [&instance] {
+                   program_file}};
+  DesktopBridge bridge{dialogs, updater, [&instance, &program_file] {
                          // The new process must find no instance to notify.
                          instance.release();
-                         QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1));
+                         QProcess::startDetached(program_file, QApplication::arguments().mid(1));
                          QApplication::quit();
                        }};
   const QUrl start = development ? QUrl{settings.dev_server_url} : asset_entry_url();

@@ -6,13 +6,15 @@
 
 namespace veridraft::host {
 
-QUrl asset_entry_url() { return QUrl{QStringLiteral("%1://%2/index.html").arg(kAssetScheme, kAssetHost)}; }
+QUrl asset_entry_url() { return QUrl{QStringLiteral("%1://%2/").arg(kAssetScheme, kAssetHost)}; }
 
 void register_asset_scheme() {
   QWebEngineUrlScheme scheme{kAssetScheme};
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                                     QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled;
+  // A secure origin of its own, like https: never "local" (Chromium lets a local document change only
+  // the query and fragment of its address, which breaks every client route) and without access to
+  // file: pages.
+  QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
   // Older versions refuse fetch() on custom schemes; the bridge script routes the page's own fetches
   // through XMLHttpRequest there.

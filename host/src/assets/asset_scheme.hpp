@@ -12,10 +12,13 @@ namespace veridraft::host {
 inline constexpr char kAssetScheme[] = "veridraft";
 inline constexpr char kAssetHost[] = "app";
 
-// The entry page of the embedded client.
+// The entry address of the embedded client: veridraft://app/ (the client's own "/" route; every other
+// path the scheme does not hold is answered with the entry page too).
 QUrl asset_entry_url();
 
-// Registers the scheme as secure, local and CORS-enabled. Must run before QApplication exists.
+// Registers the scheme as a secure, CORS-enabled origin with host syntax, so the page is an origin of
+// its own like an https: site (history, storage and fetch rules included). Must run before
+// QApplication exists.
 void register_asset_scheme();
 
 // Answers veridraft://app/<path> from the embedded table.

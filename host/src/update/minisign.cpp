@@ -65,7 +65,7 @@ Result<MinisignPublicKey> parse_minisign_public_key(const QString& text) {
   return key;
 }
 
-Result<Done> verify_minisign(const QByteArray& data, const QString& signature, const MinisignPublicKey& key) {
+Result<QString> verify_minisign(const QByteArray& data, const QString& signature, const MinisignPublicKey& key) {
   const Failure invalid{QStringLiteral("업데이트 서명이 올바르지 않습니다")};
   if (signature.trimmed().isEmpty()) return Failure{QStringLiteral("업데이트에 서명이 없습니다")};
   if (!ensure_sodium()) return Failure{QStringLiteral("서명 검사 라이브러리를 시작하지 못했습니다")};
@@ -96,7 +96,7 @@ Result<Done> verify_minisign(const QByteArray& data, const QString& signature, c
   const auto global = strict_base64(lines[3]);
   const QByteArray trusted_comment = lines[2].mid(static_cast<qsizetype>(std::strlen(kTrusted)));
   if (!global || global->size() != 64 || !verify_detached(*global, detached + trusted_comment, key)) return invalid;
-  return Done{};
+  return QString::fromUtf8(trusted_comment);
 }
 
 }  // namespace veridraft::host

@@ -23,7 +23,7 @@ Result<MinisignPublicKey> parse_minisign_public_key(const QString& text);
 // Checks `data` against a minisign signature file (its text, or base64 of its text): the key id must
 // match, the signature must verify, either over the data ("Ed") or over its BLAKE2b-512 digest
 // ("ED"), and the global signature over the signature and its trusted comment must verify too.
-// Thread-safe.
-Result<Done> verify_minisign(const QByteArray& data, const QString& signature, const MinisignPublicKey& key);
+// Returns the trusted comment, which the key vouches for. Thread-safe.
+Result<QString> verify_minisign(const QByteArray& data, const QString& signature, const MinisignPublicKey& key);
 
 }  // namespace veridraft::host

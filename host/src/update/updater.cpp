@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "update/minisign.hpp"
+#include "update/release_claim.hpp"
 
 namespace veridraft::host {
 namespace {
@@ -14,10 +15,15 @@ namespace {
 // Releases are a few hundred megabytes at most; anything larger is refused rather than buffered.
 constexpr qint64 kMaxDownloadBytes = 1024LL * 1024 * 1024;
 
-Result<Done> verify(const QByteArray& bytes, const QString& signature, const QString& public_key) {
+Result<Done> verify(const QByteArray& bytes, const QString& signature, const QString& public_key,
+                    const ExpectedRelease& expected) {
   auto key = parse_minisign_public_key(public_key);
   if (!key.ok()) return Failure{key.error()};
-  return verify_minisign(bytes, signature, key.value());
+  auto trusted_comment = verify_minisign(bytes, signature, key.value());
+  if (!trusted_comment.ok()) return Failure{trusted_comment.error()};
+  auto claim = parse_release_claim(trusted_comment.value());
+  if (!claim.ok()) return Failure{claim.error()};
+  return check_release_claim(claim.value(), expected);
 }
 
 QString network_error(QNetworkReply& reply) {
@@ -29,8 +35,8 @@ QString network_error(QNetworkReply& reply) {
 }  // namespace
 
 Result<Done> install_verified(const QByteArray& bytes, const QString& signature, const QString& public_key,
-                              const QString& target) {
-  auto verified = verify(bytes, signature, public_key);
+                              const ExpectedRelease& expected, const QString& target) {
+  auto verified = verify(bytes, signature, public_key, expected);
   if (!verified.ok()) return verified;
   const auto permissions = QFile::exists(target) ? QFile::permissions(target)
                                                  : QFile::Permissions{QFile::ReadOwner | QFile::WriteOwner |
@@ -113,17 +119,22 @@ void Updater::download(std::function<void(const DownloadEvent&)> on_event, std::
       received->append(rest);
       on_event({DownloadEvent::Kind::progress, std::nullopt, rest.size()});
     }
-    auto verified = verify(*received, offered_->signature, settings_.public_key);
+    auto verified = verify(*received, offered_->signature, settings_.public_key, expected_release());
     if (!verified.ok()) return done(verified);
     verified_ = std::move(*received);
     done(Done{});
   });
 }
 
+ExpectedRelease Updater::expected_release() const {
+  return {offered_->version, offered_->url.fileName(), settings_.current_version};
+}
+
 Result<Done> Updater::install() {
   if (!offered_ || !verified_) return Failure{QStringLiteral("설치할 검증된 업데이트가 없습니다")};
   // Checked again here: nothing unverified is ever written.
-  auto installed = install_verified(*verified_, offered_->signature, settings_.public_key, settings_.install_path);
+  auto installed =
+      install_verified(*verified_, offered_->signature, settings_.public_key, expected_release(), settings_.install_path);
   if (installed.ok()) verified_.reset();
   return installed;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/result.hpp"
+#include "update/release_claim.hpp"
 #include "update/update_manifest.hpp"
 
 namespace veridraft::host {
@@ -36,7 +37,8 @@ struct DownloadEvent {
 };
 
 // Checks the release manifest, downloads the release it names, verifies it against the configured
-// public key, and installs only a verified download. UI thread only; one operation at a time.
+// public key (bytes, and the version and file name in the signed trusted comment), and installs only a
+// verified download. UI thread only; one operation at a time.
 class Updater : public QObject {
   Q_OBJECT
  public:
@@ -50,6 +52,9 @@ class Updater : public QObject {
   Result<Done> install();
 
  private:
+  // What the signature of the offered release must vouch for.
+  ExpectedRelease expected_release() const;
+
   UpdaterSettings settings_;
   QNetworkAccessManager network_;
   std::optional<UpdateManifest> offered_;
@@ -57,9 +62,10 @@ class Updater : public QObject {
   bool busy_ = false;
 };
 
-// Verifies `bytes` against `signature` and the public key, then writes them over `target`. Nothing is
-// written unless the signature verifies.
+// Verifies `bytes` against `signature` and the public key, and the signed trusted comment against
+// `expected` (see check_release_claim), then writes them over `target`. Nothing is written unless all
+// of it holds.
 Result<Done> install_verified(const QByteArray& bytes, const QString& signature, const QString& public_key,
-                              const QString& target);
+                              const ExpectedRelease& expected, const QString& target);
 
 }  // namespace veridraft::host

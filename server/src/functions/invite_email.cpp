@@ -8,7 +8,8 @@
 #include "api/responses.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/projects/invitations.hpp"
-#include "domain/projects/membership.hpp"
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
 
 namespace veridraft::functions {
 using api::ApiError;
@@ -42,10 +43,10 @@ http::Response send_invite_email(const api::ServiceContext& context, const http:
       [&](db::Connection& connection) {
         auto found = domain::find_invitation(connection, id);
         if (!found) return found;
-        const std::string role = domain::role_in_project(connection, caller, found->project_id);
+        const std::string role = access::role_in_project(connection, caller, found->project_id);
         // An invitation of a foreign project looks like a missing one.
-        if (role.empty()) return decltype(found){};
-        if (role != "owner") {
+        if (!access::role_may(role, access::Capability::view)) return decltype(found){};
+        if (!access::role_may(role, access::Capability::invite)) {
           throw ApiError(Status::forbidden, "FORBIDDEN", "초대 메일은 프로젝트 소유자만 보낼 수 있습니다.");
         }
         return found;

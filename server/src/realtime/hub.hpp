@@ -27,7 +27,8 @@ class PeerRelay {
 
 // The channels of this server: who joined which topic, their presence, broadcast fan-out and
 // row-change delivery. Thread-safe; sessions call in from their strands, write paths through
-// on_change after commit.
+// on_change after commit. Defined by concern: hub.cpp (channels, broadcast, tokens),
+// hub_presence.cpp, hub_row_changes.cpp and hub_replication.cpp (other instances).
 class Hub : public api::ChangeListener {
  public:
   Hub(api::ServiceContext& context, boost::asio::any_io_executor executor);

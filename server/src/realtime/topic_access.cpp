@@ -26,24 +26,25 @@ bool plain_id(std::string_view id) {
 }  // namespace
 
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name) {
-  std::string sql;
+  // A sheet's channels are open to whoever may read the sheet; a project's to whoever may read the
+  // project: the tables' own select rules decide.
   std::string id;
-  rest::SqlParams params;
+  const schema::Table* table = nullptr;
   if (auto sheet = after(name, "collab:sheet:"); !sheet.empty()) {
     id = sheet;
+    table = schema::find_table("sheets");
   } else if (auto sheet = after(name, "collab:markups:"); !sheet.empty()) {
     id = sheet;
-  }
-  if (!id.empty()) {
-    sql = "SELECT 1 FROM sheets WHERE sheets.id = " + params.add(db::Param::of(id)) + " AND " +
-          rest::rule_sql(schema::member_of("sheets.project_id"), caller, params);
+    table = schema::find_table("sheets");
   } else if (auto project = after(name, "collab:sheet-counts:"); !project.empty()) {
     id = project;
-    sql = "SELECT 1 FROM projects WHERE projects.id = " + params.add(db::Param::of(id)) + " AND " +
-          rest::rule_sql(schema::member_of("projects.id"), caller, params);
+    table = schema::find_table("projects");
   } else {
     return "Unknown channel topic";
   }
+  rest::SqlParams params;
+  const std::string sql = "SELECT 1 FROM " + table->name + " WHERE " + table->name + ".id = " +
+                          params.add(db::Param::of(id)) + " AND " + rest::rule_sql(table->rules.select, caller, params);
   if (!plain_id(id)) return "Unknown channel topic";
   if (caller.role == api::Role::anon) return std::string{kUnauthorized};
   bool admitted = false;

@@ -9,7 +9,7 @@
 namespace veridraft::realtime {
 
 // Whether the caller may join the channel named `name` ("collab:sheet:<sheet>",
-// "collab:markups:<sheet>", "collab:sheet-counts:<project>": active members of the project).
+// "collab:markups:<sheet>", "collab:sheet-counts:<project>": whoever may read that sheet or project).
 // Returns the refusal the client sees, or an empty string when admitted. Unknown names are refused.
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name);
 

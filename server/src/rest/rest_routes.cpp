@@ -19,7 +19,6 @@
 #include "rest/row_json.hpp"
 #include "rest/sql_parts.hpp"
 #include "rest/values.hpp"
-#include "rest/write_hooks.hpp"
 
 namespace veridraft::rest {
 namespace json = boost::json;
@@ -241,7 +240,7 @@ class RestService {
   std::string representation(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                              const api::QueryParams& query, const std::vector<std::string>& ids,
                              bool single, const db::Result* prefetched = nullptr,
-                             const Revealed* revealed = nullptr) const {
+                             const schema::Revealed* revealed = nullptr) const {
     const auto items = selected(table, query);
     db::Result result;
     if (prefetched) {
@@ -393,10 +392,10 @@ class RestService {
     std::vector<api::RowChange> side_changes;
     std::string body;
     const bool single = wants_object(request);
-    Revealed revealed;
+    schema::Revealed revealed;
 
     context_.database.transaction([&](db::Connection& connection) {
-      revealed = before_insert(connection, caller, context_.keys, table, rows);
+      if (table.hooks.before_insert) revealed = table.hooks.before_insert(connection, caller, context_.keys, rows);
       // Rows with the same keys go in one statement.
       std::map<std::vector<std::string>, std::vector<const json::object*>> groups;
       for (const auto& row : rows) {
@@ -473,7 +472,7 @@ class RestService {
       }
       const std::string rule = upsert ? "(" + table.rules.insert + ") OR (" + table.rules.update + ")" : table.rules.insert;
       check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
-      side_changes = after_write(connection, caller, table, ids, true);
+      if (table.hooks.after_write) side_changes = table.hooks.after_write(connection, caller, ids, true, nullptr);
       if (prefer.return_mode == "representation") {
         body = representation(connection, caller, table, query, ids, single, nullptr, &revealed);
       } else if (single && ids.size() != 1) {
@@ -491,7 +490,7 @@ class RestService {
     const Prefer prefer = parse_prefer(request);
     const auto body = api::parse_json_body(request);
     if (!body.is_object()) throw ApiError(Status::bad_request, "PGRST102", "Empty or invalid json");
-    before_update(table, body.as_object());
+    if (table.hooks.before_update) table.hooks.before_update(body.as_object());
     const auto filters = parse_filters(query, limits_);
     const bool single = wants_object(request);
     std::vector<std::string> ids;
@@ -518,7 +517,7 @@ class RestService {
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
       check_rows(connection, caller, table, ids, table.rules.update);
-      side_changes = after_write(connection, caller, table, ids, false, &body.as_object());
+      if (table.hooks.after_write) side_changes = table.hooks.after_write(connection, caller, ids, false, &body.as_object());
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {
@@ -546,7 +545,7 @@ class RestService {
           params.params()));
       if (single && ids.size() != 1) throw single_row_error(ids.size());
       if (ids.empty()) return;
-      before_delete(connection, table, ids);
+      if (table.hooks.before_delete) table.hooks.before_delete(connection, ids);
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
       SqlParams delete_params;

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "api/api_error.hpp"
+#include "api/refusal.hpp"
 #include "rest/values.hpp"
 
 namespace veridraft::rpc {
@@ -138,11 +139,24 @@ std::vector<std::string> Call::list(std::string_view name) const {
   return items;
 }
 
-void Call::refuse(const std::string& message) { throw ApiError(http::Status::bad_request, "P0001", message); }
-void Call::forbid(const std::string& message) { throw ApiError(http::Status::forbidden, "42501", message); }
+void Call::refuse(const std::string& message, std::string_view code) {
+  throw ApiError(http::Status::bad_request, "P0001", message, std::string{code});
+}
+
+void Call::forbid(const std::string& message, std::string_view code) {
+  throw ApiError(http::Status::forbidden, "42501", message, std::string{code});
+}
 
 void Call::require_signed_in() const {
-  if (caller.role == api::Role::anon) throw ApiError(http::Status::unauthorized, "42501", "로그인이 필요합니다");
+  if (caller.role == api::Role::anon) {
+    throw ApiError(http::Status::unauthorized, "42501", "로그인이 필요합니다", std::string{api::refusal::kSignInRequired});
+  }
+}
+
+void Call::require(std::string_view role, access::Capability capability, const std::string& message) {
+  if (access::role_may(role, capability)) return;
+  throw ApiError(http::Status::forbidden, "42501", message, std::string{api::refusal::kMissingCapability},
+                 std::string{access::capability_name(capability)});
 }
 
 }  // namespace veridraft::rpc

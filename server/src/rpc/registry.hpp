@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "access/capabilities.hpp"
 #include "api/caller.hpp"
 #include "api/change_listener.hpp"
 #include "db/connection.hpp"
@@ -39,10 +40,15 @@ class Call {
   const boost::json::value& json(std::string_view name) const;
   std::vector<std::string> list(std::string_view name) const;
 
-  // Refusals carry the message the client shows.
-  [[noreturn]] static void refuse(const std::string& message);         // 400 P0001
-  [[noreturn]] static void forbid(const std::string& message);         // 403 42501
+  // Refusals carry the message the client shows and, in details, the stable code clients branch
+  // on (api/refusal.hpp).
+  [[noreturn]] static void refuse(const std::string& message, std::string_view code = {});  // 400 P0001
+  [[noreturn]] static void forbid(const std::string& message, std::string_view code = {});  // 403 42501
+  // 401 42501 (sign_in_required) for an anonymous caller.
   void require_signed_in() const;
+  // Refuses (403 42501, missing_capability, the capability's name as hint) unless the caller's
+  // role in the project holds the capability.
+  static void require(std::string_view role, access::Capability capability, const std::string& message);
 
  private:
   boost::json::object args_;

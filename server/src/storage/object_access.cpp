@@ -1,8 +1,8 @@
 #include "storage/object_access.hpp"
 
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
 #include "crypto/tokens.hpp"
-#include "domain/projects/membership.hpp"
-#include "schema/catalog.hpp"
 #include "storage/object_path.hpp"
 
 namespace veridraft::storage {
@@ -11,11 +11,9 @@ Access access_to(db::Connection& connection, const api::Caller& caller, std::str
   if (caller.role == api::Role::service) return Access::write;
   const std::string project{first_segment(path)};
   if (!crypto::is_uuid(project)) return Access::none;
-  const std::string role = domain::role_in_project(connection, caller, project);
-  if (role.empty()) return Access::none;
-  // The upload roles are the ones the sheets table grants writes to.
-  const bool uploader = schema::kUploadRoles.find("'" + role + "'") != std::string_view::npos;
-  return uploader ? Access::write : Access::read;
+  const std::string role = access::role_in_project(connection, caller, project);
+  if (access::role_may(role, access::Capability::uploadSheets)) return Access::write;
+  return access::role_may(role, access::Capability::view) ? Access::read : Access::none;
 }
 
 }  // namespace veridraft::storage

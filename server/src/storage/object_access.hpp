@@ -9,8 +9,9 @@ namespace veridraft::storage {
 
 enum class Access { none, read, write };
 
-// What the caller may do with objects under a path whose first segment is a project id: active
-// members read, owners and editors write, the operator key does everything. Paths outside any
+// What the caller may do with objects under a path whose first segment is a project id: roles
+// that may view the project read, roles that may upload sheets write (and remove), the operator
+// key does everything. Paths outside any
 // project (such as the upload quarantine) are the server's own. Throws db::DbError.
 Access access_to(db::Connection& connection, const api::Caller& caller, std::string_view path);
 

@@ -144,3 +144,8 @@ export async function projectTeam(backend: Backend): Promise<ProjectTeam> {
   ]);
   return { owner, editor, viewer, stranger, project };
 }
+
+/** A markup payload the server accepts: every client must be able to draw it. */
+export function drawable(id: string, extra: Record<string, unknown> = {}): Record<string, unknown> {
+  return { id, type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] }, style: {}, ...extra };
+}

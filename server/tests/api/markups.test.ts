@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -16,7 +16,7 @@ interface Annotation {
 let clock = Date.now();
 function annotation(id: string, label = id): Annotation {
   clock += 1000;
-  return { id, type: 'rect', pageIndex: 0, updatedAt: new Date(clock).toISOString(), label };
+  return { ...drawable(id), id, type: 'rect', pageIndex: 0, updatedAt: new Date(clock).toISOString(), label };
 }
 function edited(record: Annotation, label: string): Annotation {
   clock += 1000;
@@ -64,12 +64,12 @@ async function sheetCounts(client: SupabaseClient, sheet: string) {
 }
 
 describe('markup rows', () => {
-  let owner: TestUser, editor: TestUser, reviewer: TestUser, viewer: TestUser;
+  let owner: TestUser, editor: TestUser, reviewer: TestUser;
   let project: string;
 
   beforeAll(async () => {
-    [owner, editor, reviewer, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer'), backend.user('Viewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer'], [viewer, 'viewer']]);
+    [owner, editor, reviewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer')]);
+    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer']]);
   });
 
   it('autosave writes, deletes by diff and revives the same row; counts follow', async () => {
@@ -120,22 +120,10 @@ describe('markup rows', () => {
     expect(await liveLabels(owner.client, sheet)).toEqual({ kept: 'author again', doomed: 'restored' });
   });
 
-  it('lets only the project owner edit another member\'s markup', async () => {
-    const sheet = await sheetIn(owner, project);
-    await persist(editor, sheet, project, [annotation('x')]);
-    const refused = await reviewer.client.rpc('update_markup_content_by_ann', {
-      p_sheet: sheet, p_ann_id: 'x', p_payload: {}, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
-    });
-    expect(refused.error?.code).toBe('42501');
-    expect(await rpc(reviewer.client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['x'] })).toBe(0);
-  });
-
   it('keeps private rows to their author until published; reviews change the counts', async () => {
     const sheet = await sheetIn(owner, project);
     await persist(editor, sheet, project, [annotation('p1'), annotation('p2')]);
     expect(await liveLabels(reviewer.client, sheet)).toEqual({});
-    const viewerPublish = await viewer.client.rpc('publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['p1'], p_publish: true });
-    expect(viewerPublish.data ?? 0).toBe(0);
 
     expect(await rpc(editor.client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['p1'], p_publish: true })).toBe(1);
     const { data: published } = await reviewer.client.from('markups').select('id, visibility, published_by, payload').eq('sheet_id', sheet);
@@ -147,12 +135,11 @@ describe('markup rows', () => {
     expect(await sheetCounts(owner.client, sheet)).toEqual({ markup_count: 2, review_status_counts: { approved: 1 } });
     const badStatus = await reviewer.client.rpc('set_markup_review', { p_ids: [published![0].id], p_status: 'bogus' });
     expect(badStatus.error?.code).toBe('P0001');
-    expect(await rpc(viewer.client, 'set_markup_review', { p_ids: [published![0].id], p_status: 'rejected' })).toBe(0);
   });
 
   it('imports embedded markups once and recounts', async () => {
     const sheet = await sheetIn(owner, project);
-    const args = { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'text', p_payload: { id: 'emb' }, p_page_index: 1, p_layer: null, p_review_status: null, p_author: null };
+    const args = { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'text', p_payload: drawable('emb', { type: 'text' }), p_page_index: 1, p_layer: null, p_review_status: null, p_author: null };
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(1);
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(0);
     expect(await rpc(owner.client, 'recount_sheet_markups', { p_sheet: sheet })).toBe(1);
@@ -162,23 +149,47 @@ describe('markup rows', () => {
     expect(forged.error?.code).toBe('42501');
   });
 
-  it('refuses writes into another project and by viewers', async () => {
+  it('refuses markup rows no client could draw, on every write path', async () => {
+    const sheet = await sheetIn(owner, project);
+    const row = (ann: string, payload: unknown) => ({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload, page_index: 0 });
+    const refusals = await Promise.all([
+      editor.client.from('markups').insert(row('no-geometry', { id: 'no-geometry', type: 'rect', style: {} })),
+      editor.client.from('markups').upsert([row('ok', drawable('ok')), row('bad-point', drawable('bad-point', { geometry: { type: 'line', points: [{ x: 1 }] } }))], { onConflict: 'sheet_id,ann_id' }),
+      editor.client.from('markups').insert(row('bad-style', drawable('bad-style', { style: 'red' }))),
+      owner.client.rpc('backfill_markup', { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'rect', p_payload: { id: 'emb' }, p_page_index: 0, p_layer: null, p_review_status: null, p_author: null }),
+    ]);
+    for (const refused of refusals) {
+      expect(refused.error?.code).toBe('P0001');
+      expect(refused.error?.message).toMatch(/^마크업 데이터가 올바르지 않습니다/);
+    }
+    // Nothing of a refused batch was kept.
+    expect(await liveLabels(owner.client, sheet)).toEqual({});
+
+    await persist(editor, sheet, project, [annotation('fine')]);
+    const edit = await owner.client.rpc('update_markup_content_by_ann', {
+      p_sheet: sheet, p_ann_id: 'fine', p_payload: { id: 'fine', geometry: null }, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
+    });
+    expect(edit.error?.code).toBe('P0001');
+    const update = await editor.client.from('markups').update({ payload: { id: 'fine' } }).eq('sheet_id', sheet).eq('ann_id', 'fine');
+    expect(update.error?.code).toBe('P0001');
+    expect(await liveLabels(owner.client, sheet)).toEqual({ fine: 'fine' });
+  });
+
+  it('refuses writes into another project', async () => {
     const sheet = await sheetIn(owner, project);
     const outsider = await backend.user();
     const otherProject = await projectWith(outsider);
     const crossed = await outsider.client.from('markups').insert({ sheet_id: sheet, project_id: otherProject, ann_id: 'x', payload: {} });
     expect(crossed.error?.code).toBe('42501');
-    const byViewer = await viewer.client.from('markups').insert({ sheet_id: sheet, project_id: project, ann_id: 'v', payload: {} });
-    expect(byViewer.error?.code).toBe('42501');
   });
 });
 
 describe('sheet calibration', () => {
-  let owner: TestUser, viewer: TestUser;
+  let owner: TestUser;
   let project: string;
   beforeAll(async () => {
-    [owner, viewer] = await Promise.all([backend.user(), backend.user()]);
-    project = await projectWith(owner, [[viewer, 'viewer']]);
+    owner = await backend.user();
+    project = await projectWith(owner);
   });
 
   it('stores and removes one page key at a time', async () => {
@@ -203,7 +214,7 @@ describe('sheet calibration', () => {
     expect(error?.code).toBe('P0001');
   });
 
-  it('refuses non-finite values, superseded and locked sheets, and viewers', async () => {
+  it('refuses non-finite values, superseded and locked sheets, with their codes', async () => {
     const sheet = await sheetIn(owner, project);
     const infinite = await backend.rest('/rest/v1/rpc/set_sheet_calibration', {
       method: 'POST',
@@ -212,12 +223,12 @@ describe('sheet calibration', () => {
       body: `{"p_sheet":"${sheet}","p_page":0,"p_cal":{"pdfPointsPerMm":1e999}}`,
     });
     expect(infinite.status).toBe(400);
-    const byViewer = await viewer.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
-    expect(byViewer.error?.code).toBe('42501');
     const old = await sheetIn(owner, project, { sheet_no: 'OLD', is_current: false });
-    expect((await owner.client.rpc('set_sheet_calibration', { p_sheet: old, p_page: 0, p_cal: { pdfPointsPerMm: 1 } })).error?.code).toBe('P0001');
+    const onPast = await owner.client.rpc('set_sheet_calibration', { p_sheet: old, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
+    expect(onPast.error).toMatchObject({ code: 'P0001', details: 'past_version' });
     await rpc(owner.client, 'lock_sheet', { p_sheet: sheet, p_locked: true });
-    expect((await owner.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } })).error?.code).toBe('P0001');
+    const onLocked = await owner.client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 1 } });
+    expect(onLocked.error).toMatchObject({ code: 'P0001', details: 'sheet_locked' });
     const { data } = await owner.client.from('sheets').select('calibration, locked_by').eq('id', sheet).single();
     expect(data).toEqual({ calibration: {}, locked_by: owner.id });
   });

@@ -110,15 +110,11 @@ describe('roles and membership changes', () => {
       selfPromotion: await editor.client.from('project_members').update({ role: 'owner' }).eq('project_id', project).eq('user_id', editor.id).select(),
       ownerRoleByOwner: await owner.client.from('project_members').update({ role: 'owner' }).eq('project_id', project).eq('user_id', editor.id).select(),
       ownerInvite: await owner.client.from('invitations').insert({ project_id: project, email: 'boss@example.com', role: 'owner' }),
-      editorInvite: await editor.client.from('invitations').insert({ project_id: project, email: 'friend@example.com', role: 'editor' }),
-      viewerUpload: await viewer.client.from('sheets').insert({ project_id: project, name: 'v', sheet_no: 'V-1' }),
       editorTransfer: await editor.client.rpc('transfer_project_ownership', { p_project: project, p_new_owner: editor.id }),
     };
     expect(attempts.selfPromotion.data).toEqual([]);
     expect(attempts.ownerRoleByOwner.error?.code).toBe('42501');
     expect(attempts.ownerInvite.error?.code).toBe('42501');
-    expect(attempts.editorInvite.error?.code).toBe('42501');
-    expect(attempts.viewerUpload.error?.code).toBe('42501');
     expect(attempts.editorTransfer.error?.code).toBe('42501');
     const made = await invite(owner, project, 'later@example.com', 'viewer');
     const raised = await owner.client.from('invitations').update({ role: 'owner' }).eq('id', made.id);

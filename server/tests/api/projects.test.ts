@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
-import { projectTeam, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { drawable, projectTeam, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -88,7 +88,7 @@ describe('deleting drawings and projects', () => {
 
   it('removes a whole chain in one statement and answers the file paths to clear afterwards', async () => {
     const ids = await chainOf('D-1', 2);
-    await editor.client.from('markups').insert({ sheet_id: ids[0], project_id: project, ann_id: 'a', payload: {} });
+    await editor.client.from('markups').insert({ sheet_id: ids[0], project_id: project, ann_id: 'a', payload: drawable('a') });
     expect((await viewer.client.from('sheets').delete().eq('sheet_no', 'D-1').select('id')).data).toEqual([]);
 
     const removed = await editor.client.from('sheets').delete().eq('project_id', project).eq('sheet_no', 'D-1').select('storage_path');

@@ -3,7 +3,7 @@
 import { createClient, type RealtimeChannel, type SupabaseClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { clientOptions, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { clientOptions, drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 const opened: SupabaseClient[] = [];
@@ -215,7 +215,7 @@ describe('row changes', () => {
     // A draft of the editor: the owner may read it, a viewer may not.
     const { data, error } = await editor.client
       .from('markups')
-      .insert({ sheet_id: sheet, project_id: project, ann_id: 'rt-1', kind: 'rect', payload: { id: 'rt-1' }, page_index: 0 })
+      .insert({ sheet_id: sheet, project_id: project, ann_id: 'rt-1', kind: 'rect', payload: drawable('rt-1'), page_index: 0 })
       .select('id')
       .single();
     expect(error).toBeNull();
@@ -244,7 +244,7 @@ describe('row changes', () => {
 
     const { data, error } = await editor.client
       .from('markups')
-      .insert({ sheet_id: otherSheet, project_id: project, ann_id: 'count-1', kind: 'rect', payload: { id: 'count-1' }, page_index: 0 })
+      .insert({ sheet_id: otherSheet, project_id: project, ann_id: 'count-1', kind: 'rect', payload: drawable('count-1'), page_index: 0 })
       .select('id')
       .single();
     expect(error).toBeNull();

@@ -6,7 +6,7 @@ import { randomBytes } from 'node:crypto';
 import WebSocket from 'ws';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { startServer, type RunningServer } from '../../../client/test/harness/server';
-import { clientOptions, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { clientOptions, drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 type Transport = NonNullable<NonNullable<Parameters<typeof createClient>[2]>['realtime']>['transport'];
 
@@ -173,7 +173,7 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     });
     const { data, error } = await editorOnB
       .from('markups')
-      .insert({ sheet_id: sheet, project_id: project, ann_id: 'peer-1', kind: 'rect', payload: { id: 'peer-1' }, page_index: 0 })
+      .insert({ sheet_id: sheet, project_id: project, ann_id: 'peer-1', kind: 'rect', payload: drawable('peer-1'), page_index: 0 })
       .select('id')
       .single();
     expect(error).toBeNull();

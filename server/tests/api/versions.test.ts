@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { projectWith, useBackend, type TestUser } from './fixture';
+import { drawable, projectWith, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
 
@@ -99,6 +99,26 @@ describe('sheet versions', () => {
     expect(rows.filter((row) => row.is_current)).toHaveLength(1);
   });
 
+  it('keeps the newest version current when the older of two racing uploads publishes last', async () => {
+    await uploadVersion(owner, project, 'N-1');
+    // Both resolve v2; the slower insert retries as v3, whose upload finishes first.
+    const [slow, fast] = await Promise.all([plan(owner, project, 'N-1'), plan(editor, project, 'N-1')]);
+    const older = await insertVersion(owner, project, 'N-1', slow.next, true);
+    const lost = await insertVersion(editor, project, 'N-1', fast.next, true);
+    expect(lost.error?.code).toBe('23505');
+    const newer = await insertVersion(editor, project, 'N-1', (await plan(editor, project, 'N-1')).next, true);
+    const [olderId, newerId] = [older.data!.id as string, newer.data!.id as string];
+    expect(newer.data!.version_no).toBe(3);
+    for (const [user, id, version] of [[editor, newerId, 3], [owner, olderId, 2]] as const) {
+      const path = await user.client.from('sheets').update({ storage_path: `${project}/${id}__v${version}.pdf` }).eq('id', id);
+      expect(path.error).toBeNull();
+      expect(await rpc(user.client, 'publish_sheet_version', { p_new_sheet: id })).toBe(id);
+    }
+    const rows = await chain(viewer.client, project, 'N-1');
+    expectOneCurrent(rows, newerId);
+    expect(rows.find((row) => row.id === olderId)!.superseded_by).toBe(newerId);
+  });
+
   it('lets an upload overtaken by a newer version record its own file path, and nothing else', async () => {
     // The first uploader's row is still waiting for its file when a second upload publishes v2.
     const first = await insertVersion(owner, project, 'O-1', 1, false);
@@ -150,7 +170,7 @@ describe('sheet versions', () => {
     const v1 = await uploadVersion(owner, project, 'C-1');
     const markup = (ann: string) => ({
       sheet_id: v1.id, project_id: project, ann_id: ann, kind: 'rect',
-      payload: { id: ann, type: 'rect', pageIndex: 0, points: [{ x: 1, y: 2 }] }, page_index: 0, layer: '기본',
+      payload: drawable(ann), page_index: 0, layer: '기본',
     });
     const written = await editor.client.from('markups').insert([markup('shared'), markup('draft'), markup('gone')]);
     expect(written.error).toBeNull();
@@ -187,7 +207,11 @@ describe('sheet versions', () => {
   it('refuses new versions, edits, deletions and publishes of a locked chain', async () => {
     const v1 = await uploadVersion(owner, project, 'L-1');
     const v2 = await uploadVersion(owner, project, 'L-1');
-    expect((await editor.client.rpc('lock_sheet', { p_sheet: v2.id, p_locked: true })).error?.code).toBe('42501');
+    expect((await editor.client.rpc('lock_sheet', { p_sheet: v2.id, p_locked: true })).error).toMatchObject({
+      code: '42501',
+      details: 'missing_capability',
+      hint: 'lockSheets',
+    });
     await rpc(owner.client, 'lock_sheet', { p_sheet: v2.id, p_locked: true });
 
     const attempts = await Promise.all([
@@ -197,7 +221,10 @@ describe('sheet versions', () => {
       editor.client.rpc('publish_sheet_version', { p_new_sheet: v1.id }),
       editor.client.rpc('carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id }),
     ]);
-    for (const attempt of attempts) expect(attempt.error?.message).toMatch(/^ERR_SHEET_LOCKED/);
+    // The code clients branch on, and the message's old prefix for clients that read it.
+    for (const attempt of attempts) {
+      expect(attempt.error).toMatchObject({ code: 'P0001', details: 'sheet_locked', message: expect.stringMatching(/^ERR_SHEET_LOCKED/) });
+    }
     const rows = await chain(owner.client, project, 'L-1');
     expect(rows.map((row) => row.id)).toEqual([v2.id, v1.id]);
     expectOneCurrent(rows, v2.id);

@@ -4,7 +4,8 @@
 
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
-#include "domain/projects/membership.hpp"
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
 
 namespace veridraft::domain {
 using db::Param;
@@ -40,7 +41,8 @@ boost::json::value submit(Call& call) {
   if (utf8_length(title) > kMaxTitle) Call::refuse("제목은 200자 이내로 입력해 주세요.");
   if (utf8_length(body) > kMaxBody) Call::refuse("내용은 8,000자 이내로 입력해 주세요.");
   const auto project = call.optional_text("p_project_id");
-  if (project && role_in_project(call.connection, call.caller, *project).empty()) {
+  if (project && !access::role_may(access::role_in_project(call.connection, call.caller, *project),
+                                   access::Capability::view)) {
     Call::refuse("프로젝트를 찾을 수 없습니다.");
   }
   const std::string id = crypto::random_uuid();

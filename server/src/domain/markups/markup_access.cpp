@@ -1,7 +1,11 @@
 #include "domain/markups/markup_access.hpp"
 
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
+#include "api/refusal.hpp"
 #include "domain/markups/sheet_counts.hpp"
-#include "domain/projects/membership.hpp"
+#include "rest/sql_parts.hpp"
+#include "schema/catalog.hpp"
 
 namespace veridraft::domain {
 using db::Param;
@@ -25,31 +29,38 @@ std::string placeholders(std::size_t first, std::size_t count) {
   return sql;
 }
 
+// The rows matching `where` (over params) that the caller may read by the markups table's select
+// rule: a procedure never acts on a row its caller cannot see.
+std::vector<MarkupRef> visible_refs(rpc::Call& call, const std::string& where, db::Params params) {
+  rest::SqlParams bound;
+  for (auto& param : params) bound.add(std::move(param));
+  const std::string rule = rest::rule_sql(schema::find_table("markups")->rules.select, call.caller, bound);
+  return read_refs(call.connection.exec(
+      std::string{"SELECT "} + kRefColumns + " FROM markups WHERE " + where + " AND " + rule, bound.params()));
+}
+
 }  // namespace
 
-std::vector<MarkupRef> markups_by_id(db::Connection& connection, const std::vector<std::string>& ids) {
+std::vector<MarkupRef> markups_by_id(rpc::Call& call, const std::vector<std::string>& ids) {
   if (ids.empty()) return {};
   db::Params params;
   for (const auto& id : ids) params.push_back(Param::of(id));
-  return read_refs(connection.exec(
-      std::string{"SELECT "} + kRefColumns + " FROM markups WHERE id IN (" + placeholders(1, ids.size()) + ")", params));
+  return visible_refs(call, "markups.id IN (" + placeholders(1, ids.size()) + ")", std::move(params));
 }
 
-std::vector<MarkupRef> markups_by_ann(db::Connection& connection, const std::string& sheet_id,
+std::vector<MarkupRef> markups_by_ann(rpc::Call& call, const std::string& sheet_id,
                                       const std::vector<std::string>& ann_ids) {
   if (ann_ids.empty()) return {};
   db::Params params{Param::of(sheet_id)};
   for (const auto& id : ann_ids) params.push_back(Param::of(id));
-  return read_refs(connection.exec(std::string{"SELECT "} + kRefColumns +
-                                       " FROM markups WHERE sheet_id = $1 AND ann_id IN (" +
-                                       placeholders(2, ann_ids.size()) + ")",
-                                   params));
+  return visible_refs(call, "markups.sheet_id = $1 AND markups.ann_id IN (" + placeholders(2, ann_ids.size()) + ")",
+                      std::move(params));
 }
 
 const std::string& RoleCache::role(const std::string& project_id) {
   auto found = roles_.find(project_id);
   if (found == roles_.end()) {
-    found = roles_.emplace(project_id, role_in_project(call_.connection, call_.caller, project_id)).first;
+    found = roles_.emplace(project_id, access::role_in_project(call_.connection, call_.caller, project_id)).first;
   }
   return found->second;
 }
@@ -62,10 +73,12 @@ SheetFacts sheet_facts(rpc::Call& call, const std::string& sheet_id, bool lock) 
   if (!result.empty()) {
     facts.id = sheet_id;
     facts.project_id = result.rows[0][0].value_or("");
-    facts.role = role_in_project(call.connection, call.caller, facts.project_id);
+    facts.role = access::role_in_project(call.connection, call.caller, facts.project_id);
   }
   // A sheet of a foreign project looks the same as a missing one.
-  if (result.empty() || facts.role.empty()) rpc::Call::refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.");
+  if (result.empty() || !access::role_may(facts.role, access::Capability::view)) {
+    rpc::Call::refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.", api::refusal::kNotMember);
+  }
   facts.locked = result.rows[0][1].has_value();
   facts.superseded = !db::is_true(result.rows[0][2]) || result.rows[0][3].has_value();
   facts.calibration = result.rows[0][4].value_or("{}");

@@ -19,9 +19,10 @@ struct MarkupRef {
   std::string deleted_by;
 };
 
-// Live or deleted rows by row id, or by sheet and annotation ids (only rows of that sheet).
-std::vector<MarkupRef> markups_by_id(db::Connection& connection, const std::vector<std::string>& ids);
-std::vector<MarkupRef> markups_by_ann(db::Connection& connection, const std::string& sheet_id,
+// Live or deleted rows by row id, or by sheet and annotation ids (only rows of that sheet), among
+// those the caller may read (the markups table's select rule).
+std::vector<MarkupRef> markups_by_id(rpc::Call& call, const std::vector<std::string>& ids);
+std::vector<MarkupRef> markups_by_ann(rpc::Call& call, const std::string& sheet_id,
                                       const std::vector<std::string>& ann_ids);
 
 // The caller's role per project, looked up once each.
@@ -35,8 +36,8 @@ class RoleCache {
   std::map<std::string, std::string> roles_;
 };
 
-// Sheet facts the procedures check. Refuses (with the client's message) when the sheet does
-// not exist or the caller is not a member of its project. lock=true reads it FOR UPDATE.
+// Sheet facts the procedures check. Refuses (with the client's message, details not_member) when
+// the sheet does not exist or the caller may not view its project. lock=true reads it FOR UPDATE.
 struct SheetFacts {
   std::string id;
   std::string project_id;

@@ -2,17 +2,23 @@
 
 #include <boost/json.hpp>
 
-#include <array>
+#include <algorithm>
 
+#include "veridraft/annotation_rules.hpp"
+
+#include "access/capabilities.hpp"
+#include "api/refusal.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/markups/markup_access.hpp"
+#include "domain/markups/markup_payload.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
-#include "domain/projects/membership.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
+using access::Capability;
+using access::role_may;
 using db::Param;
 using rpc::Arg;
 using rpc::ArgType;
@@ -20,8 +26,11 @@ using rpc::Call;
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kReviewStatuses = {"none",      "inReview",  "approved",    "rejected",
-                                                             "completed", "cancelled", "reviseNeeded"};
+// The review statuses are the engine's, so the server and the client's lists never differ.
+bool known_review_status(std::string_view status) {
+  const auto& statuses = veridraft::review_statuses();
+  return std::any_of(statuses.begin(), statuses.end(), [&](const auto& row) { return row.value == status; });
+}
 
 // Keys the server manages; they never live in the payload.
 json::value clean_payload(const json::value& payload) {
@@ -31,14 +40,8 @@ json::value clean_payload(const json::value& payload) {
   return copy;
 }
 
-std::vector<std::string> ids_of(const std::vector<MarkupRef>& rows) {
-  std::vector<std::string> ids;
-  for (const auto& row : rows) ids.push_back(row.id);
-  return ids;
-}
-
-// Soft delete: the author's own rows, unowned rows for anyone who may edit markups, and any
-// row for the project owner.
+// Soft delete: own and unowned rows for roles that may edit markups, other members' rows for
+// roles that may edit any markup. Rows the caller may not change are left out, not refused.
 json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
   call.require_signed_in();
   RoleCache roles{call};
@@ -46,10 +49,9 @@ json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
   for (const auto& row : rows) {
     if (row.deleted) continue;
     const auto& role = roles.role(row.project_id);
-    if (!role_allows_markup_edit(role)) continue;
     if (is_author_or_unowned(row, call.caller)) {
-      own.push_back(row.id);
-    } else if (role == "owner") {
+      if (role_may(role, Capability::editMarkup)) own.push_back(row.id);
+    } else if (role_may(role, Capability::editAnyMarkup)) {
       foreign.push_back(row.id);
     }
   }
@@ -65,9 +67,9 @@ json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
 json::value revive(Call& call) {
   call.require_signed_in();
   const auto facts = sheet_facts(call, call.text("p_sheet"));
-  if (!role_allows_markup_edit(facts.role)) Call::forbid("마크업 편집 권한이 없습니다.");
+  Call::require(facts.role, Capability::editMarkup, "마크업 편집 권한이 없습니다.");
   std::vector<std::string> ids;
-  for (const auto& row : markups_by_ann(call.connection, facts.id, call.list("p_ann_ids"))) {
+  for (const auto& row : markups_by_ann(call, facts.id, call.list("p_ann_ids"))) {
     // Only the caller's own deletes are undone here; a row another member deleted comes back
     // only through a newer write of its author (see stale_writes).
     const bool own_delete = row.deleted_by.empty() || row.deleted_by == call.caller.user_id;
@@ -77,6 +79,9 @@ json::value revive(Call& call) {
                         {Param::of(clock::now_iso())});
 }
 
+// Publish or retract: any row the caller can see for roles that may publish markups, their own
+// (and unowned) rows for every role that may edit markups, so a reviewer's auto-shared drawing
+// reaches the others. The rows come through the markups select rule, so they are all visible.
 json::value publish(Call& call, const std::vector<MarkupRef>& rows) {
   call.require_signed_in();
   RoleCache roles{call};
@@ -84,11 +89,8 @@ json::value publish(Call& call, const std::vector<MarkupRef>& rows) {
   for (const auto& row : rows) {
     if (row.deleted) continue;
     const auto& role = roles.role(row.project_id);
-    const bool any_row = role == "owner" || role == "editor";
-    const bool own_row = role == "reviewer" && is_author_or_unowned(row, call.caller);
-    // Private rows of others are not theirs to see, so not theirs to publish.
-    const bool visible = row.visibility == "published" || is_author_or_unowned(row, call.caller) || role == "owner";
-    if ((any_row || own_row) && visible) ids.push_back(row.id);
+    const bool own_row = is_author_or_unowned(row, call.caller) && role_may(role, Capability::editMarkup);
+    if (own_row || role_may(role, Capability::publishMarkups)) ids.push_back(row.id);
   }
   if (call.boolean("p_publish")) {
     return update_markups(call, ids, "visibility = 'published', published_by = $1, published_at = $2, updated_at = $2",
@@ -101,16 +103,15 @@ json::value publish(Call& call, const std::vector<MarkupRef>& rows) {
 json::value set_review(Call& call) {
   call.require_signed_in();
   const std::string status = call.text("p_status");
-  if (std::find(kReviewStatuses.begin(), kReviewStatuses.end(), status) == kReviewStatuses.end()) {
-    Call::refuse("알 수 없는 검토 상태입니다: " + status);
-  }
+  if (!known_review_status(status)) Call::refuse("알 수 없는 검토 상태입니다: " + status);
   RoleCache roles{call};
   std::vector<std::string> own, foreign;
-  for (const auto& row : markups_by_id(call.connection, call.list("p_ids"))) {
-    if (row.deleted || !role_allows_markup_edit(roles.role(row.project_id))) continue;
+  for (const auto& row : markups_by_id(call, call.list("p_ids"))) {
+    if (row.deleted) continue;
+    const auto& role = roles.role(row.project_id);
     if (is_author_or_unowned(row, call.caller)) {
-      own.push_back(row.id);
-    } else if (row.visibility == "published") {
+      if (role_may(role, Capability::editMarkup)) own.push_back(row.id);
+    } else if (row.visibility == "published" && role_may(role, Capability::reviewMarkups)) {
       foreign.push_back(row.id);
     }
   }
@@ -124,8 +125,9 @@ json::value set_review(Call& call) {
 json::value owner_edit(Call& call) {
   call.require_signed_in();
   const auto facts = sheet_facts(call, call.text("p_sheet"));
-  if (facts.role != "owner") Call::forbid("프로젝트 소유자만 다른 멤버의 마크업을 수정할 수 있습니다.");
-  const auto rows = markups_by_ann(call.connection, facts.id, {call.text("p_ann_id")});
+  Call::require(facts.role, Capability::editAnyMarkup, "프로젝트 소유자만 다른 멤버의 마크업을 수정할 수 있습니다.");
+  refuse_undrawable_payload(call.json("p_payload"));
+  const auto rows = markups_by_ann(call, facts.id, {call.text("p_ann_id")});
   if (rows.empty() || rows[0].deleted) return 0;
   const std::string now = clock::now_iso();
   const bool foreign = !is_author_or_unowned(rows[0], call.caller);
@@ -141,12 +143,15 @@ json::value owner_edit(Call& call) {
 json::value backfill(Call& call) {
   call.require_signed_in();
   const auto facts = sheet_facts(call, call.text("p_sheet"));
-  if (!role_allows_markup_edit(facts.role)) Call::forbid("마크업 편집 권한이 없습니다.");
+  Call::require(facts.role, Capability::editMarkup, "마크업 편집 권한이 없습니다.");
   const auto author = call.optional_text("p_author");
   // An import may be attributed to nobody or to the caller, never to someone else.
-  if (author && *author != call.caller.user_id) Call::forbid("다른 사용자의 이름으로 마크업을 가져올 수 없습니다.");
+  if (author && *author != call.caller.user_id) {
+    Call::forbid("다른 사용자의 이름으로 마크업을 가져올 수 없습니다.", api::refusal::kMissingCapability);
+  }
+  refuse_undrawable_payload(call.json("p_payload"));
   std::string status = call.optional_text("p_review_status").value_or("none");
-  if (std::find(kReviewStatuses.begin(), kReviewStatuses.end(), status) == kReviewStatuses.end()) status = "none";
+  if (!known_review_status(status)) status = "none";
   const std::string now = clock::now_iso();
   const auto inserted = call.connection.exec(
       "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, author, "
@@ -176,11 +181,11 @@ json::value recount(Call& call) {
 void register_markup_procedures(rpc::Registry& registry) {
   registry.add({"revive_markups", {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}}, revive});
   registry.add({"soft_delete_markups", {{"p_ids", ArgType::uuid_list}},
-                [](Call& call) { return soft_delete(call, markups_by_id(call.connection, call.list("p_ids"))); }});
+                [](Call& call) { return soft_delete(call, markups_by_id(call, call.list("p_ids"))); }});
   registry.add({"soft_delete_markups_by_ann",
                 {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}},
                 [](Call& call) {
-                  return soft_delete(call, markups_by_ann(call.connection, call.text("p_sheet"), call.list("p_ann_ids")));
+                  return soft_delete(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
                 }});
   registry.add({"update_markup_content_by_ann",
                 {{"p_sheet", ArgType::uuid},
@@ -204,10 +209,10 @@ void register_markup_procedures(rpc::Registry& registry) {
   registry.add({"publish_markups_by_ann",
                 {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}, {"p_publish", ArgType::boolean}},
                 [](Call& call) {
-                  return publish(call, markups_by_ann(call.connection, call.text("p_sheet"), call.list("p_ann_ids")));
+                  return publish(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
                 }});
   registry.add({"publish_markups", {{"p_ids", ArgType::uuid_list}, {"p_publish", ArgType::boolean}},
-                [](Call& call) { return publish(call, markups_by_id(call.connection, call.list("p_ids"))); }});
+                [](Call& call) { return publish(call, markups_by_id(call, call.list("p_ids"))); }});
   registry.add({"set_markup_review", {{"p_ids", ArgType::uuid_list}, {"p_status", ArgType::text}}, set_review});
 }
 

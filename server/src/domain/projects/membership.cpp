@@ -27,20 +27,4 @@ void drop_group_places(db::Connection& connection, const std::vector<std::string
   }
 }
 
-std::string role_in_project(db::Connection& connection, const api::Caller& caller, const std::string& project_id) {
-  if (caller.role == api::Role::service) return "owner";
-  if (!caller.signed_in()) return {};
-  const auto member = connection.exec(
-      "SELECT role FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
-      {Param::of(project_id), Param::of(caller.user_id)});
-  if (!member.empty()) return member.rows[0][0].value_or("");
-  const auto owner = connection.exec("SELECT 1 FROM projects WHERE id = $1 AND owner_id = $2",
-                                     {Param::of(project_id), Param::of(caller.user_id)});
-  return owner.empty() ? std::string{} : std::string{"owner"};
-}
-
-bool role_allows_markup_edit(std::string_view role) {
-  return role == "owner" || role == "editor" || role == "reviewer";
-}
-
 }  // namespace veridraft::domain

@@ -3,7 +3,8 @@
 #include <boost/json.hpp>
 
 #include "clock/iso_time.hpp"
-#include "domain/projects/membership.hpp"
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -34,9 +35,8 @@ json::value transfer_ownership(rpc::Call& call) {
   call.require_signed_in();
   const std::string project = call.text("p_project");
   const std::string next = call.text("p_new_owner");
-  if (role_in_project(call.connection, call.caller, project) != "owner") {
-    rpc::Call::forbid("프로젝트 소유자만 소유권을 넘길 수 있습니다.");
-  }
+  rpc::Call::require(access::role_in_project(call.connection, call.caller, project), access::Capability::manageMembers,
+                    "프로젝트 소유자만 소유권을 넘길 수 있습니다.");
   if (next == call.caller.user_id) rpc::Call::refuse("이미 이 프로젝트의 소유자입니다.");
   const auto member = call.connection.exec(
       "SELECT 1 FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",

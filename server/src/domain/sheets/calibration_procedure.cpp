@@ -4,12 +4,13 @@
 
 #include <cmath>
 
+#include "api/refusal.hpp"
 #include "clock/iso_time.hpp"
 #include "domain/markups/markup_access.hpp"
-#include "domain/projects/membership.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
+using access::Capability;
 using rpc::ArgType;
 using rpc::Call;
 
@@ -35,9 +36,11 @@ json::value set_calibration(Call& call) {
     if (const auto problem = calibration_problem(record); !problem.empty()) Call::refuse(problem);
   }
   const auto facts = sheet_facts(call, call.text("p_sheet"), true);
-  if (!role_allows_markup_edit(facts.role)) Call::forbid("축척 보정을 저장할 권한이 없습니다.");
-  if (facts.locked) Call::refuse("잠긴 도면입니다 — 축척 보정을 저장할 수 없습니다.");
-  if (facts.superseded) Call::refuse("이전 버전의 도면에는 축척 보정을 저장할 수 없습니다.");
+  Call::require(facts.role, Capability::calibrate, "축척 보정을 저장할 권한이 없습니다.");
+  if (facts.locked) Call::refuse("잠긴 도면입니다 — 축척 보정을 저장할 수 없습니다.", api::refusal::kSheetLocked);
+  if (facts.superseded) {
+    Call::refuse("이전 버전의 도면에는 축척 보정을 저장할 수 없습니다.", api::refusal::kPastVersion);
+  }
 
   boost::system::error_code error;
   auto stored = json::parse(facts.calibration, error);
@@ -55,11 +58,11 @@ json::value set_calibration(Call& call) {
   return calibration;
 }
 
-// Locking blocks version replacement and edits; only the project owner may (un)lock.
+// Locking blocks version replacement and edits; only roles that may lock sheets (un)lock them.
 json::value lock_sheet(Call& call) {
   call.require_signed_in();
   const auto facts = sheet_facts(call, call.text("p_sheet"), true);
-  if (facts.role != "owner") Call::forbid("도면 잠금은 프로젝트 소유자만 변경할 수 있습니다.");
+  Call::require(facts.role, Capability::lockSheets, "도면 잠금은 프로젝트 소유자만 변경할 수 있습니다.");
   const bool lock = call.boolean("p_locked");
   call.connection.exec("UPDATE sheets SET locked_at = $2, locked_by = $3 WHERE id = $1",
                        {db::Param::of(facts.id), lock ? db::Param::of(clock::now_iso()) : db::Param::null(),

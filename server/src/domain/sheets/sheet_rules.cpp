@@ -1,6 +1,7 @@
 #include "domain/sheets/sheet_rules.hpp"
 
 #include "api/api_error.hpp"
+#include "api/refusal.hpp"
 #include "clock/iso_time.hpp"
 
 namespace veridraft::domain {
@@ -8,8 +9,8 @@ using db::Param;
 
 namespace {
 
-[[noreturn]] void refuse(std::string message) {
-  throw api::ApiError(http::Status::bad_request, "P0001", std::move(message));
+[[noreturn]] void refuse(std::string message, std::string_view code = {}) {
+  throw api::ApiError(http::Status::bad_request, "P0001", std::move(message), std::string{code});
 }
 
 // "$first,…" for count parameters, the ids appended to params.
@@ -42,7 +43,7 @@ std::vector<std::string> locked_sheets(db::Connection& connection, const std::ve
 }
 
 void refuse_if_locked(db::Connection& connection, const std::vector<std::string>& sheet_ids) {
-  if (!locked_sheets(connection, sheet_ids).empty()) refuse(std::string{kSheetLockedMessage});
+  if (!locked_sheets(connection, sheet_ids).empty()) refuse(std::string{kSheetLockedMessage}, api::refusal::kSheetLocked);
 }
 
 void check_sheet_update_body(const boost::json::object& body) {
@@ -69,7 +70,7 @@ void check_written_sheets(db::Connection& connection, const std::vector<std::str
                   : "";
     const auto past = connection.exec(
         "SELECT 1 FROM sheets WHERE id IN (" + list + ") AND superseded_by IS NOT NULL" + finishing, params);
-    if (!past.empty()) refuse("과거 버전은 읽기 전용입니다 — 현재 버전을 수정하세요.");
+    if (!past.empty()) refuse("과거 버전은 읽기 전용입니다 — 현재 버전을 수정하세요.", api::refusal::kPastVersion);
   }
   // Paths name objects of the bucket; a row may only point into its own project's folder.
   const auto outside = connection.exec(

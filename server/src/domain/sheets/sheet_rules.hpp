@@ -10,14 +10,16 @@
 
 namespace veridraft::domain {
 
-// The refusal of any change to a locked chain. Clients recognise it by the code at its start.
+// The refusal of any change to a locked chain (details: sheet_locked). The code at its start is
+// kept for clients of earlier versions.
 inline constexpr std::string_view kSheetLockedMessage =
     "ERR_SHEET_LOCKED: 잠긴 도면입니다 — 먼저 도면 잠금을 해제하세요.";
 
 // Rules every write path applies to sheet rows. A chain is the rows of one project sharing
 // sheet_no (a row without sheet_no is its own chain); it is locked when any of its rows is.
 // All functions run inside the caller's transaction and throw api::ApiError (400 P0001) with
-// the user's message when a rule is broken, so the whole write rolls back.
+// the user's message, and sheet_locked or past_version as details, when a rule is broken, so
+// the whole write rolls back.
 
 // The ids (among sheet_ids) whose chain is locked.
 std::vector<std::string> locked_sheets(db::Connection& connection, const std::vector<std::string>& sheet_ids);

@@ -7,11 +7,14 @@
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/markups/sheet_counts.hpp"
-#include "domain/projects/membership.hpp"
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
+#include "api/refusal.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
+using access::Capability;
 using db::Param;
 using rpc::ArgType;
 using rpc::Call;
@@ -25,8 +28,6 @@ struct ChainRow {
   std::string role;
 };
 
-bool may_upload(std::string_view role) { return role == "owner" || role == "editor"; }
-
 // The sheet and the caller's role; a sheet of a foreign project looks like a missing one.
 ChainRow chain_row(Call& call, const std::string& sheet_id, bool lock) {
   std::string sql = "SELECT id, project_id, sheet_no FROM sheets WHERE id = $1";
@@ -35,9 +36,11 @@ ChainRow chain_row(Call& call, const std::string& sheet_id, bool lock) {
   ChainRow row;
   if (!found.empty()) {
     row = {sheet_id, found.rows[0][1].value_or(""), found.rows[0][2], {}};
-    row.role = role_in_project(call.connection, call.caller, row.project_id);
+    row.role = access::role_in_project(call.connection, call.caller, row.project_id);
   }
-  if (found.empty() || row.role.empty()) Call::refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.");
+  if (found.empty() || !access::role_may(row.role, Capability::view)) {
+    Call::refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.", api::refusal::kNotMember);
+  }
   return row;
 }
 
@@ -52,7 +55,7 @@ json::value publish(Call& call) {
   // The chain's rows are locked together in one order (below), never this row first: two racing
   // publishes of one chain would otherwise each hold the row the other waits for.
   const ChainRow sheet = chain_row(call, call.text("p_new_sheet"), false);
-  if (!may_upload(sheet.role)) Call::forbid("도면 버전을 게시할 권한이 없습니다.");
+  Call::require(sheet.role, Capability::uploadSheets, "도면 버전을 게시할 권한이 없습니다.");
   if (call.connection.dialect() == db::Dialect::postgres) {
     if (sheet.sheet_no) {
       call.connection.exec("SELECT id FROM sheets WHERE project_id = $1 AND sheet_no = $2 ORDER BY id FOR UPDATE",
@@ -65,6 +68,19 @@ json::value publish(Call& call) {
   const std::string now = clock::now_iso();
   std::vector<std::string> changed{sheet.id};
   if (sheet.sheet_no) {
+    // An upload overtaken by a newer version of the chain (the slower of two racing uploaders)
+    // must not make the older drawing current.
+    const auto newer = call.connection.exec(
+        "SELECT o.id FROM sheets s JOIN sheets o ON o.project_id = s.project_id AND o.sheet_no = s.sheet_no "
+        "WHERE s.id = $1 AND NOT s.is_current AND s.superseded_by IS NULL AND o.id <> s.id AND o.is_current "
+        "AND COALESCE(o.version_no, 1) > COALESCE(s.version_no, 1)",
+        {Param::of(sheet.id)});
+    if (!newer.empty()) {
+      call.connection.exec("UPDATE sheets SET superseded_by = $2, updated_at = $3 WHERE id = $1",
+                           {Param::of(sheet.id), Param::optional(newer.rows[0][0]), Param::of(now)});
+      call.changes.push_back({"sheets", api::RowChange::Kind::update, changed});
+      return json::value(sheet.id);
+    }
     const auto displaced = call.connection.exec(
         "UPDATE sheets SET is_current = false, superseded_by = $3, updated_at = $4 WHERE project_id = $1 "
         "AND sheet_no = $2 AND id <> $3 AND is_current RETURNING id",
@@ -100,7 +116,7 @@ json::value carry_forward(Call& call) {
   if (from.project_id != to.project_id || !from.sheet_no || from.sheet_no != to.sheet_no) {
     Call::refuse("같은 도면의 버전 사이에서만 마크업을 이어받을 수 있습니다.");
   }
-  if (!may_upload(to.role)) Call::forbid("마크업을 이어받을 권한이 없습니다.");
+  Call::require(to.role, Capability::uploadSheets, "마크업을 이어받을 권한이 없습니다.");
   refuse_if_locked(call.connection, {to.id});
 
   // Everything already on the target, deleted rows included: a carried row that a user then

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "schema/table.hpp"
+
+// One function per table: its columns, unique keys, access predicates, column masks and write
+// hooks, declared together in the table's own module. schema/catalog.cpp lists them.
+namespace veridraft::tables {
+
+schema::Table profiles();
+schema::Table projects();
+schema::Table project_members();
+schema::Table invitations();
+schema::Table sheets();
+schema::Table markups();
+schema::Table project_folders();
+schema::Table project_tags();
+schema::Table sheet_tags();
+schema::Table version_sets();
+schema::Table project_groups();
+schema::Table project_group_members();
+
+}  // namespace veridraft::tables
