@@ -187,6 +187,26 @@ void Hub::end_all(const Session& session, std::string_view reason) {
   for (const auto& topic : topics) leave(session, topic, true);
 }
 
+void Hub::recheck_topics() {
+  std::vector<std::pair<std::shared_ptr<Session>, std::string>> joined;
+  {
+    std::lock_guard lock{mutex_};
+    for (const auto& [topic, channel] : channels_) {
+      for (const auto& s : channel.subscriptions) joined.emplace_back(s.session, topic);
+    }
+  }
+  if (joined.empty()) return;
+  // A refusal below may also mean the database did not answer: closing every channel for that
+  // would be wrong, so ask only when it answers.
+  context_.database.transaction([](db::Connection& connection) { connection.exec("SELECT 1"); }, false);
+  for (const auto& [session, topic] : joined) {
+    const auto refusal = topic_refusal(context_.database, session->caller(), std::string_view{topic}.substr(kTopicPrefix.size()));
+    if (refusal.empty()) continue;
+    spdlog::info("[realtime] closing a channel its socket may no longer read: {}", refusal);
+    leave(*session, topic, true);
+  }
+}
+
 void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& message) {
   std::lock_guard lock{mutex_};
   const auto found = channels_.find(message.topic);

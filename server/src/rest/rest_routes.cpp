@@ -18,6 +18,7 @@
 #include "rest/filters.hpp"
 #include "rest/row_json.hpp"
 #include "rest/sql_parts.hpp"
+#include "rest/upsert_rows.hpp"
 #include "rest/values.hpp"
 
 namespace veridraft::rest {
@@ -86,16 +87,6 @@ std::vector<Filter> parse_filters(const api::QueryParams& query, const QueryLimi
     }
   }
   return filters;
-}
-
-std::string id_list_sql(const std::vector<std::string>& ids, SqlParams& params) {
-  if (ids.empty()) return "1 = 0";
-  std::string sql = "id IN (";
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i) sql += ",";
-    sql += params.add(db::Param::of(ids[i]));
-  }
-  return sql + ")";
 }
 
 std::vector<std::string> first_column(const db::Result& result) {
@@ -396,6 +387,8 @@ class RestService {
 
     context_.database.transaction([&](db::Connection& connection) {
       if (table.hooks.before_insert) revealed = table.hooks.before_insert(connection, caller, context_.keys, rows);
+      // Rows the upsert meets already are updated, under the update rules.
+      const StoredCells existing = upsert && !ignore ? existing_rows(connection, table, rows, conflict) : StoredCells{};
       // Rows with the same keys go in one statement.
       std::map<std::vector<std::string>, std::vector<const json::object*>> groups;
       for (const auto& row : rows) {
@@ -470,9 +463,21 @@ class RestService {
           for (auto& id : first_column(written)) ids.push_back(std::move(id));
         }
       }
-      const std::string rule = upsert ? "(" + table.rules.insert + ") OR (" + table.rules.update + ")" : table.rules.insert;
-      check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
-      if (table.hooks.after_write) side_changes = table.hooks.after_write(connection, caller, ids, true, nullptr);
+      std::vector<std::string> inserted;
+      std::vector<std::string> updated;
+      for (const auto& id : ids) (existing.contains(id) ? updated : inserted).push_back(id);
+      for (const auto& [id, changed] : changed_columns(connection, table, existing, updated)) {
+        if (table.hooks.before_update) table.hooks.before_update(changed);
+      }
+      check_rows(connection, caller, table, inserted, table.rules.insert);
+      check_rows(connection, caller, table, updated, table.rules.update);
+      if (table.hooks.after_write) {
+        if (!inserted.empty()) side_changes = table.hooks.after_write(connection, caller, inserted, true, nullptr);
+        if (!updated.empty()) {
+          auto more = table.hooks.after_write(connection, caller, updated, false, nullptr);
+          side_changes.insert(side_changes.end(), more.begin(), more.end());
+        }
+      }
       if (prefer.return_mode == "representation") {
         body = representation(connection, caller, table, query, ids, single, nullptr, &revealed);
       } else if (single && ids.size() != 1) {
@@ -537,6 +542,7 @@ class RestService {
     const bool single = wants_object(request);
     std::vector<std::string> ids;
     std::string answer;
+    RemovedRows removed_rows;
     context_.database.transaction([&](db::Connection& connection) {
       SqlParams params;
       ids = first_column(connection.exec(
@@ -546,6 +552,7 @@ class RestService {
       if (single && ids.size() != 1) throw single_row_error(ids.size());
       if (ids.empty()) return;
       if (table.hooks.before_delete) table.hooks.before_delete(connection, ids);
+      removed_rows = stored_cells(connection, table, ids);
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
       SqlParams delete_params;
@@ -555,7 +562,7 @@ class RestService {
       }
     });
     if (prefer.return_mode == "representation" && ids.empty()) answer = single ? "" : "[]";
-    context_.notify({{table.name, api::RowChange::Kind::remove, ids}});
+    context_.notify({{table.name, api::RowChange::Kind::remove, ids, std::move(removed_rows)}});
     return write_answer(request, Status::ok, prefer, std::move(answer), ids.size());
   }
 

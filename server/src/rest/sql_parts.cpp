@@ -136,6 +136,16 @@ std::string node_sql(const schema::Table& table, const Filter& filter, db::Diale
 
 }  // namespace
 
+std::string id_list_sql(const std::vector<std::string>& ids, SqlParams& params) {
+  if (ids.empty()) return "1 = 0";
+  std::string sql = "id IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) sql += ",";
+    sql += params.add(db::Param::of(ids[i]));
+  }
+  return sql + ")";
+}
+
 std::string quote_identifier(std::string_view identifier) { return "\"" + std::string{identifier} + "\""; }
 
 std::string rule_sql(std::string_view predicate, const api::Caller& caller, SqlParams& params) {

@@ -24,6 +24,9 @@ class SqlParams {
   db::Params params_;
 };
 
+// "id IN ($n, …)" for the ids, bound to params; a condition no row meets when there are none.
+std::string id_list_sql(const std::vector<std::string>& ids, SqlParams& params);
+
 // Quotes an identifier that the catalog already vouched for.
 std::string quote_identifier(std::string_view identifier);
 

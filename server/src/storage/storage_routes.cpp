@@ -15,7 +15,9 @@
 #include "api/json_body.hpp"
 #include "api/query_string.hpp"
 #include "api/responses.hpp"
+#include "api/refusal.hpp"
 #include "clock/iso_time.hpp"
+#include "domain/sheets/sheet_rules.hpp"
 #include "http/cors.hpp"
 #include "rest/rest_routes.hpp"
 #include "storage/content_sniffing.hpp"
@@ -200,6 +202,22 @@ class StorageService {
       throw ApiError(Status::forbidden, "Unauthorized", kGateOnly);
     }
     require_write(caller, path);
+  }
+
+  // Removing objects: a locked drawing's files stay, by the rule that keeps its rows. (The upload
+  // gate's quarantine lies outside every project folder: only the server reaches it.)
+  void require_removable(const api::Caller& caller, const std::vector<std::string>& names) const {
+    if (caller.role == api::Role::service) return;
+    std::vector<std::string> sheets;
+    for (const auto& name : names) {
+      if (const auto sheet = drawing_sheet(name); !sheet.empty()) sheets.emplace_back(sheet);
+    }
+    const bool locked = context_.database.transaction(
+        [&](db::Connection& connection) { return !domain::locked_sheets(connection, sheets).empty(); }, false);
+    if (locked) {
+      throw ApiError(Status::conflict, "ERR_SHEET_LOCKED", std::string{domain::kSheetLockedMessage},
+                     std::string{api::refusal::kSheetLocked});
+    }
   }
 
   // The object when the caller may read it; 404 otherwise, so that others learn nothing.
@@ -472,6 +490,7 @@ class StorageService {
       projects.emplace(first_segment(name));
     }
     for (const auto& project : projects) require_write(caller, project);
+    require_removable(caller, names);
     json::array removed;
     for (const auto& object : store_.remove(bucket, names)) removed.push_back(object_json(object, object.name));
     return json_answer(request, removed);

@@ -95,6 +95,36 @@ function nested(depth: number): string {
   return `(${text})`;
 }
 
+/** A sheet of the owner's project that a newer version has superseded. */
+async function pastVersion(): Promise<string> {
+  const key = `P-${randomUUID().slice(0, 8)}`;
+  const older = await sheetIn(owner, project, { sheet_no: key, version_no: 1 });
+  const newer = await sheetIn(owner, project, { sheet_no: key, version_no: 2, is_current: false });
+  for (const [id, version] of [[older, 1], [newer, 2]] as const) {
+    await owner.client.from('sheets').update({ storage_path: `${project}/${id}__v${version}.pdf` }).eq('id', id);
+  }
+  const published = await owner.client.rpc('publish_sheet_version', { p_new_sheet: newer });
+  if (published.error) throw new Error(`publish: ${published.error.message}`);
+  return older;
+}
+
+/** The owner's upsert of one sheet row through REST (insert, or update of the row with that id). */
+const upsertSheet = (row: Record<string, unknown>) =>
+  answer(
+    api('/rest/v1/sheets?on_conflict=id', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', prefer: 'resolution=merge-duplicates,return=minimal' },
+      body: JSON.stringify(row),
+    }),
+  );
+
+async function lockedSheet(): Promise<string> {
+  const sheet = await sheetIn(owner, project);
+  const locked = await owner.client.rpc('lock_sheet', { p_sheet: sheet, p_locked: true });
+  if (locked.error) throw new Error(`lock: ${locked.error.message}`);
+  return sheet;
+}
+
 interface Case {
   name: string;
   send: () => Promise<{ status: number; body: string }>;
@@ -206,6 +236,42 @@ const cases: Case[] = [
     },
     status: 400,
     message: /초대를 찾을 수 없습니다/,
+  },
+  {
+    name: 'an upsert that edits a past version',
+    send: async () => upsertSheet({ id: await pastVersion(), project_id: project, name: 'A-101', code: 'edited' }),
+    status: 400,
+    message: /과거 버전은 읽기 전용입니다/,
+  },
+  {
+    name: "an upsert that moves a sheet into the owner's other project",
+    send: async () => {
+      const sheet = await sheetIn(owner, project);
+      const elsewhere = await projectWith(owner);
+      return upsertSheet({ id: sheet, project_id: elsewhere, name: 'A-101' });
+    },
+    status: 400,
+    message: /버전 정보는 바꿀 수 없습니다/,
+  },
+  {
+    name: "removing a locked drawing's file",
+    send: async () =>
+      answer(api(`/storage/v1/object/drawings/${project}/${await lockedSheet()}__v1.pdf`, { method: 'DELETE' })),
+    status: 409,
+    message: /ERR_SHEET_LOCKED/,
+  },
+  {
+    name: "removing a locked drawing's file among others in one call",
+    send: async () =>
+      answer(
+        api('/storage/v1/object/drawings', {
+          method: 'DELETE',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ prefixes: [`${project}/notes.txt`, `${project}/${await lockedSheet()}__v3.pdf`] }),
+        }),
+      ),
+    status: 409,
+    message: /ERR_SHEET_LOCKED/,
   },
 ];
 

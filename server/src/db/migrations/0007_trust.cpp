@@ -7,10 +7,12 @@ namespace {
 // made before confirmation existed count as confirmed), how a session began and when it was last
 // refreshed, when a refresh token was spent, the address of error reports, and the file name each
 // object's bytes live under (a new name per write, so an overwrite never touches the old bytes
-// before its commit) with the queue of replaced files.
+// before its commit) with the queue of replaced files. Profile addresses, once writable by their
+// users, are taken again from the accounts.
 constexpr const char* kSql = R"sql(
 ALTER TABLE auth_users ADD COLUMN email_confirmed_at text;
 UPDATE auth_users SET email_confirmed_at = created_at;
+UPDATE profiles SET email = (SELECT u.email FROM auth_users u WHERE u.id = profiles.id);
 ALTER TABLE auth_sessions ADD COLUMN method text NOT NULL DEFAULT 'password';
 ALTER TABLE auth_sessions ADD COLUMN refreshed_at text;
 CREATE INDEX auth_sessions_created ON auth_sessions(created_at);

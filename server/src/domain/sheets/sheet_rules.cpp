@@ -99,7 +99,7 @@ void queue_sheet_files(db::Connection& connection, const std::vector<std::string
   if (sheet_ids.empty()) return;
   const std::string now = clock::now_iso();
   const std::string file = "project_id || '/' || id || '__v' || CAST(version_no AS text) || '.pdf'";
-  for (const std::string column : {std::string{"storage_path"}, std::string{"thumbnail_path"}, file,
+  for (const std::string& column : {std::string{"storage_path"}, std::string{"thumbnail_path"}, file,
                                    "'quarantine/' || " + file}) {
     db::Params params{Param::of(now)};
     const std::string list = id_list(sheet_ids, params);
