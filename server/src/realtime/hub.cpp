@@ -200,7 +200,8 @@ void Hub::recheck_topics() {
   // would be wrong, so ask only when it answers.
   context_.database.transaction([](db::Connection& connection) { connection.exec("SELECT 1"); }, false);
   for (const auto& [session, topic] : joined) {
-    const auto refusal = topic_refusal(context_.database, session->caller(), std::string_view{topic}.substr(kTopicPrefix.size()));
+    const std::string_view name = std::string_view{topic}.substr(kTopicPrefix.size());
+    const auto refusal = topic_refusal(context_.database, session->caller(), name);
     if (refusal.empty()) continue;
     spdlog::info("[realtime] closing a channel its socket may no longer read: {}", refusal);
     leave(*session, topic, true);
