@@ -12,7 +12,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # Debug builds hash the working directory unless told not to, which would defeat the sharing.
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e bench fuzz clean
+.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e lint format bench fuzz clean
 
 bootstrap:
 	@$(STAGE) bootstrap tools/bootstrap.sh
@@ -53,6 +53,13 @@ test-native:
 test-host:
 	cd build && xvfb-run -a ctest --output-on-failure -L host
 	cd client && xvfb-run -a npx playwright test -c playwright.desktop.config.ts
+
+# Checks layout, lint rules and types without rewriting anything; `make format` rewrites the layout.
+lint: bootstrap
+	@tools/lint.sh
+
+format: bootstrap
+	@tools/format.sh
 
 test-unit:
 	cd client && npx vitest run

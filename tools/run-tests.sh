@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every suite after a build, prints each runner's summary and stage times, and fails when any
-# suite fails. The native suites run beside the Node ones: they share no state. The desktop host's
+# Runs the lint checks and every suite after a build, prints each runner's summary and stage times,
+# and fails when any of them fails. The native suites run beside the Node ones: they share no state. The desktop host's
 # suites and the desktop program's end-to-end tests start Chromium, so they run last, alone, under a
 # virtual X display.
 set -uo pipefail
@@ -13,6 +13,7 @@ tools/stage.sh test-native bash -c 'cd build && ctest --output-on-failure -j2 -L
 native=$!
 
 failed=0
+tools/stage.sh lint tools/lint.sh || failed=1
 tools/stage.sh test-unit bash -c 'cd client && npx vitest run' || failed=1
 # The server's API suites, once per database.
 tools/stage.sh test-server-sqlite bash -c \

@@ -9,7 +9,7 @@ const PAGES = 20;
 const MARKUPS = 2000;
 
 const { PDFDocument } = await importClientModule('pdf-lib');
-const { PDFSerializer, deserializeStrict } = await importClientSource('measure/pdf/pdfSerializer.ts');
+const { PDFSerializer, deserializeStrict } = await importClientSource('export/pdfSerializer.ts');
 const engine = await loadEngineModule();
 const reviewLooks = new Map(engine.reviewStatuses().map((row) => [row.value, row]));
 

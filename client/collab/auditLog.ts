@@ -1,5 +1,6 @@
 // The session's activity log: joins, leaves and markup changes seen live, newest last, bounded.
 import { AUDIT_LOG_SIZE } from './collabTimings';
+import { uiText } from '../core/i18n/i18n';
 
 export type AuditAction =
   | 'session.join'
@@ -21,13 +22,24 @@ export interface AuditEntry {
   targetId?: string;
 }
 
+/** Each read gives the text in the interface language of that moment. */
 export const AUDIT_DETAIL = {
-  join: '도면 입장',
-  leave: '도면 나감',
-  add: '마크업 추가',
-  update: '마크업 수정',
-  delete: '마크업 삭제',
-} as const;
+  get join() {
+    return uiText('collab.detail.join');
+  },
+  get leave() {
+    return uiText('collab.detail.leave');
+  },
+  get add() {
+    return uiText('collab.detail.add');
+  },
+  get update() {
+    return uiText('collab.detail.update');
+  },
+  get delete() {
+    return uiText('collab.detail.delete');
+  },
+};
 
 let counter = 0;
 

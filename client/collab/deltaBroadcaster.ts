@@ -4,7 +4,7 @@
 // are never sent; one that is retracted goes out as a delete.
 import type { Annotation } from '../editor/annotations/annotation';
 import { DELTA_BROADCAST_MS } from './collabTimings';
-import { snapshotOf, type Snapshot } from '../sync/markupRows';
+import { snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
 import { ownDelta } from './ownDelta';
 
 export class DeltaBroadcaster {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
-import { snapshotOf } from '../sync/markupRows';
+import { snapshotOf } from '../editor/annotations/snapshot';
 import { rectMarkup } from '../test/annotations';
 import { DELTA_BROADCAST_MS } from './collabTimings';
 import { DeltaBroadcaster } from './deltaBroadcaster';

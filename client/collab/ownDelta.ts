@@ -1,7 +1,7 @@
 // The editor's own changes since the last broadcast: records new or changed by `updatedAt`, and
 // snapshot ids no longer present. Snapshots are autosave's, so both compare records the same way.
 import type { Annotation } from '../editor/annotations/annotation';
-import { snapshotOf, type Snapshot } from '../sync/markupRows';
+import { snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
 
 export interface OwnDelta {
   upserts: Annotation[];

@@ -14,8 +14,10 @@ import { LiveLayer } from './LiveLayer';
 import { mergeForDisplay } from './overlayMerge';
 import { avatarColor } from '../core/projects/memberIdentity';
 import { onMarkupsChanged, setLiveSession } from '../sync/markupEvents';
+import { uiText } from '../core/i18n/i18n';
 
-export const SELF_NAME_FALLBACK = '나';
+/** The own name in the roster until (or unless) the account's name is known. */
+export const selfNameFallback = () => uiText('collab.me');
 
 export interface SheetCollaborationInput {
   client: SupabaseClient | null;
@@ -55,10 +57,10 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
   useEffect(() => {
     if (memberSelf?.name) return setSelfName(memberSelf.name);
     let wanted = true;
-    if (!client) return setSelfName(SELF_NAME_FALLBACK);
+    if (!client) return setSelfName(selfNameFallback());
     client.auth.getUser().then(
-      ({ data }) => wanted && setSelfName(data.user ? toShellUser(data.user).name : SELF_NAME_FALLBACK),
-      () => wanted && setSelfName(SELF_NAME_FALLBACK),
+      ({ data }) => wanted && setSelfName(data.user ? toShellUser(data.user).name : selfNameFallback()),
+      () => wanted && setSelfName(selfNameFallback()),
     );
     return () => {
       wanted = false;

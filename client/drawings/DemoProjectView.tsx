@@ -4,8 +4,8 @@ import { useEffect, useState } from 'react';
 import samplePlanUrl from '../../assets/samples/architectural-plan.pdf?url';
 import { useT } from '../core/i18n/i18n';
 import { DEMO_USER_ID } from '../core/projects/demoProjects';
-import type { ProjectSummary, SheetSummary } from '../core/projects/projectSummary';
-import { EditorView } from '../editor/EditorView';
+import { setLabel, type ProjectSummary, type SheetSummary } from '../core/projects/projectSummary';
+import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import './drawings.css';
 
@@ -80,7 +80,7 @@ export function DemoProjectView({ project, onBack }: Props) {
             <button type="button" className="vd-link-button" onClick={() => setOpen(sheet)}>
               {sheet.code} {sheet.name}
             </button>{' '}
-            <span className="vd-muted">({sheet.set})</span>
+            <span className="vd-muted">({setLabel(sheet.set, t)})</span>
           </li>
         ))}
       </ul>

@@ -11,7 +11,7 @@ import { SettingsTab } from './SettingsTab';
 import { SheetEditor } from './SheetEditor';
 import type { SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
-import { MembersTab } from './members/MembersTab';
+import { MembersTab } from '../members/MembersTab';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';

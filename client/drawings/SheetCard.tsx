@@ -3,16 +3,16 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useState } from 'react';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import { loadEngine } from '../core/engine/browser';
-import type { Calibration } from '../core/engine/measure';
+import type { Calibration, SheetScaleSummary } from '../core/engine/measure';
 import { useLang, useT } from '../core/i18n/i18n';
 import { relativeTime } from '../core/i18n/relativeTime';
 import { can } from '../core/projects/capabilities';
-import type { Role } from '../core/projects/projectSummary';
-import { DELETE_FAILED } from './list/deleteOutcome';
+import { setLabel, type Role } from '../core/projects/projectSummary';
+import { deleteFailed } from './list/deleteOutcome';
 import { InlineConfirm } from './list/InlineConfirm';
 import { reviewBadges } from './list/reviewBadges';
 import { SheetInfoDialog } from './list/SheetInfoDialog';
-import { deleteSheetChain, LOCK_FAILED, setSheetLocked } from './list/sheetListService';
+import { deleteSheetChain, lockFailed, setSheetLocked } from './list/sheetListService';
 import { SheetTagEditor } from './list/SheetTagEditor';
 import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
@@ -105,7 +105,7 @@ export function SheetCard(props: SheetCardProps) {
       </div>
       <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => props.onOpen(sheet)}>
         <strong className="vd-sheet-name">{sheet.name}</strong>
-        <span className="vd-muted">{sheet.set}</span>
+        <span className="vd-muted">{setLabel(sheet.set, t)}</span>
         {myTags.length > 0 && (
           <span className="vd-sheet-tags">
             {myTags.map((tag) => (
@@ -120,11 +120,11 @@ export function SheetCard(props: SheetCardProps) {
         {(sheet.discipline || sheet.floor || sheet.zone) && (
           <span className="vd-muted">{[sheet.discipline, sheet.floor, sheet.zone].filter(Boolean).join(' · ')}</span>
         )}
-        {sheet.markups > 0 && <span className="vd-muted">{t('sheets.markupCount', { n: sheet.markups })}</span>}
+        {sheet.markups > 0 && <span className="vd-muted">{t(sheet.markups === 1 ? 'sheets.markupCountOne' : 'sheets.markupCount', { n: sheet.markups })}</span>}
         <span className="vd-review-badges">
           {reviewBadges(sheet.reviewStatusCounts, props.reviewStatuses).map((badge) => (
             <span key={badge.value} className="vd-review-badge" style={{ color: badge.color, borderColor: badge.color }}>
-              {badge.label} {badge.count}
+              {t(badge.label)} {badge.count}
             </span>
           ))}
         </span>
@@ -180,7 +180,7 @@ export function SheetCard(props: SheetCardProps) {
           message={locked ? t('sheetlist.unlockConfirm') : t('sheetlist.lockConfirm')}
           busy={busy}
           onCancel={() => setPanel(null)}
-          onConfirm={() => void run(() => setSheetLocked(client, sheet.id, !locked), LOCK_FAILED)}
+          onConfirm={() => void run(() => setSheetLocked(client, sheet.id, !locked), lockFailed())}
         />
       )}
       {panel === 'delete' && (
@@ -188,7 +188,7 @@ export function SheetCard(props: SheetCardProps) {
           message={t('sheetlist.deleteConfirm')}
           busy={busy}
           onCancel={() => setPanel(null)}
-          onConfirm={() => void run(() => deleteSheetChain(client, sheet), DELETE_FAILED)}
+          onConfirm={() => void run(() => deleteSheetChain(client, sheet), deleteFailed())}
         />
       )}
       {error && <p role="alert">{error}</p>}
@@ -208,9 +208,10 @@ export function SheetCard(props: SheetCardProps) {
   );
 }
 
-/** The engine's summary of a sheet's page calibrations ("1:100", "1:100 외", "미설정"); empty until it has loaded. */
+/** The sheet's page scales in words ("1:100", "1:100 외", "미설정"); empty until the engine has loaded. */
 function useScaleSummary(calibration: SheetRecord['calibration']): string {
-  const [summary, setSummary] = useState('');
+  const t = useT();
+  const [summary, setSummary] = useState<SheetScaleSummary | null>(null);
   useEffect(() => {
     let live = true;
     loadEngine().then(
@@ -221,5 +222,7 @@ function useScaleSummary(calibration: SheetRecord['calibration']): string {
       live = false;
     };
   }, [calibration]);
-  return summary;
+  if (!summary) return '';
+  if (summary.distinct === 0) return t('sheets.scaleUnset');
+  return summary.distinct === 1 ? summary.firstLabel : t('sheets.scaleSeveral', { label: summary.firstLabel });
 }

@@ -6,7 +6,7 @@ import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { useT } from '../core/i18n/i18n';
 import { toast } from '../core/ui/toastService';
-import { EditorView } from '../editor/EditorView';
+import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile } from './sheetService';

@@ -6,7 +6,7 @@ import { useT } from '../core/i18n/i18n';
 import { CarryForwardNote, useCarryForwardPreview } from './CarryForwardNote';
 import { ACCEPTED_TYPES, addFiles, existingDrawingsAmong } from './fileChoice';
 import { confirm } from '../core/ui/confirmService';
-import { UNSORTED_SET_NAME } from '../core/projects/projectSummary';
+import { setLabel, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import type { UploadMode, UploadRequest } from './useUploadRun';
 import { VersionSetChoice } from './VersionSetChoice';
 
@@ -77,7 +77,9 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
           {t('sheets.targetSet')}
           <select value={setName} onChange={(e) => setSetName(e.target.value)}>
             {choices.map((s) => (
-              <option key={s}>{s}</option>
+              <option key={s} value={s}>
+                {setLabel(s, t)}
+              </option>
             ))}
           </select>
         </label>

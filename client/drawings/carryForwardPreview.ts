@@ -1,10 +1,11 @@
 // The upload dialog's preview of what "carry forward" would bring into the first chosen file.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { PDFDocument } from 'pdf-lib';
-import { deserialize, deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { deserialize, deserializeStrict } from '../export/pdfSerializer';
 import { planCarryForward, presentIds, type CarryPlan, type PageFrame } from './carryForwardPlan';
 import { updateChainKeyOf } from './sheetRecord';
 import { DRAWINGS_BUCKET, listChainVersions } from './sheetService';
+import { uiText } from '../core/i18n/i18n';
 
 async function firstPage(bytes: Uint8Array): Promise<PageFrame> {
   const page = (await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false })).getPage(0);
@@ -20,7 +21,7 @@ export async function carryForwardPreview(client: SupabaseClient, projectId: str
   const head = versions.find((v) => v.isCurrent) ?? versions[0];
   if (!head?.storagePath) return NOTHING;
   const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(head.storagePath);
-  if (error || !data) throw new Error(error?.message ?? '이전 버전을 내려받지 못했습니다');
+  if (error || !data) throw new Error(error?.message ?? uiText('uploads.previousDownloadFailed'));
   const oldBytes = new Uint8Array(await data.arrayBuffer());
   const newBytes = new Uint8Array(await file.arrayBuffer());
   const present = presentIds((await deserialize(newBytes)).annotations);

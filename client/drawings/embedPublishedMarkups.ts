@@ -6,6 +6,7 @@ import type { ReviewLook } from '../editor/kernels/markupColours';
 import { readMarkupRows, type MarkupRow } from '../sync/markupRows';
 import { overwriteStoredDrawing } from './storedDrawing';
 import type { UploadTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
 export type ReviewLooksSource = () => Promise<ReadonlyMap<string, ReviewLook>>;
 
@@ -23,11 +24,11 @@ export async function embedPublishedMarkups(
     .eq('sheet_id', sheet.id)
     .eq('visibility', 'published')
     .is('deleted_at', null);
-  if (error) throw new Error(errorMessage(error, '게시된 마크업을 읽지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('uploads.publishedReadFailed')));
   const rows = (data ?? []) as MarkupRow[];
   if (rows.length === 0) return false;
   // The PDF writer loads only when there is something to write.
-  const { PDFSerializer } = await import('../measure/pdf/pdfSerializer');
+  const { PDFSerializer } = await import('../export/pdfSerializer');
   const serializer = new PDFSerializer({ reviewLooks: await reviewLooks() });
   const baked = await serializer.serializePublished(pdfBytes, readMarkupRows(rows).records);
   await overwriteStoredDrawing(client, sheet, baked, transport);

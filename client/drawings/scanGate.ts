@@ -2,10 +2,10 @@
 // `overwrite` the same steps replace the checked file of an existing PDF sheet.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { uploadFailureMessage, type ProgressListener, type UploadTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
-export const NOT_AUTHORIZED = '업로드 권한을 받지 못했습니다.';
-export const SCAN_REFUSED =
-  '업로드한 파일이 보안 검증을 통과하지 못했습니다. 정상 PDF/이미지(JPG·PNG·WebP) 파일인지 확인해 주세요.';
+export const notAuthorized = () => uiText('uploads.notAuthorized');
+export const scanRefused = () => uiText('uploads.scanRefused');
 
 export interface GateUpload {
   sheetId: string;
@@ -26,7 +26,7 @@ async function invokeScan(client: SupabaseClient, body: Record<string, unknown>)
 export async function passScanGate(client: SupabaseClient, upload: GateUpload): Promise<void> {
   const target = { sheet_id: upload.sheetId, real_path: upload.realPath, ...(upload.overwrite ? { overwrite: true } : {}) };
   const granted = await invokeScan(client, { action: 'authorize', ...target });
-  if (typeof granted?.signedUrl !== 'string' || typeof granted.quarantine_path !== 'string') throw new Error(NOT_AUTHORIZED);
+  if (typeof granted?.signedUrl !== 'string' || typeof granted.quarantine_path !== 'string') throw new Error(notAuthorized());
   const form = new FormData();
   form.append('cacheControl', '3600');
   form.append('', upload.file);
@@ -34,5 +34,5 @@ export async function passScanGate(client: SupabaseClient, upload: GateUpload): 
   if (sent.status < 200 || sent.status > 299) throw new Error(uploadFailureMessage(sent.status, sent.body));
   upload.onProgress?.(100);
   const promoted = await invokeScan(client, { action: 'promote', ...target });
-  if (promoted?.status !== 'clean') throw new Error(SCAN_REFUSED);
+  if (promoted?.status !== 'clean') throw new Error(scanRefused());
 }

@@ -6,6 +6,7 @@ import { errorMessage } from '../core/backend/backendClient';
 import type { Calibration } from '../core/engine/measure';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import type { SheetRecord } from './sheetRecord';
+import { uiText } from '../core/i18n/i18n';
 
 type Stored = Readonly<Record<string, Calibration>>;
 
@@ -19,7 +20,7 @@ export function sheetCalibrationStore(client: SupabaseClient, sheet: Pick<SheetR
     stored: () => stored,
     async save(pageIndex, calibration) {
       const { data, error } = await client.rpc('set_sheet_calibration', { p_sheet: sheet.id, p_page: pageIndex, p_cal: calibration });
-      if (error) throw new Error(errorMessage(error, '축척 보정을 저장하지 못했습니다'));
+      if (error) throw new Error(errorMessage(error, uiText('sheets.calibrationSaveFailed')));
       stored = asStored(data);
     },
   };

@@ -4,6 +4,7 @@ import { errorMessage } from '../core/backend/backendClient';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import { repairPageCount } from './pageCount';
 import { editorFileName, mimeOf, toSheetRecord, type SheetRecord, type SheetRow } from './sheetRecord';
+import { uiText } from '../core/i18n/i18n';
 
 export const DRAWINGS_BUCKET = 'drawings';
 
@@ -15,7 +16,7 @@ export async function listCurrentSheets(client: SupabaseClient, projectId: strin
     .eq('project_id', projectId)
     .eq('is_current', true)
     .order('created_at', { ascending: true });
-  if (error) throw new Error(errorMessage(error, '도면 목록을 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheets.listLoadFailed')));
   return (data as SheetRow[]).map(toSheetRecord);
 }
 
@@ -27,7 +28,7 @@ export async function listChainVersions(client: SupabaseClient, projectId: strin
     .eq('project_id', projectId)
     .eq('sheet_no', sheetNo)
     .order('version_no', { ascending: false });
-  if (error) throw new Error(errorMessage(error, '버전 목록을 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheets.versionsLoadFailed')));
   return (data as SheetRow[]).map(toSheetRecord);
 }
 
@@ -35,7 +36,7 @@ export async function listChainVersions(client: SupabaseClient, projectId: strin
 export async function downloadSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<IncomingFile | null> {
   if (!sheet.storagePath) return null;
   const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath);
-  if (error || !data) throw new Error(errorMessage(error, '도면 파일을 내려받지 못했습니다'));
+  if (error || !data) throw new Error(errorMessage(error, uiText('sheets.downloadFailed')));
   const bytes = new Uint8Array(await data.arrayBuffer());
   // A count the upload could not read is corrected here, in the background (on a copy: the editor may detach the bytes).
   if (sheet.fileType === 'pdf' && sheet.id) void repairPageCount(client, sheet, bytes.slice());

@@ -4,8 +4,9 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { passScanGate } from './scanGate';
 import type { SheetRecord } from './sheetRecord';
 import { fetchTransport, type UploadTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
-export const NO_STORAGE_PATH = '시트에 저장 경로(storage_path)가 없어 저장할 수 없습니다';
+export const noStoragePath = () => uiText('sheets.noStoragePath');
 
 export async function overwriteStoredDrawing(
   client: SupabaseClient,
@@ -13,7 +14,7 @@ export async function overwriteStoredDrawing(
   pdfBytes: Uint8Array,
   transport: UploadTransport = fetchTransport,
 ): Promise<void> {
-  if (!sheet.storagePath) throw new Error(NO_STORAGE_PATH);
+  if (!sheet.storagePath) throw new Error(noStoragePath());
   const file = new Blob([pdfBytes as Uint8Array<ArrayBuffer>], { type: 'application/pdf' });
   await passScanGate(client, { sheetId: sheet.id, realPath: sheet.storagePath, file, transport, overwrite: true });
 }

@@ -6,10 +6,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { signedInProject } from '../test/harness/signedInProject';
 import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheetService';
-import { LOCKED_UPLOAD, SCAN_REFUSED, uploadSheetVersion } from './uploadSheetVersion';
+import { lockedUpload, scanRefused, uploadSheetVersion } from './uploadSheetVersion';
 import { fetchTransport, type UploadTransport } from './uploadTransport';
 import { loadEngineForNode } from '../core/engine/node';
-import { deserializeStrict } from '../measure/pdf/pdfSerializer';
+import { deserializeStrict } from '../export/pdfSerializer';
 import { carryForwardPreview } from './carryForwardPreview';
 import { createVersionSet, listVersionSets, versionSetLabel } from './versionSets';
 
@@ -80,7 +80,7 @@ describe('uploadSheetVersion', () => {
 
   it('leaves no row behind when the scan gate refuses the file or the transfer fails', async () => {
     const before = await sheetCount();
-    await expect(upload(new File([EXE], 'setup.pdf'))).rejects.toThrow(SCAN_REFUSED);
+    await expect(upload(new File([EXE], 'setup.pdf'))).rejects.toThrow(scanRefused());
     const refused: UploadTransport = async () => ({ status: 507, body: '{"message":"저장 공간이 부족합니다"}' });
     await expect(upload(pdf('B-1.pdf'), { transport: refused })).rejects.toThrow('저장 공간이 부족합니다');
     expect(await sheetCount()).toBe(before);
@@ -89,7 +89,7 @@ describe('uploadSheetVersion', () => {
   it('refuses a new version of a locked drawing', async () => {
     const v1 = await upload(pdf('L-1.pdf'));
     expect((await client.rpc('lock_sheet', { p_sheet: v1.id, p_locked: true })).error).toBeNull();
-    await expect(upload(pdf('L-1.pdf'))).rejects.toThrow(LOCKED_UPLOAD);
+    await expect(upload(pdf('L-1.pdf'))).rejects.toThrow(lockedUpload());
     expect((await listChainVersions(client, project, 'L-1')).map((s) => s.versionNo)).toEqual([1]);
   });
 

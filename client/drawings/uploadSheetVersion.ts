@@ -18,8 +18,9 @@ import { embedPublishedMarkups, type ReviewLooksSource } from './embedPublishedM
 import { pdfPageCount } from './pageCount';
 import { passScanGate } from './scanGate';
 import type { ProgressListener, UploadTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
-export { NOT_AUTHORIZED, SCAN_REFUSED } from './scanGate';
+export { notAuthorized, scanRefused } from './scanGate';
 export { pdfPageCount } from './pageCount';
 
 export interface UploadOptions {
@@ -38,7 +39,7 @@ export interface UploadOptions {
   afterUpload?: (sheet: SheetRecord) => void;
 }
 
-export const LOCKED_UPLOAD = '잠긴 도면입니다 — 새 버전을 올리려면 먼저 도면 잠금을 해제하세요.';
+export const lockedUpload = () => uiText('uploads.lockedUpload');
 
 const COPIED_FROM_HEAD = ['code', 'discipline', 'floor', 'zone', 'revision'] as const;
 // A racing uploader took the version number: the unique violation of the chain's versions.
@@ -56,7 +57,7 @@ async function resolveChain(client: SupabaseClient, projectId: string, key: stri
     .eq('project_id', projectId)
     .eq('sheet_no', key)
     .order('version_no', { ascending: false });
-  if (error) throw new Error(errorMessage(error, '도면 버전을 확인하지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('uploads.versionCheckFailed')));
   const rows = data as SheetRow[];
   const head = rows.find((r) => r.is_current) ?? rows[0] ?? null;
   const highest = rows.reduce((max, r) => Math.max(max, r.version_no ?? 1), 0);
@@ -84,10 +85,10 @@ function newRow(options: UploadOptions, key: string, chain: Chain, type: SheetFi
 async function insertVersion(client: SupabaseClient, options: UploadOptions, key: string, type: SheetFileType, pages: number | null) {
   for (let attempt = 0; ; attempt++) {
     const chain = await resolveChain(client, options.projectId, key);
-    if (chain.head?.locked_at) throw new Error(LOCKED_UPLOAD);
+    if (chain.head?.locked_at) throw new Error(lockedUpload());
     const { data, error } = await client.from('sheets').insert(newRow(options, key, chain, type, pages)).select('*').single();
     if (!error && data) return { chain, row: data as SheetRow };
-    const message = errorMessage(error, '도면을 등록하지 못했습니다');
+    const message = errorMessage(error, uiText('uploads.registerFailed'));
     // A racing uploader took this version number: read the chain again once.
     if (attempt === 0 && error?.code === UNIQUE_VIOLATION) continue;
     throw new Error(message);
@@ -136,11 +137,11 @@ export async function uploadSheetVersion(client: SupabaseClient, options: Upload
   let published = false;
   try {
     const stored = await client.from('sheets').update({ storage_path: realPath }).eq('id', row.id);
-    if (stored.error) throw new Error(errorMessage(stored.error, '도면 경로를 저장하지 못했습니다'));
-    await rpc(client, 'publish_sheet_version', { p_new_sheet: row.id }, '새 버전을 게시하지 못했습니다');
+    if (stored.error) throw new Error(errorMessage(stored.error, uiText('uploads.pathSaveFailed')));
+    await rpc(client, 'publish_sheet_version', { p_new_sheet: row.id }, uiText('uploads.publishFailed'));
     published = true;
     if (options.carryForward && chain.head) {
-      await rpc(client, 'carry_forward_markups', { p_from_sheet: chain.head.id, p_to_sheet: row.id }, '마크업을 이어받지 못했습니다');
+      await rpc(client, 'carry_forward_markups', { p_from_sheet: chain.head.id, p_to_sheet: row.id }, uiText('uploads.carryForwardFailed'));
     }
   } catch (failure) {
     await rollBack(client, row, chain.head, published, realPath);

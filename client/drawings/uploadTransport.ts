@@ -1,11 +1,12 @@
 // Sending a file to a signed upload address with progress (XMLHttpRequest: fetch reports none).
+import { uiText } from '../core/i18n/i18n';
 
 export type ProgressListener = (percent: number) => void;
 
 /** PUTs `form` to `url`; resolves with the status and body text, rejects only on a network failure. */
 export type UploadTransport = (url: string, form: FormData, onProgress: ProgressListener) => Promise<{ status: number; body: string }>;
 
-export const NETWORK_UPLOAD_FAILED = '네트워크 오류로 업로드에 실패했습니다';
+export const networkUploadFailed = () => uiText('uploads.networkFailed');
 
 /** Percent of an upload in flight: held at 99 until the request completes; nothing when the size is unknown. */
 export function uploadPercent(loaded: number, total: number): number | null {
@@ -23,8 +24,8 @@ export const xhrTransport: UploadTransport = (url, form, onProgress) =>
       if (percent !== null) onProgress(percent);
     };
     request.onload = () => resolve({ status: request.status, body: request.responseText });
-    request.onerror = () => reject(new Error(NETWORK_UPLOAD_FAILED));
-    request.onabort = () => reject(new Error(NETWORK_UPLOAD_FAILED));
+    request.onerror = () => reject(new Error(networkUploadFailed()));
+    request.onabort = () => reject(new Error(networkUploadFailed()));
     request.send(form);
   });
 
@@ -34,7 +35,7 @@ export const fetchTransport: UploadTransport = async (url, form) => {
   try {
     response = await fetch(url, { method: 'PUT', headers: { 'x-upsert': 'false' }, body: form });
   } catch {
-    throw new Error(NETWORK_UPLOAD_FAILED);
+    throw new Error(networkUploadFailed());
   }
   return { status: response.status, body: await response.text() };
 };
@@ -48,5 +49,5 @@ export function uploadFailureMessage(status: number, body: string): string {
   } catch {
     // not JSON
   }
-  return `업로드 실패 (HTTP ${status})`;
+  return uiText('uploads.httpFailed', { status });
 }

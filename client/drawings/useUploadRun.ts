@@ -8,6 +8,7 @@ import { updateChainKeyOf } from './sheetRecord';
 import { storeSheetThumbnail } from './thumbnails/storedThumbnail';
 import { uploadSheetVersion } from './uploadSheetVersion';
 import { xhrTransport } from './uploadTransport';
+import { uiText } from '../core/i18n/i18n';
 
 export type UploadMode = 'new' | 'update';
 
@@ -20,7 +21,7 @@ export interface UploadRequest {
   versionSetId?: string | null;
 }
 
-export const UPLOAD_FAILED = '도면 업로드에 실패했습니다';
+export const uploadFailed = () => uiText('uploads.failed');
 
 /** The engine's review colours, for baking published markups into a new version. */
 async function engineReviewLooks() {
@@ -31,7 +32,7 @@ async function engineReviewLooks() {
 /** "{file} ({i}/{n}) 업로드 중… {pct}%", the counter only for several files. */
 export function uploadStatusText(fileName: string, index: number, count: number, percent: number): string {
   const counter = count > 1 ? ` (${index + 1}/${count})` : '';
-  return `${fileName}${counter} 업로드 중… ${percent}%`;
+  return uiText('uploads.progress', { file: fileName, counter, percent });
 }
 
 export interface UploadProgress {
@@ -93,7 +94,7 @@ export function useUploadRun(client: SupabaseClient | null, onDone: () => void) 
           setStatus,
         );
       } catch (failure) {
-        const message = failure instanceof Error && failure.message ? failure.message : UPLOAD_FAILED;
+        const message = failure instanceof Error && failure.message ? failure.message : uploadFailed();
         diagnostics().warn('upload', '도면 업로드 실패', { error: message });
         setError(message);
       } finally {

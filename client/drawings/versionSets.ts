@@ -1,6 +1,7 @@
 // Version sets: named issue batches a sheet version can belong to.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
+import { uiText } from '../core/i18n/i18n';
 
 export interface VersionSet {
   id: string;
@@ -28,7 +29,7 @@ export async function listVersionSets(client: SupabaseClient, projectId: string)
     .select('id, name, issue_date')
     .eq('project_id', projectId)
     .order('issue_date', { ascending: false, nullsFirst: false });
-  if (error) throw new Error(errorMessage(error, '버전 세트를 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheets.versionSetsLoadFailed')));
   return (data as VersionSetRow[]).map(toVersionSet);
 }
 
@@ -41,6 +42,6 @@ export async function createVersionSet(
   const row: Record<string, unknown> = { project_id: projectId, name: name.trim() };
   if (issueDate) row.issue_date = issueDate;
   const { data, error } = await client.from('version_sets').insert(row).select('id, name, issue_date').single();
-  if (error || !data) throw new Error(errorMessage(error, '버전 세트를 만들지 못했습니다'));
+  if (error || !data) throw new Error(errorMessage(error, uiText('sheets.versionSetCreateFailed')));
   return toVersionSet(data as VersionSetRow);
 }

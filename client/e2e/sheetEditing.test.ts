@@ -8,7 +8,6 @@ import { expect, test } from './fixtures';
 import { FIRST_LOAD, addMember, createProject, uploadSample } from './projectSetup';
 
 const LIVE = { timeout: 15_000 };
-const UUID = '[0-9a-f-]{36}';
 
 const stored = (page: Page) => page.evaluate(() => window.veridraftEditor?.annotations().map((a) => a.id) ?? []);
 

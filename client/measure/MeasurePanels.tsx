@@ -2,7 +2,7 @@
 // count and fill bars, the legend and the right-docked take-off table; below it the bottom dock.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
-import { useT } from '../core/i18n/i18n';
+import { koreanText, useT } from '../core/i18n/i18n';
 import type { ReviewStatusRow } from '../core/engine/annotations';
 import type { TakeoffRow } from '../core/engine/measure';
 import type { Annotation } from '../editor/annotations/annotation';
@@ -10,7 +10,7 @@ import { orderAnnotations } from '../editor/annotations/ordering';
 import { CalibratePopover } from './calibration/CalibratePopover';
 import { CSV_MEDIA_TYPE, takeoffCsvFile } from './csv/takeoffCsv';
 import { LegendPanel } from './legend/LegendPanel';
-import { boundingCentre } from './takeoff/rowCentre';
+import { boundingCentre } from '../editor/kernels/boundingCentre';
 import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView';
 import { useTakeoffTable } from './takeoff/useTakeoffTable';
 import { calibrationOf } from './calibration/calibrationMap';
@@ -64,10 +64,10 @@ function TakeoffPanel({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolNa
   const onCsv = (shown: readonly TakeoffRow[], grouped: boolean) => {
     const file = takeoffCsvFile(engine, table, shown, grouped);
     saveFile(file.name, file.bytes, CSV_MEDIA_TYPE).then(
-      (saved) => options.setStatus(saved ? `CSV 저장: ${file.name}` : t('editor.saveCancelled')),
+      (saved) => options.setStatus(saved ? t('measure.csvSaved', { name: file.name }) : t('editor.saveCancelled')),
       (error: unknown) => {
         diagnostics().error('measure', 'CSV save failed', { error: String(error) });
-        options.setStatus(`CSV 저장 실패: ${error instanceof Error ? error.message : String(error)}`);
+        options.setStatus(t('measure.csvFailed', { error: error instanceof Error ? error.message : String(error) }));
       },
     );
   };
@@ -102,7 +102,7 @@ function Legend({ measure }: { measure: MeasureState }) {
       engine={engine}
       entries={summary.legend}
       totals={summary.totals}
-      areaUnit={measure.areaUnit === 'pyeong' ? '평' : '㎡'}
+      areaUnit={measure.areaUnit === 'pyeong' ? koreanText('unit.pyeong') : '㎡'}
       onClose={() => measure.setLegendOpen(false)}
     />
   );
@@ -120,7 +120,7 @@ function Thickness({ measure }: { measure: MeasureState }) {
     <ThicknessPanel
       engine={engine}
       rows={rows}
-      areaUnit={measure.areaUnit === 'pyeong' ? '평' : '㎡'}
+      areaUnit={measure.areaUnit === 'pyeong' ? koreanText('unit.pyeong') : '㎡'}
       selection={options.selection}
       onSelect={(row) => options.select([row.id])}
       onColour={(row, colour) => measure.edits.setColour([row.id], colour)}
@@ -160,6 +160,7 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
 
 /** Mounted below the editor body: the bottom dock with its height handle. */
 export function MeasureBottomDock({ measure, reviewStatuses, saveFile }: Omit<Props, 'toolName'>) {
+  const t = useT();
   const drag = useRef<{ y: number; height: number } | null>(null);
   if (!measure.tableOpen || measure.dock !== 'bottom') return null;
   const clamp = (h: number) => Math.round(Math.min(window.innerHeight * 0.7, Math.max(MIN_DOCK_HEIGHT, h)));
@@ -168,7 +169,7 @@ export function MeasureBottomDock({ measure, reviewStatuses, saveFile }: Omit<Pr
       <div
         className="vd-takeoff-handle"
         role="separator"
-        aria-label="마크업 목록 높이 조절"
+        aria-label={t('measure.dockResize')}
         onPointerDown={(e) => {
           drag.current = { y: e.clientY, height: measure.dockHeight };
           e.currentTarget.setPointerCapture?.(e.pointerId);
@@ -183,6 +184,7 @@ export function MeasureBottomDock({ measure, reviewStatuses, saveFile }: Omit<Pr
 
 /** The header's scale badge and the toggles of the take-off table and the legend. */
 export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
+  const t = useT();
   return (
     <>
       <span className={measure.scale.calibrated ? 'vd-scale-badge vd-scale-badge-ok' : 'vd-scale-badge'} data-testid="scale-badge">
@@ -190,10 +192,10 @@ export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
         {measure.scale.badge}
       </span>
       <button type="button" className="vd-button" aria-pressed={measure.tableOpen} onClick={() => measure.setTableOpen(!measure.tableOpen)}>
-        마크업 목록
+        {t('measure.markupsList')}
       </button>
-      <button type="button" className="vd-button" aria-pressed={measure.legendOpen} title="범례 (물량 요약)" onClick={() => measure.setLegendOpen(!measure.legendOpen)}>
-        범례
+      <button type="button" className="vd-button" aria-pressed={measure.legendOpen} title={t('measure.legendTip')} onClick={() => measure.setLegendOpen(!measure.legendOpen)}>
+        {t('measure.legend')}
       </button>
     </>
   );

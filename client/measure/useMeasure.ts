@@ -1,6 +1,6 @@
 // The measurement state of one editor view: calibrations by page, the known-length popover, the
 // count categories, the fill threshold, the area unit and the take-off views' layout. The editor
-// mounts the measure chrome with what this returns and hands `toolHost` to the measuring tools.
+// view mounts the measure chrome with what this returns and adds `toolEntries` to its tool registry.
 import type { MarkupListActions } from '../sync/useMarkupSync';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
@@ -12,11 +12,13 @@ import type { EditSession } from '../core/projects/capabilities';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibration/calibrationMap';
 import { applyDetectedScale } from './calibration/detectedScale';
 import { knownLengthOutcome } from './calibration/knownLength';
-import { CALIBRATION_NEEDED, CALIBRATION_PROMPT, NO_SCALE_BADGE, NO_SCALE_STATUS, scaleBadge, scaleStatus } from './calibration/scaleTexts';
+import { calibrationNeeded, calibrationPrompt, noScaleBadge, noScaleStatus, scaleBadge, scaleStatus } from './calibration/scaleTexts';
 import type { SheetCalibrations } from './calibration/sheetCalibrations';
 import { TakeoffEdits } from './takeoff/takeoffEdits';
 import { INITIAL_COUNT_CATEGORIES, activeCategory, type CountCategories } from './tools/countCategories';
+import { CalibrateTool } from './tools/calibrateTool';
 import type { CalibrationRequest, MeasureToolHost } from './tools/measureToolHost';
+import { measureToolEntries } from './tools/measureToolEntries';
 
 export type TableMode = 'review' | 'takeoff';
 export type TableDock = 'bottom' | 'right';
@@ -76,7 +78,8 @@ export function useMeasure(options: MeasureOptions) {
   const calibration = calibrationOf(calibrations, fileId, page);
   const latest = useRef({ options, calibration, categories, threshold });
   latest.current = { options, calibration, categories, threshold };
-  const resetCalibrate = useRef<() => void>(() => {});
+  const calibrateTool = useRef<CalibrateTool | null>(null);
+  const resetCalibrate = useRef<() => void>(() => calibrateTool.current?.reset());
 
   // Stored sheet calibrations seed the active file's pages, never over ones made since opening.
   useEffect(() => {
@@ -107,11 +110,11 @@ export function useMeasure(options: MeasureOptions) {
       calibration: () => latest.current.calibration,
       onCalibrationNeeded: () => {
         latest.current.options.startCalibrating();
-        latest.current.options.setStatus(CALIBRATION_NEEDED);
+        latest.current.options.setStatus(calibrationNeeded());
       },
       onCalibrationInput: (request) => {
         setPopover(request);
-        latest.current.options.setStatus(CALIBRATION_PROMPT);
+        latest.current.options.setStatus(calibrationPrompt());
       },
       countCategory: () => activeCategory(latest.current.categories),
       fillThreshold: () => latest.current.threshold,
@@ -162,9 +165,14 @@ export function useMeasure(options: MeasureOptions) {
   const measure = engine?.measure ?? null;
   const scale = {
     calibrated: calibration !== null,
-    status: calibration && measure ? scaleStatus(measure, calibration) : options.loaded ? NO_SCALE_STATUS : null,
-    badge: calibration && measure ? scaleBadge(measure, calibration) : NO_SCALE_BADGE,
+    status: calibration && measure ? scaleStatus(measure, calibration) : options.loaded ? noScaleStatus() : null,
+    badge: calibration && measure ? scaleBadge(measure, calibration) : noScaleBadge(),
   };
+
+  const toolEntries = useMemo(() => {
+    calibrateTool.current = new CalibrateTool(toolHost);
+    return measureToolEntries(toolHost, calibrateTool.current);
+  }, [toolHost]);
 
   const edits = useMemo(
     () =>
@@ -185,11 +193,7 @@ export function useMeasure(options: MeasureOptions) {
     setCalibration,
     scale,
     detectedScale,
-    toolHost,
-    /** The editor registers how to put the calibrate tool back to its first step. */
-    bindCalibrateReset(reset: () => void) {
-      resetCalibrate.current = reset;
-    },
+    toolEntries,
     popover: popover ? { request: popover, knownMm } : null,
     submitKnownLength,
     cancelKnownLength,

@@ -1,4 +1,5 @@
 // Author colours and labels of the markup list: a stable colour per author id.
+import { uiText } from '../core/i18n/i18n';
 
 const AUTHOR_COLORS = ['#2d6bff', '#e08600', '#0e9f6e', '#e5484d', '#8b5cf6', '#0891b2', '#d6409f', '#65a30d', '#ea580c', '#475569'];
 const NO_AUTHOR_COLOR = '#9aa0a8';
@@ -11,7 +12,7 @@ export function authorColor(authorId: string | null | undefined): string {
 }
 
 /** "나" for the current user, else the member's name, else the id's first 8 characters. */
-export function authorLabel(authorId: string | null | undefined, me: string | null, names: ReadonlyMap<string, string> = new Map(), myLabel = '나'): string {
+export function authorLabel(authorId: string | null | undefined, me: string | null, names: ReadonlyMap<string, string> = new Map(), myLabel = uiText('sync.me')): string {
   if (!authorId) return '—';
   if (authorId === me) return myLabel;
   return names.get(authorId) || authorId.slice(0, 8);

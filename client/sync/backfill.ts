@@ -5,6 +5,7 @@ import { errorMessage } from '../core/backend/backendClient';
 import type { Annotation } from '../editor/annotations/annotation';
 import { annotationToRow } from './markupRows';
 import { countSheetRows } from './markupService';
+import { uiText } from '../core/i18n/i18n';
 
 export interface BackfillResult {
   migrated: number;
@@ -41,7 +42,7 @@ export async function backfillSheet(
         p_review_status: row.review_status,
         p_author: null,
       });
-      if (error) throw new Error(errorMessage(error, '마크업을 가져오지 못했습니다'));
+      if (error) throw new Error(errorMessage(error, uiText('sync.fetchFailed')));
       migrated += 1;
     }
   } finally {

@@ -4,7 +4,8 @@
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
-import { hasChanged, ownMarkupsOfFile, snapshotOf, type Snapshot } from './markupRows';
+import { hasChanged, snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
+import { ownMarkupsOfFile } from './markupRows';
 
 export const AUTOSAVE_DELAY_MS = 700;
 
@@ -88,7 +89,7 @@ export class MarkupAutosave {
       this.timer = null;
       const own = this.own();
       diagnostics().info('markup', '자동 저장 — 내 마크업 persist', { count: own.length, file: input.fileId, collab: this.live() });
-      void this.save(target, own, '자동 저장 실패(재시도 가능)');
+      void this.save(target, own, false);
     }, this.options.delayMs ?? AUTOSAVE_DELAY_MS);
   }
 
@@ -97,7 +98,7 @@ export class MarkupAutosave {
     const target = this.target();
     if (!target || this.input.readOnly || !this.input.loaded) return Promise.resolve();
     this.cancel();
-    return this.save(target, this.own(), '자동 저장 재시도 실패');
+    return this.save(target, this.own(), true);
   }
 
   /**
@@ -149,7 +150,7 @@ export class MarkupAutosave {
     this.disposed = true;
   }
 
-  private async save(target: Target, own: Annotation[], failure: string): Promise<void> {
+  private async save(target: Target, own: Annotation[], retry: boolean): Promise<void> {
     this.setStatus('saving');
     try {
       await target(own, this.known);
@@ -157,7 +158,7 @@ export class MarkupAutosave {
       // A change made while the save ran has its own timer; the badge keeps saying so.
       if (!this.timer) this.setStatus('saved');
     } catch (error) {
-      diagnostics().warn('markup', failure, { err: error instanceof Error ? error.message : String(error) });
+      diagnostics().warn('markup', retry ? '자동 저장 재시도 실패' : '자동 저장 실패(재시도 가능)', { err: error instanceof Error ? error.message : String(error) });
       if (!this.timer) this.setStatus('error');
     }
   }

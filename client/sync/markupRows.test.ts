@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
-import { annotationToRow, hasChanged, ownMarkupsOfFile, readMarkupRows, rowToAnnotation, snapshotOf, type MarkupRow } from './markupRows';
+import { hasChanged, snapshotOf } from '../editor/annotations/snapshot';
+import { annotationToRow, ownMarkupsOfFile, readMarkupRows, rowToAnnotation, type MarkupRow } from './markupRows';
 
 function record(over: Partial<Annotation> = {}): Annotation {
   return {

@@ -1,5 +1,5 @@
-// The two mappings between a `markups` row and the annotation record, plus snapshots of what was
-// last saved and the change test autosave runs on every store change.
+// The two mappings between a `markups` row and the annotation record, and which markups are the
+// user's own.
 import { BASE_LAYER, DEFAULT_FILE_ID, REVIEW_STATUSES, type Annotation, type ReviewStatus } from '../editor/annotations/annotation';
 import { readGeometry, readStyle } from '../editor/annotations/recordShape';
 
@@ -112,33 +112,6 @@ export function annotationToRow(a: Annotation, sheetId: string, projectId: strin
     layer: a.layer || BASE_LAYER,
     review_status: isReviewStatus(a.reviewStatus) ? a.reviewStatus : 'none',
   };
-}
-
-/** Annotation id → `updatedAt` in milliseconds, as last saved. */
-export type Snapshot = ReadonlyMap<string, number>;
-
-function millis(value: unknown): number {
-  if (typeof value === 'number') return value;
-  if (value instanceof Date) return value.getTime();
-  if (typeof value === 'string') {
-    const parsed = Date.parse(value);
-    return Number.isNaN(parsed) ? 0 : parsed;
-  }
-  return 0;
-}
-
-export function snapshotOf(list: readonly Pick<Annotation, 'id' | 'updatedAt'>[]): Snapshot {
-  return new Map(list.map((a) => [a.id, millis(a.updatedAt)]));
-}
-
-/** True when the list is not exactly what the snapshot recorded (added, removed or edited). */
-export function hasChanged(list: readonly Pick<Annotation, 'id' | 'updatedAt'>[], snapshot: Snapshot): boolean {
-  if (list.length !== snapshot.size) return true;
-  for (const a of list) {
-    const saved = snapshot.get(a.id);
-    if (saved === undefined || saved !== millis(a.updatedAt)) return true;
-  }
-  return false;
 }
 
 /** Own markups: no author, or the current user's. Everything else belongs to another member. */

@@ -6,6 +6,8 @@ import { readAllRows } from '../core/backend/readAllRows';
 import type { Annotation } from '../editor/annotations/annotation';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { annotationToRow, readMarkupRows, type MarkupRow, type ReadRows } from './markupRows';
+import { uiText } from '../core/i18n/i18n';
+import type { TextKey } from '../core/i18n/ko';
 
 export type Backend = SupabaseClient | null;
 
@@ -39,8 +41,8 @@ export interface PersistRequest {
 
 const EMPTY: PersistResult = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
 
-function fail(error: unknown, fallback: string): never {
-  throw new Error(errorMessage(error, fallback));
+function fail(error: unknown, fallback: TextKey): never {
+  throw new Error(errorMessage(error, uiText(fallback)));
 }
 
 function count(value: unknown): number {
@@ -63,7 +65,7 @@ export async function readSheetMarkups(client: Backend, sheetId: string): Promis
         .order('created_at', { ascending: true })
         .order('id', { ascending: true })
         .range(from, to),
-    '마크업을 불러오지 못했습니다',
+    uiText('sync.loadFailed'),
   );
   const read = readMarkupRows(rows);
   if (read.skipped.length > 0) {
@@ -89,7 +91,7 @@ export async function loadProjectMarkupRows(client: Backend, projectId: string):
         .order('created_at', { ascending: true })
         .order('id', { ascending: true })
         .range(from, to),
-    '마크업을 불러오지 못했습니다',
+    uiText('sync.loadFailed'),
   );
 }
 
@@ -100,14 +102,14 @@ export async function persistMarkups(client: Backend, request: PersistRequest): 
   const ids = records.map((a) => a.id);
   if (ids.length > 0) {
     const revived = await client.rpc('revive_markups', { p_sheet: sheetId, p_ann_ids: ids });
-    if (revived.error) fail(revived.error, '마크업을 되살리지 못했습니다');
+    if (revived.error) fail(revived.error, 'sync.reviveFailed');
   }
   let upsertedIds: string[] = [];
   let upsertedAnnIds: string[] = [];
   if (ids.length > 0) {
     const rows = records.map((a) => ({ ...annotationToRow(a, sheetId, projectId), deleted_at: null }));
     const { data, error } = await client.from('markups').upsert(rows, { onConflict: 'sheet_id,ann_id' }).select('id, ann_id');
-    if (error) fail(error, '마크업을 저장하지 못했습니다');
+    if (error) fail(error, 'sync.writeFailed');
     const written = data as { id: string; ann_id: string }[];
     upsertedIds = written.map((r) => r.id);
     upsertedAnnIds = written.map((r) => r.ann_id);
@@ -116,7 +118,7 @@ export async function persistMarkups(client: Backend, request: PersistRequest): 
   let softDeleted = 0;
   if (doomed.length > 0) {
     const deleted = await client.rpc('soft_delete_markups', { p_ids: doomed });
-    if (deleted.error) fail(deleted.error, '마크업을 삭제하지 못했습니다');
+    if (deleted.error) fail(deleted.error, 'sync.removeFailed');
     softDeleted = typeof deleted.data === 'number' ? deleted.data : doomed.length;
   }
   return { upserted: upsertedIds.length, softDeleted, upsertedIds, upsertedAnnIds };
@@ -132,7 +134,7 @@ async function rowsToDelete(
     const data = await readAllRows<{ id: string; ann_id: string }>(
       (from, to) =>
         client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null).order('id').range(from, to),
-      '마크업을 확인하지 못했습니다',
+      uiText('sync.checkFailed'),
     );
     return data
       .filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id)))
@@ -144,7 +146,7 @@ async function rowsToDelete(
     let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
     if (userId) query = query.eq('author', userId);
     return query.order('id').range(from, to);
-  }, '마크업을 확인하지 못했습니다');
+  }, uiText('sync.checkFailed'));
   return data.map((r) => r.id);
 }
 
@@ -152,7 +154,7 @@ async function rowsToDelete(
 export async function softDeleteByAnn(client: Backend, sheetId: string, annIds: readonly string[]): Promise<number> {
   if (!client || annIds.length === 0) return 0;
   const { data, error } = await client.rpc('soft_delete_markups_by_ann', { p_sheet: sheetId, p_ann_ids: annIds });
-  if (error) fail(error, '마크업을 삭제하지 못했습니다');
+  if (error) fail(error, 'sync.removeFailed');
   return count(data);
 }
 
@@ -168,7 +170,7 @@ export async function saveOwnerEdit(client: Backend, sheetId: string, record: An
     p_page_index: row.page_index,
     p_layer: row.layer,
   });
-  if (error) fail(error, '마크업을 저장하지 못했습니다');
+  if (error) fail(error, 'sync.writeFailed');
   return count(data);
 }
 

@@ -4,6 +4,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
 import type { ReviewStatus } from '../editor/annotations/annotation';
 import type { Backend } from './markupService';
+import { uiText } from '../core/i18n/i18n';
 
 function changed(data: unknown): number {
   return typeof data === 'number' && Number.isFinite(data) ? data : 0;
@@ -17,12 +18,12 @@ async function call(client: SupabaseClient, name: string, args: Record<string, u
 
 export function publishByAnn(client: Backend, sheetId: string, annIds: readonly string[], publish: boolean): Promise<number> {
   if (!client || annIds.length === 0) return Promise.resolve(0);
-  return call(client, 'publish_markups_by_ann', { p_sheet: sheetId, p_ann_ids: annIds, p_publish: publish }, '게시 상태를 바꾸지 못했습니다');
+  return call(client, 'publish_markups_by_ann', { p_sheet: sheetId, p_ann_ids: annIds, p_publish: publish }, uiText('sync.publishChangeFailed'));
 }
 
 export function publishByRow(client: Backend, rowIds: readonly string[], publish: boolean): Promise<number> {
   if (!client || rowIds.length === 0) return Promise.resolve(0);
-  return call(client, 'publish_markups', { p_ids: rowIds, p_publish: publish }, '게시 상태를 바꾸지 못했습니다');
+  return call(client, 'publish_markups', { p_ids: rowIds, p_publish: publish }, uiText('sync.publishChangeFailed'));
 }
 
 /**
@@ -39,8 +40,8 @@ export async function setReviewOfPublished(client: Backend, sheetId: string, ann
     .in('ann_id', annIds)
     .is('deleted_at', null)
     .eq('visibility', 'published');
-  if (error) throw new Error(errorMessage(error, '검토 상태를 저장하지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sync.reviewChangeFailed')));
   const ids = (data as { id: string }[]).map((r) => r.id);
   if (ids.length === 0) return 0;
-  return call(client, 'set_markup_review', { p_ids: ids, p_status: status }, '검토 상태를 저장하지 못했습니다');
+  return call(client, 'set_markup_review', { p_ids: ids, p_status: status }, uiText('sync.reviewChangeFailed'));
 }

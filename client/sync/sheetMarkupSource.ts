@@ -28,7 +28,7 @@ export function sheetMarkupSource(
     const rows = await load();
     if (rows.length > 0 || !editable || !/\.pdf$/i.test(file.fileName)) return rows;
     backfill ??= backfillSheet(client, sheetId, async () => {
-      const { deserializeStrict } = await import('../measure/pdf/pdfSerializer');
+      const { deserializeStrict } = await import('../export/pdfSerializer');
       const { annotations, hadData } = await deserializeStrict(file.originalBuffer);
       return hadData ? annotations : null;
     }).then(

@@ -8,7 +8,9 @@ import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave } from './markupAutosave';
 import { applyReview, applyVisibility } from './markupCommands';
 import { isOwnMarkup } from './markupRows';
-import { useT } from '../core/i18n/i18n';
+import { uiText, useT } from '../core/i18n/i18n';
+import type { TextKey } from '../core/i18n/ko';
+import type { EditKind } from '../editor/editing/markupEdits';
 
 export interface MarkupSyncOptions {
   store: AnnotationStore;
@@ -21,17 +23,14 @@ export interface MarkupSyncOptions {
   setStatus(message: string): void;
 }
 
-export type OwnerEditKind = 'move' | 'restack' | 'edit' | 'text';
+export type OwnerEditKind = EditKind;
 
-const OWNER_EDIT_FAILED: Record<OwnerEditKind, string> = {
-  move: '이동 저장에 실패했습니다',
-  restack: '순서 저장에 실패했습니다',
-  edit: '수정 저장에 실패했습니다',
-  text: '수정 저장에 실패했습니다 (재시도해 주세요)',
+const OWNER_EDIT_FAILED: Record<OwnerEditKind, TextKey> = {
+  move: 'sync.moveSaveFailed',
+  restack: 'sync.restackSaveFailed',
+  edit: 'sync.editSaveFailed',
+  text: 'sync.textSaveFailed',
 };
-/** The server changed no row: the edit did not reach it. */
-const OWNER_EDIT_REFUSED = '수정 권한이 없습니다';
-const TEXT_EDITED = '텍스트를 수정했습니다';
 
 /** What the markup list offers beyond local edits: review for everyone editing, publish and delete when saved. */
 export interface MarkupListActions {
@@ -130,9 +129,9 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
       onDelete(ids).then(
         (count) => {
           autosave?.forget(ids);
-          latest.current.setStatus(`삭제됨 (${count + localOnly}개)`);
+          latest.current.setStatus(uiText('sync.deletedCount', { n: count + localOnly }));
         },
-        (error: unknown) => latest.current.setStatus(`삭제 처리 실패: ${failureText(error)}`),
+        (error: unknown) => latest.current.setStatus(uiText('sync.deleteFailed', { error: failureText(error) })),
       );
     },
     [autosave],
@@ -148,10 +147,11 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
         ownerEdited.current.add(id);
         p.onOwnerEditMarkup(record).then(
           (changed) => {
-            if (changed === 0) latest.current.setStatus(OWNER_EDIT_REFUSED);
-            else if (kind === 'text') latest.current.setStatus(TEXT_EDITED);
+            // The server changed no row: the edit did not reach it.
+            if (changed === 0) latest.current.setStatus(uiText('sync.ownerEditRefused'));
+            else if (kind === 'text') latest.current.setStatus(uiText('editor.textEdited'));
           },
-          () => latest.current.setStatus(OWNER_EDIT_FAILED[kind]),
+          () => latest.current.setStatus(uiText(OWNER_EDIT_FAILED[kind])),
         );
       }
     },
@@ -167,8 +167,8 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
       // publishing finds them.
       const written = autosave ? autosave.flush() : Promise.resolve();
       written.then(() => onPublish(ids, flag)).then(
-        (count) => latest.current.setStatus(flag ? `게시됨 (${count}개)` : `게시 회수됨 (${count}개)`),
-        (error: unknown) => latest.current.setStatus(`게시 처리 실패: ${failureText(error)}`),
+        (count) => latest.current.setStatus(uiText(flag ? 'sync.publishedCount' : 'sync.unpublishedCount', { n: count })),
+        (error: unknown) => latest.current.setStatus(uiText('sync.publishFailed', { error: failureText(error) })),
       );
     },
     [store, autosave],
@@ -179,7 +179,7 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
       const published = applyReview(store, ids, status);
       const onSetReview = latest.current.persistence?.onSetReview;
       if (!onSetReview || published.length === 0) return;
-      onSetReview(published, status).catch((error: unknown) => latest.current.setStatus(`검토 상태 저장 실패: ${failureText(error)}`));
+      onSetReview(published, status).catch((error: unknown) => latest.current.setStatus(uiText('sync.reviewSaveFailed', { error: failureText(error) })));
     },
     [store],
   );

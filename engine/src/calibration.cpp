@@ -119,7 +119,7 @@ std::optional<std::string_view> parse_detected_scale(std::string_view text) {
   return best->key;
 }
 
-std::string sheet_scale_summary(std::span<const Calibration> page_calibrations) {
+SheetScaleSummary sheet_scale_summary(std::span<const Calibration> page_calibrations) {
   std::vector<std::string> labels;
   for (const Calibration& calibration : page_calibrations) {
     std::string label = scale_label(calibration.pdf_points_per_mm);
@@ -128,9 +128,8 @@ std::string sheet_scale_summary(std::span<const Calibration> page_calibrations) 
     for (const std::string& existing : labels) seen = seen || existing == label;
     if (!seen) labels.push_back(std::move(label));
   }
-  if (labels.empty()) return "미설정";
-  if (labels.size() == 1) return labels.front();
-  return labels.front() + " 외";
+  if (labels.empty()) return {};
+  return {labels.front(), labels.size()};
 }
 
 std::string page_key(std::string_view file_id, int page_index) {

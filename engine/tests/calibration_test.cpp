@@ -120,10 +120,22 @@ TEST(DetectedScale, MapsFreeTextToTheNearestStandardKey) {
 TEST(SheetScaleSummary, ListsDistinctLabels) {
   const double one_to_100 = 0.028344671201814057;
   const double one_to_50 = 0.056689342403628114;
-  EXPECT_EQ(veridraft::sheet_scale_summary(std::vector{at(one_to_100), at(one_to_100)}), "1:100");
-  EXPECT_EQ(veridraft::sheet_scale_summary(std::vector{at(one_to_100), at(one_to_50)}), "1:100 외");
-  EXPECT_EQ(veridraft::sheet_scale_summary(std::vector<Calibration>{}), "미설정");
-  EXPECT_EQ(veridraft::sheet_scale_summary(std::vector{at(0), at(one_to_50)}), "1:50");
+  struct Case {
+    std::vector<Calibration> pages;
+    std::string first_label;
+    std::size_t distinct;
+  };
+  const std::vector<Case> cases{
+      {{at(one_to_100), at(one_to_100)}, "1:100", 1},
+      {{at(one_to_100), at(one_to_50)}, "1:100", 2},
+      {{}, "", 0},
+      {{at(0), at(one_to_50)}, "1:50", 1},  // an unusable calibration labels "—" and is dropped
+  };
+  for (const Case& c : cases) {
+    const auto summary = veridraft::sheet_scale_summary(c.pages);
+    EXPECT_EQ(summary.first_label, c.first_label);
+    EXPECT_EQ(summary.distinct, c.distinct);
+  }
 }
 
 TEST(CalibrationFor, UsesTheAnnotationsOwnFilePageThenTheLegacyKeyForTheFirstFile) {

@@ -49,10 +49,8 @@ val classify_annotation(const val& input) {
   val out = val::object();
   out.set("layer", veridraft::annotation_layer(facts.layer));
   out.set("displayKind", text(veridraft::display_kind_name(kind)));
-  out.set("displayKindLabel", text(veridraft::display_kind_label(kind)));
   out.set("subject", veridraft::annotation_subject(facts.subject, kind));
   out.set("sourceClass", text(veridraft::source_class_name(source)));
-  out.set("sourceLabel", text(veridraft::source_class_label(source)));
   out.set("sourceColor", text(veridraft::source_class_color(source)));
   return out;
 }
@@ -62,17 +60,12 @@ val review_statuses() {
   for (const auto& row : veridraft::review_statuses()) {
     val item = val::object();
     item.set("value", text(row.value));
-    item.set("label", text(row.label));
     item.set("color", row.color.empty() ? val::null() : text(row.color));
     item.set("fillAlpha", row.fill_alpha);
     item.set("themeVariable", row.theme_variable.empty() ? val::null() : text(row.theme_variable));
     rows.call<void>("push", item);
   }
   return rows;
-}
-
-std::string lifecycle_status_label(const std::string& status) {
-  return std::string{veridraft::lifecycle_status_label(status)};
 }
 
 val parse_timestamp(const std::string& text) {
@@ -143,7 +136,6 @@ val read_dxf(std::uintptr_t address, std::size_t length) {
 EMSCRIPTEN_BINDINGS(veridraft_annotations) {
   emscripten::function("classifyAnnotation", &classify_annotation);
   emscripten::function("reviewStatuses", &review_statuses);
-  emscripten::function("lifecycleStatusLabel", &lifecycle_status_label);
   emscripten::function("parseTimestamp", &parse_timestamp);
   emscripten::function("annotationOrder", &annotation_order);
   emscripten::function("readDxf", &read_dxf);

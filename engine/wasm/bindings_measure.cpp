@@ -62,7 +62,8 @@ std::string scale_summary(std::string stored) {
   if (value && (value->is_object() || value->is_array())) {
     for (const json& record : *value) calibrations.push_back(calibration_of(record));
   }
-  return sheet_scale_summary(calibrations);
+  const auto summary = sheet_scale_summary(calibrations);
+  return json{{"firstLabel", summary.first_label}, {"distinct", summary.distinct}}.dump();
 }
 
 std::string calibration_for_page(std::string calibrations_text, std::string file_id, int page_index) {

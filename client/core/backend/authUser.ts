@@ -1,8 +1,9 @@
 // The signed-in user as the client knows it, from the backend's user record.
 import type { User } from '@supabase/supabase-js';
 import type { ShellUser } from '../prefs/shellPrefs';
+import { uiText } from '../i18n/i18n';
 
-export const DEFAULT_USER_NAME = '사용자';
+export const defaultUserName = () => uiText('auth.defaultUserName');
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value.trim() : '';
@@ -10,7 +11,7 @@ function text(value: unknown): string {
 
 /** The name to show: the given name, else the e-mail's local part, else "사용자". */
 export function displayNameFor(name: string, email: string): string {
-  return name.trim() || email.split('@')[0]?.trim() || DEFAULT_USER_NAME;
+  return name.trim() || email.split('@')[0]?.trim() || defaultUserName();
 }
 
 export function toShellUser(user: User): ShellUser {

@@ -1,5 +1,6 @@
 // One project on the dashboard: cover, name, code and site, role, members, age, favourite and folder.
-import { useT } from '../i18n/i18n';
+import { useLang, useT } from '../i18n/i18n';
+import { relativeTime } from '../i18n/relativeTime';
 import type { ProjectFolder } from '../projects/folderService';
 import type { MemberSummary, ProjectSummary } from '../projects/projectSummary';
 
@@ -37,6 +38,7 @@ function Avatars({ members }: { members: MemberSummary[] }) {
 
 export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onMove }: ProjectCardProps) {
   const t = useT();
+  const lang = useLang();
   const folderKnown = folders.some((f) => f.id === project.folderId);
   return (
     <li className="vd-project-card" data-project-id={project.id} style={{ borderTopColor: project.color }}>
@@ -49,7 +51,7 @@ export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onM
         <span className="vd-project-meta">
           <span className="vd-role-badge">{t(`role.${project.myRole}`)}</span>
           {project.sheets.length > 0 && <span className="vd-muted">{t('dashboard.sheets', { n: project.sheets.length })}</span>}
-          <span className="vd-muted">{project.updated}</span>
+          <span className="vd-muted">{relativeTime(project.updatedAt, Date.now(), lang)}</span>
         </span>
       </button>
       <div className="vd-project-tools">

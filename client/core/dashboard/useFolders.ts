@@ -4,6 +4,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useState } from 'react';
 import { diagnostics } from '../diagnostics/diagnostics';
 import { createFolder, deleteFolder, listFolders, renameFolder, type ProjectFolder } from '../projects/folderService';
+import { uiText } from '../i18n/i18n';
 
 export interface FoldersState {
   folders: ProjectFolder[];
@@ -33,7 +34,7 @@ export function useFolders(client: SupabaseClient | null, userId: string | null)
     async (name: string) => {
       if (!client) {
         const trimmed = name.trim();
-        if (!trimmed) throw new Error('폴더 이름을 입력하세요');
+        if (!trimmed) throw new Error(uiText('dashboard.folderNameMissing'));
         setFolders((list) => [...list, { id: `demo-folder-${Date.now()}`, name: trimmed, createdAt: new Date().toISOString() }]);
         return;
       }

@@ -8,16 +8,14 @@ beforeAll(async () => {
 });
 
 describe('engine annotation rules (WebAssembly)', () => {
-  it('classifies with labels, default subject, trimmed layer and source class', () => {
+  it('classifies with codes, default subject, trimmed layer and source class', () => {
     expect(
       engine.classifyAnnotation({ type: 'measurement', geometryType: 'point', layer: '  ', source: 'user', payloadHasAuthorId: true }),
     ).toEqual({
       layer: '기본',
       displayKind: 'count',
-      displayKindLabel: '카운트',
       subject: '카운트',
       sourceClass: 'collab',
-      sourceLabel: '협업',
       sourceColor: '#22C55E',
     });
   });
@@ -35,9 +33,8 @@ describe('engine annotation rules (WebAssembly)', () => {
   it('lists the seven review statuses in order with their colours', () => {
     const rows = engine.reviewStatuses();
     expect(rows.map((r) => r.value)).toEqual(['none', 'inReview', 'approved', 'rejected', 'completed', 'cancelled', 'reviseNeeded']);
-    expect(rows[0]).toEqual({ value: 'none', label: '—', color: null, fillAlpha: 0, themeVariable: null });
-    expect(rows[4]).toMatchObject({ label: '완료', color: '#2d6bff', fillAlpha: 0.1 });
-    expect(engine.lifecycleStatusLabel('rejected')).toBe('반려');
+    expect(rows[0]).toEqual({ value: 'none', color: null, fillAlpha: 0, themeVariable: null });
+    expect(rows[4]).toMatchObject({ value: 'completed', color: '#2d6bff', fillAlpha: 0.1 });
     expect(engine.parseTimestamp('1970-01-01T00:00:01Z')).toBe(1000);
     expect(engine.parseTimestamp('yesterday')).toBeNull();
   });

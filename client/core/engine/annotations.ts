@@ -34,16 +34,14 @@ export type SourceClass = 'user' | 'ai' | 'collab';
 export interface AnnotationClass {
   layer: string;
   displayKind: DisplayKind;
-  displayKindLabel: string;
   subject: string;
   sourceClass: SourceClass;
-  sourceLabel: string;
   sourceColor: string;
 }
 
+/** A review status with its looks; its words come from the text catalogues (`reviewStatusText`). */
 export interface ReviewStatusRow {
   value: string;
-  label: string;
   color: string | null;
   fillAlpha: number;
   themeVariable: string | null;
@@ -91,7 +89,6 @@ export type DxfReadOutcome =
 export interface AnnotationEngine {
   classifyAnnotation(facts: AnnotationFactsInput): AnnotationClass;
   reviewStatuses(): ReviewStatusRow[];
-  lifecycleStatusLabel(status: string): string;
   /** Epoch milliseconds of an ISO-8601 timestamp, or null when unparsable. */
   parseTimestamp(text: string): number | null;
   /** Indices of `keys` in drawing order (zOrder, createdAt, id). */
@@ -111,7 +108,6 @@ export interface RawAnnotationModule {
   _free(address: number): void;
   classifyAnnotation(facts: AnnotationFactsInput): AnnotationClass;
   reviewStatuses(): ReviewStatusRow[];
-  lifecycleStatusLabel(status: string): string;
   parseTimestamp(text: string): number | null;
   annotationOrder(keys: readonly OrderKeyInput[]): Uint32Array;
   readDxf(address: number, length: number): RawDxfResult;
@@ -121,7 +117,6 @@ export function wrapAnnotations(raw: RawAnnotationModule): AnnotationEngine {
   return {
     classifyAnnotation: (facts) => raw.classifyAnnotation(facts),
     reviewStatuses: () => raw.reviewStatuses(),
-    lifecycleStatusLabel: (status) => raw.lifecycleStatusLabel(status),
     parseTimestamp: (text) => raw.parseTimestamp(text),
     annotationOrder: (keys) => raw.annotationOrder(keys),
     readDxf: (bytes) => {

@@ -57,8 +57,8 @@ describe('calibration', () => {
     expect(measure.parseDetectedScale('S=1:1,000')).toBe('1:1000');
     expect(measure.parseDetectedScale('1/75')).toBe('1:50');
     expect(measure.parseDetectedScale('없음')).toBeNull();
-    expect(measure.sheetScaleSummary({ 0: at(0.028344671201814057), 1: at(0.056689342403628114) })).toBe('1:100 외');
-    expect(measure.sheetScaleSummary(null)).toBe('미설정');
+    expect(measure.sheetScaleSummary({ 0: at(0.028344671201814057), 1: at(0.056689342403628114) })).toEqual({ firstLabel: '1:100', distinct: 2 });
+    expect(measure.sheetScaleSummary(null)).toEqual({ firstLabel: '', distinct: 0 });
     const calibrations = { 'f0:0': at(0.1), 'page-1': at(0.2) };
     expect(measure.calibrationFor(calibrations, undefined, 1)?.pdfPointsPerMm).toBe(0.2);
     expect(measure.calibrationFor(calibrations, 'f1', 0)).toBeNull();

@@ -2,6 +2,12 @@
 // cross the boundary as JSON text; page bitmaps are written once into the engine's heap.
 import type { DisplayKind, SourceClass } from './annotations';
 
+/** The distinct scale labels of a sheet's pages: the first one and how many there are (0: none). */
+export interface SheetScaleSummary {
+  firstLabel: string;
+  distinct: number;
+}
+
 export interface PagePoint {
   x: number;
   y: number;
@@ -196,8 +202,8 @@ export interface MeasureEngine {
   scaleLabel(calibration: Calibration | null | undefined): string;
   /** The standard key nearest to a ratio read from free text, or null. */
   parseDetectedScale(text: string): string | null;
-  /** The sheet list's scale cell for a sheet's stored calibrations (keyed by page index). */
-  sheetScaleSummary(stored: Readonly<Record<string, Calibration>> | null | undefined): string;
+  /** The sheet list's scale cell for a sheet's stored calibrations (keyed by page index), as data. */
+  sheetScaleSummary(stored: Readonly<Record<string, Calibration>> | null | undefined): SheetScaleSummary;
   /** The page's calibration: its page key, else for "f0" the legacy "page-<n>" key; null when none. */
   calibrationFor(
     calibrations: CalibrationMap,
@@ -394,7 +400,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     scaleRatio: (calibration) => raw.measureScaleRatio(pointsPerMm(calibration)),
     scaleLabel: (calibration) => raw.measureScaleLabel(pointsPerMm(calibration)),
     parseDetectedScale: (text) => raw.measureParseDetectedScale(text) || null,
-    sheetScaleSummary: (stored) => raw.measureSheetScaleSummary(JSON.stringify(stored ?? {})),
+    sheetScaleSummary: (stored) => JSON.parse(raw.measureSheetScaleSummary(JSON.stringify(stored ?? {}))) as SheetScaleSummary,
     calibrationFor: (calibrations, fileId, pageIndex) =>
       unwrap(raw.measureCalibrationFor(JSON.stringify(calibrations), fileId ?? '', pageIndex)),
     measureLength: (points, calibration, unit = 'm') =>

@@ -20,9 +20,24 @@ export function isLang(value: unknown): value is Lang {
   return value === 'ko' || value === 'en';
 }
 
+/** The text for `key` in Korean, for the panels that speak Korean whatever the interface language. */
+export function koreanText(key: TextKey, vars?: TextVars): string {
+  return translate('ko', key, vars);
+}
+
+// The interface language for code outside the view tree (services, tools, status texts); the shell's
+// provider keeps it current. Views use `useT` instead, so that they render again on a switch.
+let interfaceLang: Lang = 'ko';
+
+/** The text for `key` in the interface language, for code that is not a view. */
+export function uiText(key: TextKey, vars?: TextVars): string {
+  return translate(interfaceLang, key, vars);
+}
+
 const LangContext = createContext<Lang>('ko');
 
 export function LangProvider({ lang, children }: { lang: Lang; children: ReactNode }) {
+  interfaceLang = lang;
   return <LangContext.Provider value={lang}>{children}</LangContext.Provider>;
 }
 

@@ -1,6 +1,7 @@
 // The device's durable key-value store (IndexedDB "veridraft-offline", stores "kv" and "blobs").
 // Consumers keep small structured values here: cached project lists, thumbnails, sync state.
 import { openDB, type IDBPDatabase } from 'idb';
+import { uiText } from '../i18n/i18n';
 
 export const OFFLINE_DB_NAME = 'veridraft-offline';
 const KV = 'kv';
@@ -19,7 +20,7 @@ export interface OfflineKv {
 
 async function openStore(name: string): Promise<OfflineKv> {
   if (typeof indexedDB === 'undefined') {
-    throw new Error('IndexedDB를 사용할 수 없는 환경입니다 — 오프라인 저장소를 초기화할 수 없습니다');
+    throw new Error(uiText('offline.unavailable'));
   }
   let db: IDBPDatabase | null = null;
   db = await openDB(name, 1, {
@@ -28,7 +29,7 @@ async function openStore(name: string): Promise<OfflineKv> {
       if (!upgrading.objectStoreNames.contains(BLOBS)) upgrading.createObjectStore(BLOBS);
     },
     blocked() {
-      throw new Error(`IndexedDB 열기가 다른 연결에 의해 차단되었습니다 (${name})`);
+      throw new Error(uiText('offline.blocked', { name }));
     },
     // Another tab upgrading the database wins; this connection steps aside.
     blocking() {

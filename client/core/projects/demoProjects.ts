@@ -1,4 +1,5 @@
 // The sample projects of demo mode, one per role of the demo user.
+import { relativeTime } from '../i18n/relativeTime';
 import { avatarColor, initialOf } from './memberIdentity';
 import { setsOfSheets, type MemberSummary, type ProjectSummary, type Role, type SheetSummary } from './projectSummary';
 
@@ -29,7 +30,7 @@ function project(
 ): ProjectSummary {
   return {
     id, name, site, client, code, color, myRole,
-    updated: '방금', updatedAt: null, favorite: false, folderId: null, orgId: null, lat: null, lng: null,
+    updated: relativeTime(null), updatedAt: null, favorite: false, folderId: null, orgId: null, lat: null, lng: null,
     members: memberList, sets: setsOfSheets(sheetList), sheets: sheetList, coverPath: null, coverUrl: null,
   };
 }

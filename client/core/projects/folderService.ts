@@ -1,6 +1,7 @@
 // The user's personal folders for grouping projects on the dashboard.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../backend/backendClient';
+import { uiText } from '../i18n/i18n';
 
 export interface ProjectFolder {
   id: string;
@@ -23,25 +24,25 @@ function isFolderRow(value: unknown): value is FolderRow {
 
 function checkedName(name: string): string {
   const trimmed = name.trim();
-  if (!trimmed) throw new Error('폴더 이름을 입력하세요');
+  if (!trimmed) throw new Error(uiText('dashboard.folderNameMissing'));
   return trimmed;
 }
 
 export async function listFolders(client: SupabaseClient): Promise<ProjectFolder[]> {
   const { data, error } = await client.from('project_folders').select('id,name,created_at').order('created_at');
-  if (error) throw new Error(errorMessage(error, '폴더를 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('dashboard.foldersLoadFailed')));
   if (!Array.isArray(data) || !data.every(isFolderRow)) throw new Error('Malformed project_folders projection');
   return data.map(toFolder);
 }
 
 export async function createFolder(client: SupabaseClient, userId: string | null, name: string): Promise<ProjectFolder> {
-  if (!userId) throw new Error('로그인이 필요합니다');
+  if (!userId) throw new Error(uiText('dashboard.signInNeeded'));
   const { data, error } = await client
     .from('project_folders')
     .insert({ owner_id: userId, name: checkedName(name) })
     .select('id,name,created_at')
     .single();
-  if (error || !isFolderRow(data)) throw new Error(errorMessage(error, '폴더를 만들지 못했습니다'));
+  if (error || !isFolderRow(data)) throw new Error(errorMessage(error, uiText('dashboard.folderCreateFailed')));
   return toFolder(data);
 }
 
@@ -53,15 +54,15 @@ async function changedOne(request: PromiseLike<{ data: unknown; error: unknown }
 }
 
 export async function renameFolder(client: SupabaseClient, folderId: string, name: string): Promise<void> {
-  const fallback = '이름 변경에 실패했습니다';
+  const fallback = uiText('dashboard.renameFailed');
   await changedOne(client.from('project_folders').update({ name: checkedName(name) }).eq('id', folderId).select('id'), fallback);
 }
 
 export async function deleteFolder(client: SupabaseClient, folderId: string): Promise<void> {
-  await changedOne(client.from('project_folders').delete().eq('id', folderId).select('id'), '폴더를 삭제하지 못했습니다');
+  await changedOne(client.from('project_folders').delete().eq('id', folderId).select('id'), uiText('dashboard.folderDeleteFailed'));
 }
 
 /** Puts a project into a folder, or back among the unfiled ones with null. */
 export async function moveProjectToFolder(client: SupabaseClient, projectId: string, folderId: string | null): Promise<void> {
-  await changedOne(client.from('projects').update({ folder_id: folderId }).eq('id', projectId).select('id'), '폴더 이동에 실패했습니다');
+  await changedOne(client.from('projects').update({ folder_id: folderId }).eq('id', projectId).select('id'), uiText('dashboard.folderMoveFailed'));
 }

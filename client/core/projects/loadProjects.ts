@@ -15,6 +15,7 @@ import {
   type Role,
   type SheetSummary,
 } from './projectSummary';
+import { uiText } from '../i18n/i18n';
 
 export const COVER_URL_SECONDS = 604_800;
 const BUCKET = 'drawings';
@@ -104,7 +105,7 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
     const identity = identities.get(row.user_id);
     // The user's own row carries their real name (peers see it in a live session); '나' only
     // stands in when the server knows no name.
-    const name = row.user_id === userId && !identity?.name.trim() ? '나' : displayNameOf(row.user_id, identity);
+    const name = row.user_id === userId && !identity?.name.trim() ? uiText('common.me') : displayNameOf(row.user_id, identity);
     const member: MemberSummary = {
       id: row.user_id, name, email: identity?.email ?? '', role, status: 'active',
       initial: initialOf(name), color: avatarColor(row.user_id),

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { translate } from '../i18n/i18n';
 import { relativeTime } from '../i18n/relativeTime';
 import { buildProjectRecords } from './loadProjects';
 import { AVATAR_COLORS, avatarColor, initialOf, mergeIdentities } from './memberIdentity';
+import { setLabel, UNSORTED_SET_NAME } from './projectSummary';
 
 describe('relative time', () => {
   const now = Date.parse('2026-03-10T12:00:00Z');
@@ -25,6 +27,14 @@ describe('relative time', () => {
   });
   it('follows the language', () => {
     expect(relativeTime(ago(3 * MIN), now, 'en')).toBe('3 min ago');
+  });
+});
+
+describe('set label', () => {
+  it('shows the stored unsorted name in the interface language and other names as stored', () => {
+    const en = (key: Parameters<typeof translate>[1]) => translate('en', key);
+    expect([UNSORTED_SET_NAME, '', '구조'].map((set) => setLabel(set, en))).toEqual(['Unsorted', 'Unsorted', '구조']);
+    expect(setLabel(UNSORTED_SET_NAME, (key) => translate('ko', key))).toBe('미분류');
   });
 });
 

@@ -3,6 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../backend/backendClient';
 import { buildProjectRecords, type ProjectRow } from './loadProjects';
 import { DEFAULT_PROJECT_COLOR, type ProjectSummary } from './projectSummary';
+import { uiText } from '../i18n/i18n';
 
 export interface NewProject {
   name: string;
@@ -38,9 +39,9 @@ export async function createProject(
     code: fields.code.trim(),
     color: fields.color || DEFAULT_PROJECT_COLOR,
   };
-  if (!row.name) throw new Error('프로젝트 이름을 입력하세요');
+  if (!row.name) throw new Error(uiText('dashboard.projectNameMissing'));
   const { data, error } = await client.from('projects').insert(row).select('*').single();
-  if (error || !data) throw new Error(errorMessage(error, '프로젝트 생성에 실패했습니다'));
+  if (error || !data) throw new Error(errorMessage(error, uiText('dashboard.projectCreateFailed')));
   const created = data as ProjectRow;
   const [record] = buildProjectRecords(
     {
@@ -71,7 +72,7 @@ export async function updateProject(client: SupabaseClient, projectId: string, c
  * so a refused delete leaves all files in place.
  */
 export async function deleteProject(client: SupabaseClient, projectId: string): Promise<void> {
-  const fallback = '삭제에 실패했습니다';
+  const fallback = uiText('dashboard.deleteFailed');
   const { data, error } = await client.from('projects').delete().eq('id', projectId).select('id');
   if (error) throw new Error(errorMessage(error, fallback));
   if (!Array.isArray(data) || data.length === 0) throw new Error(fallback);

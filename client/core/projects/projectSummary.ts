@@ -1,5 +1,7 @@
 // A project as the dashboard and the project view use it: one project row with its current
 // sheets, members and pending invitations.
+import type { Translate } from '../i18n/i18n';
+
 export type Role = 'owner' | 'editor' | 'reviewer' | 'viewer';
 
 export interface MemberSummary {
@@ -48,10 +50,16 @@ export interface ProjectSummary {
 }
 
 export const DEFAULT_PROJECT_COLOR = '#0e9f6e';
+/** The stored set name of sheets uploaded without one; shown through `setLabel`. */
 export const UNSORTED_SET_NAME = '미분류';
 export const DEFAULT_SHEET_SCALE = '1:100';
 
 /** Distinct set names in sheet order. */
 export function setsOfSheets(sheets: readonly { set: string }[]): string[] {
   return [...new Set(sheets.map((s) => s.set || UNSORTED_SET_NAME))];
+}
+
+/** A set name as the interface shows it: the stored unsorted name reads in the interface language. */
+export function setLabel(set: string, t: Translate): string {
+  return !set || set === UNSORTED_SET_NAME ? t('sheets.set.unsorted') : set;
 }

@@ -2,10 +2,10 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../../core/i18n/i18n';
-import { UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import { setLabel, UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
 import type { SheetRecord } from '../sheetRecord';
 import { xhrTransport } from '../uploadTransport';
-import { MERGE_FAILED, MERGE_NAME_MISSING, mergeSheets } from './mergeSheets';
+import { mergeFailed, mergeNameMissing, mergeSheets } from './mergeSheets';
 
 export interface MergeDialogProps {
   client: SupabaseClient;
@@ -28,14 +28,14 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
 
   const submit = async () => {
     if (busy) return;
-    if (!name.trim()) return setError(MERGE_NAME_MISSING);
+    if (!name.trim()) return setError(mergeNameMissing());
     setBusy(true);
     setError(null);
     try {
       const outcome = await mergeSheets(client, { projectId, projectSheets, selectedIds, name, setName: targetSet, transport: xhrTransport });
       onMerged(outcome.skipped);
     } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : MERGE_FAILED);
+      setError(failure instanceof Error && failure.message ? failure.message : mergeFailed());
       setBusy(false);
     }
   };
@@ -60,7 +60,9 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
           {t('sheetlist.mergeSet')}
           <select value={targetSet} onChange={(e) => setTargetSet(e.target.value)}>
             {choices.map((s) => (
-              <option key={s}>{s}</option>
+              <option key={s} value={s}>
+                {setLabel(s, t)}
+              </option>
             ))}
           </select>
         </label>

@@ -1,5 +1,6 @@
 // Chips, search box and favourites toggle above the sheet list.
 import { useT } from '../../core/i18n/i18n';
+import { setLabel } from '../../core/projects/projectSummary';
 import type { ChipField, SheetFilter } from './sheetFilter';
 import type { ProjectTag, VersionSet } from './sheetTags';
 
@@ -51,7 +52,7 @@ export function SheetFilterBar({ filter, sets, versionSets, tags, chips, onChang
         </button>
         {sets.map((set) => (
           <button key={set} type="button" className="vd-chip" aria-pressed={filter.set === set} onClick={() => pick({ set })}>
-            {set}
+            {setLabel(set, t)}
           </button>
         ))}
       </div>

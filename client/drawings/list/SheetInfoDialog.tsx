@@ -2,8 +2,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../../core/i18n/i18n';
-import { INFO_EMPTY, sheetInfoPatch } from './sheetInfoPatch';
-import { INFO_FAILED, updateSheetInfo, updateSheetsInfo } from './sheetListService';
+import { infoEmpty, sheetInfoPatch } from './sheetInfoPatch';
+import { infoFailed, updateSheetInfo, updateSheetsInfo } from './sheetListService';
 import type { SheetRecord } from '../sheetRecord';
 
 export interface SheetInfoDialogProps {
@@ -25,7 +25,7 @@ export function SheetInfoDialog({ client, sheets, onClose, onSaved }: SheetInfoD
 
   const save = async () => {
     const patch = sheetInfoPatch({ code: single ? code : undefined, discipline, floor, zone });
-    if (!patch) return setError(INFO_EMPTY);
+    if (!patch) return setError(infoEmpty());
     setBusy(true);
     setError(null);
     try {
@@ -41,7 +41,7 @@ export function SheetInfoDialog({ client, sheets, onClose, onSaved }: SheetInfoD
       onSaved();
       onClose();
     } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : INFO_FAILED);
+      setError(failure instanceof Error && failure.message ? failure.message : infoFailed());
     } finally {
       setBusy(false);
     }

@@ -1,5 +1,6 @@
 // Why a drawing could not be deleted, and what a bulk delete tells the user afterwards.
 import { REFUSAL, refusalCode } from '../../core/backend/refusal';
+import { uiText } from '../../core/i18n/i18n';
 
 export type DeleteRefusal = 'locked' | 'linked' | 'other';
 
@@ -12,8 +13,8 @@ export class SheetDeleteError extends Error {
   }
 }
 
-export const LOCKED_DELETE = '잠긴 도면은 삭제할 수 없습니다 — 먼저 잠금을 해제하세요.';
-export const DELETE_FAILED = '삭제에 실패했습니다';
+export const lockedDelete = () => uiText('sheetlist.lockedDelete');
+export const deleteFailed = () => uiText('sheetlist.deleteFailed');
 
 /** The refusal a failed deletion stands for: its own, or the server's lock refusal code. */
 export function refusalOf(failure: unknown): DeleteRefusal {
@@ -30,14 +31,14 @@ export interface LinkedCounts {
 /** "이슈 2건·정보요청 1건" for the non-zero counts, in that order; empty when nothing is linked. */
 export function linkedParts(counts: LinkedCounts): string {
   const parts: string[] = [];
-  if (counts.issues > 0) parts.push(`이슈 ${counts.issues}건`);
-  if (counts.rfis > 0) parts.push(`정보요청 ${counts.rfis}건`);
-  if (counts.submittals > 0) parts.push(`제출물 ${counts.submittals}건`);
+  if (counts.issues > 0) parts.push(uiText('sheetlist.linkedIssues', { n: counts.issues }));
+  if (counts.rfis > 0) parts.push(uiText('sheetlist.linkedRfis', { n: counts.rfis }));
+  if (counts.submittals > 0) parts.push(uiText('sheetlist.linkedSubmittals', { n: counts.submittals }));
   return parts.join('·');
 }
 
 export function linkedRefusal(parts: string): string {
-  return `이 도면에 연결된 ${parts}이(가) 있어 삭제할 수 없습니다. 먼저 정리한 뒤 다시 시도해 주세요.`;
+  return uiText('sheetlist.linkedRefusal', { parts });
 }
 
 /** Failures of a bulk delete, counted by refusal. */

@@ -1,18 +1,19 @@
 // Several selected drawings as one new PDF drawing, uploaded like any other file.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
-import { mergeDocuments, type MergeItem } from '../../measure/pdf/mergeDocuments';
+import { mergeDocuments, type MergeItem } from '../../export/mergeDocuments';
 import { mimeOf, type SheetRecord } from '../sheetRecord';
 import { downloadSheetFile } from '../sheetService';
 import { uploadSheetVersion } from '../uploadSheetVersion';
 import type { UploadTransport } from '../uploadTransport';
+import { uiText } from '../../core/i18n/i18n';
 
-export const MERGE_FAILED = '도면 머지에 실패했습니다';
-export const MERGE_NO_PROJECT = '프로젝트를 찾을 수 없습니다.';
-export const MERGE_TOO_FEW = '도면을 2개 이상 선택하세요.';
-export const MERGE_SIDE_FORMAT = 'IFC(3D)·DXF(CAD) 도면은 합칠 수 없습니다.';
-export const MERGE_NAME_MISSING = '새 도면 이름을 입력하세요.';
-export const MERGE_UNREADABLE = '선택한 도면을 하나도 읽을 수 없어 합치지 못했습니다.';
+export const mergeFailed = () => uiText('sheetlist.mergeFailed');
+export const mergeNoProject = () => uiText('sheetlist.mergeNoProject');
+export const mergeTooFew = () => uiText('sheetlist.mergeTooFew');
+export const mergeSideFormat = () => uiText('sheetlist.mergeSideFormat');
+export const mergeNameMissing = () => uiText('sheetlist.mergeNameMissing');
+export const mergeUnreadable = () => uiText('sheetlist.mergeUnreadable');
 
 const SIDE_FORMATS: readonly string[] = ['ifc', 'dxf'];
 
@@ -36,23 +37,23 @@ export interface MergeOutcome {
 }
 
 export async function mergeSheets(client: SupabaseClient, request: MergeRequest): Promise<MergeOutcome> {
-  if (!request.projectSheets) throw new Error(MERGE_NO_PROJECT);
+  if (!request.projectSheets) throw new Error(mergeNoProject());
   const name = request.name.trim();
-  if (!name) throw new Error(MERGE_NAME_MISSING);
+  if (!name) throw new Error(mergeNameMissing());
   const byId = new Map(request.projectSheets.map((sheet) => [sheet.id, sheet]));
   const chosen = request.selectedIds.map((id) => byId.get(id)).filter((sheet): sheet is SheetRecord => sheet !== undefined);
-  if (chosen.length < 2) throw new Error(MERGE_TOO_FEW);
-  if (chosen.some(isSideFormat)) throw new Error(MERGE_SIDE_FORMAT);
+  if (chosen.length < 2) throw new Error(mergeTooFew());
+  if (chosen.some(isSideFormat)) throw new Error(mergeSideFormat());
 
   const items: MergeItem[] = [];
   for (const sheet of chosen) {
     const file = await downloadSheetFile(client, sheet).catch(() => null);
-    if (!file) throw new Error(`'${sheet.name}' 도면 파일을 다운로드할 수 없습니다.`);
+    if (!file) throw new Error(uiText('sheetlist.mergeDownloadFailed', { name: sheet.name }));
     items.push({ bytes: file.data, mime: mimeOf(sheet.fileType) });
   }
   const merged = await mergeDocuments(items).catch((failure: unknown) => {
     diagnostics().warn('sheets', 'Merge read nothing', { error: String(failure) });
-    throw new Error(MERGE_UNREADABLE);
+    throw new Error(mergeUnreadable());
   });
   const file = new File([merged.pdfBytes as BlobPart], `${name}.pdf`, { type: 'application/pdf' });
   const sheet = await uploadSheetVersion(client, {

@@ -1,4 +1,5 @@
 // The fields an info edit sends: only those the user filled in.
+import { uiText } from '../../core/i18n/i18n';
 
 export interface SheetInfoFields {
   code?: string;
@@ -9,7 +10,7 @@ export interface SheetInfoFields {
 
 export type SheetInfoPatch = Partial<Record<'code' | 'discipline' | 'floor' | 'zone', string>>;
 
-export const INFO_EMPTY = '하나 이상의 항목을 입력하세요.';
+export const infoEmpty = () => uiText('sheetlist.infoEmpty');
 
 /** The non-empty trimmed fields; null when there are none. */
 export function sheetInfoPatch(fields: SheetInfoFields): SheetInfoPatch | null {

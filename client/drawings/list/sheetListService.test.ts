@@ -9,9 +9,9 @@ import { toSheetRecord, type SheetRecord } from '../sheetRecord';
 import { downloadSheetFile, listChainVersions, listCurrentSheets } from '../sheetService';
 import { uploadSheetVersion } from '../uploadSheetVersion';
 import { fetchTransport } from '../uploadTransport';
-import { LOCKED_DELETE } from './deleteOutcome';
-import { MERGE_SIDE_FORMAT, MERGE_TOO_FEW, MERGE_UNREADABLE, mergeSheets } from './mergeSheets';
-import { deleteSheetChain, LOCKED_EDIT, setSheetLocked, updateSheetInfo, updateSheetsInfo } from './sheetListService';
+import { lockedDelete } from './deleteOutcome';
+import { mergeSideFormat, mergeTooFew, mergeUnreadable, mergeSheets } from './mergeSheets';
+import { deleteSheetChain, lockedEdit, setSheetLocked, updateSheetInfo, updateSheetsInfo } from './sheetListService';
 import { assignTag, createTag, loadTags, removeTag } from './sheetTags';
 
 let server: RunningServer;
@@ -50,9 +50,9 @@ describe('deleting a drawing chain', () => {
 
     const locked = (await listCurrentSheets(client, project)).find((s) => s.id === v2.id)!;
     expect(locked.lockedAt).not.toBeNull();
-    await expect(deleteSheetChain(client, locked)).rejects.toMatchObject({ message: LOCKED_DELETE, refusal: 'locked' });
+    await expect(deleteSheetChain(client, locked)).rejects.toMatchObject({ message: lockedDelete(), refusal: 'locked' });
     // A stale record that does not know about the lock: the server's refusal reads the same.
-    await expect(deleteSheetChain(client, { ...v2, sheetNo: null })).rejects.toMatchObject({ message: LOCKED_DELETE, refusal: 'locked' });
+    await expect(deleteSheetChain(client, { ...v2, sheetNo: null })).rejects.toMatchObject({ message: lockedDelete(), refusal: 'locked' });
     expect(await listChainVersions(client, project, 'D-1')).toHaveLength(2);
     expect([await fileExists(v1), await fileExists(v2)]).toEqual([true, true]);
 
@@ -108,15 +108,15 @@ describe('merging drawings', () => {
   it('refuses and uploads nothing when no selected drawing is readable', async () => {
     const before = (await listCurrentSheets(client, project)).length;
     const copy = await upload('X-2.pdf', new Uint8Array(new TextEncoder().encode('%PDF-1.7\nbroken too\n')), 'application/pdf');
-    await expect(merge([broken.id, copy.id], '합본-3')).rejects.toThrow(MERGE_UNREADABLE);
+    await expect(merge([broken.id, copy.id], '합본-3')).rejects.toThrow(mergeUnreadable());
     expect((await listCurrentSheets(client, project)).map((s) => s.name)).not.toContain('합본-3');
     expect((await listCurrentSheets(client, project)).length).toBe(before + 1);
   }, 30_000);
 
   it.each([
-    ['one drawing', [0], MERGE_TOO_FEW],
-    ['ids that are not in the project', [9, 8], MERGE_TOO_FEW],
-    ['a CAD drawing', [0, 1], MERGE_SIDE_FORMAT],
+    ['one drawing', [0], mergeTooFew()],
+    ['ids that are not in the project', [9, 8], mergeTooFew()],
+    ['a CAD drawing', [0, 1], mergeSideFormat()],
   ])('refuses %s before downloading anything', async (_, picks, message) => {
     const sheets = [
       toSheetRecord({ id: 'a', project_id: project, name: 'a', file_type: 'pdf' }),
@@ -153,7 +153,7 @@ describe('tags and info edits', () => {
     await setSheetLocked(client, locked.id, true);
 
     expect(await updateSheetsInfo(client, [open.id, locked.id, past.id], { floor: '3F' })).toBe(2);
-    await expect(updateSheetInfo(client, locked.id, { zone: 'A' })).rejects.toThrow(LOCKED_EDIT);
+    await expect(updateSheetInfo(client, locked.id, { zone: 'A' })).rejects.toThrow(lockedEdit());
     const floors = await client.from('sheets').select('id, floor').in('id', [open.id, locked.id, past.id]);
     expect(Object.fromEntries(floors.data!.map((row) => [row.id, row.floor]))).toEqual({ [open.id]: '3F', [locked.id]: null, [past.id]: null });
   }, 30_000);

@@ -6,31 +6,32 @@ import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { SheetRecord } from '../sheetRecord';
 import { listChainVersions } from '../sheetService';
 import {
-  DELETE_FAILED,
+  deleteFailed,
   linkedParts,
   linkedRefusal,
-  LOCKED_DELETE,
+  lockedDelete,
   SheetDeleteError,
   type LinkedCounts,
 } from './deleteOutcome';
 import type { SheetInfoPatch } from './sheetInfoPatch';
+import { uiText } from '../../core/i18n/i18n';
 
-export const LOCK_FAILED = '도면 잠금 변경에 실패했습니다.';
-export const INFO_FAILED = '저장에 실패했습니다';
-export const LOCKED_EDIT = '잠긴 도면은 수정할 수 없습니다 — 먼저 잠금을 해제하세요.';
+export const lockFailed = () => uiText('sheetlist.lockFailed');
+export const infoFailed = () => uiText('sheetlist.infoFailed');
+export const lockedEdit = () => uiText('sheetlist.lockedEdit');
 
 export async function setSheetLocked(client: SupabaseClient, sheetId: string, locked: boolean): Promise<void> {
   const { error } = await client.rpc('lock_sheet', { p_sheet: sheetId, p_locked: locked });
-  if (error) throw new Error(errorMessage(error, LOCK_FAILED));
+  if (error) throw new Error(errorMessage(error, lockFailed()));
 }
 
 /** Applies the patch to one sheet; a row the server did not change (a past version, no right) fails. */
 export async function updateSheetInfo(client: SupabaseClient, sheetId: string, patch: SheetInfoPatch): Promise<void> {
   const { data, error } = await client.from('sheets').update(patch).eq('id', sheetId).select('id');
   if (error) {
-    throw new Error(refusalCode(error) === REFUSAL.sheetLocked ? LOCKED_EDIT : errorMessage(error, INFO_FAILED));
+    throw new Error(refusalCode(error) === REFUSAL.sheetLocked ? lockedEdit() : errorMessage(error, infoFailed()));
   }
-  if (!data || data.length === 0) throw new Error(INFO_FAILED);
+  if (!data || data.length === 0) throw new Error(infoFailed());
 }
 
 /** Applies the patch to each sheet in turn; returns how many failed. */
@@ -61,7 +62,7 @@ async function countLinked(client: SupabaseClient, table: string, chainIds: read
     }
     return 0;
   }
-  throw new SheetDeleteError(errorMessage(error, DELETE_FAILED), 'other');
+  throw new SheetDeleteError(errorMessage(error, deleteFailed()), 'other');
 }
 
 export async function countLinkedWork(client: SupabaseClient, versionIds: readonly string[]): Promise<LinkedCounts> {
@@ -81,7 +82,7 @@ export async function countLinkedWork(client: SupabaseClient, versionIds: readon
 export async function deleteSheetChain(client: SupabaseClient, sheet: SheetRecord): Promise<void> {
   const listed = sheet.sheetNo ? await listChainVersions(client, sheet.projectId, sheet.sheetNo) : [];
   const versions = listed.length > 0 ? listed : [sheet];
-  if (versions.some((version) => version.lockedAt)) throw new SheetDeleteError(LOCKED_DELETE, 'locked');
+  if (versions.some((version) => version.lockedAt)) throw new SheetDeleteError(lockedDelete(), 'locked');
 
   const ids = versions.map((version) => version.id);
   const parts = linkedParts(await countLinkedWork(client, ids));
@@ -89,11 +90,11 @@ export async function deleteSheetChain(client: SupabaseClient, sheet: SheetRecor
 
   const { data, error } = await client.from('sheets').delete().in('id', ids).select('id');
   if (error) {
-    if (refusalCode(error) === REFUSAL.sheetLocked) throw new SheetDeleteError(LOCKED_DELETE, 'locked');
-    throw new SheetDeleteError(errorMessage(error, DELETE_FAILED), 'other');
+    if (refusalCode(error) === REFUSAL.sheetLocked) throw new SheetDeleteError(lockedDelete(), 'locked');
+    throw new SheetDeleteError(errorMessage(error, deleteFailed()), 'other');
   }
   // Rows the server silently kept (no right to them) are a failure, not a success.
-  if (!data || data.length === 0) throw new SheetDeleteError(DELETE_FAILED, 'other');
+  if (!data || data.length === 0) throw new SheetDeleteError(deleteFailed(), 'other');
 }
 
 /** Deletes each sheet's chain in turn; returns the failures for the summary. */

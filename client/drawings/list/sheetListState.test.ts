@@ -95,16 +95,16 @@ describe('favourite sheets', () => {
 
 describe('review badges', () => {
   const statuses = [
-    { value: 'none', label: '—', color: null, fillAlpha: 0, themeVariable: null },
-    { value: 'inReview', label: '검토중', color: '#e08600', fillAlpha: 0.12, themeVariable: '--warn-500' },
-    { value: 'approved', label: '승인', color: '#0e9f6e', fillAlpha: 0.12, themeVariable: '--a-500' },
-    { value: 'rejected', label: '반려', color: '#e5484d', fillAlpha: 0.12, themeVariable: '--danger-500' },
+    { value: 'none', color: null, fillAlpha: 0, themeVariable: null },
+    { value: 'inReview', color: '#e08600', fillAlpha: 0.12, themeVariable: '--warn-500' },
+    { value: 'approved', color: '#0e9f6e', fillAlpha: 0.12, themeVariable: '--a-500' },
+    { value: 'rejected', color: '#e5484d', fillAlpha: 0.12, themeVariable: '--danger-500' },
   ];
   it('shows counted statuses in review order, never "none", zero or unknown ones', () => {
     const badges = reviewBadges({ rejected: 1, none: 5, approved: 0, inReview: 3, bogus: 2 }, statuses);
     expect(badges.map((b) => [b.label, b.count, b.color])).toEqual([
-      ['검토중', 3, '#e08600'],
-      ['반려', 1, '#e5484d'],
+      ['review.inReview', 3, '#e08600'],
+      ['review.rejected', 1, '#e5484d'],
     ]);
   });
 });

@@ -2,6 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../../core/backend/backendClient';
 import { readAllRows } from '../../core/backend/readAllRows';
+import { uiText } from '../../core/i18n/i18n';
 
 export const DEFAULT_TAG_COLOR = '#6b7280';
 
@@ -31,7 +32,7 @@ export interface ProjectTags {
  * drawing when a new version is uploaded, because links are read per chain rather than per row.
  */
 export async function loadTags(client: SupabaseClient, projectId: string): Promise<ProjectTags> {
-  const fallback = '태그를 불러오지 못했습니다';
+  const fallback = uiText('sheetlist.tagsLoadFailed');
   // Links and sheet rows may outnumber one answer (1,000 rows): read them whole.
   const [tags, links, rows] = await Promise.all([
     client.from('project_tags').select('id, name, color').eq('project_id', projectId).order('name', { ascending: true }),
@@ -68,30 +69,30 @@ export async function loadTags(client: SupabaseClient, projectId: string): Promi
 
 export async function createTag(client: SupabaseClient, projectId: string, name: string): Promise<ProjectTag> {
   const trimmed = name.trim();
-  if (!trimmed) throw new Error('태그 이름을 입력하세요.');
+  if (!trimmed) throw new Error(uiText('sheetlist.tagNameMissing'));
   const { data, error } = await client
     .from('project_tags')
     .insert({ project_id: projectId, name: trimmed, color: DEFAULT_TAG_COLOR })
     .select('id, name, color')
     .single();
-  if (error || !data) throw new Error(errorMessage(error, '태그를 만들지 못했습니다'));
+  if (error || !data) throw new Error(errorMessage(error, uiText('sheetlist.tagCreateFailed')));
   return data as ProjectTag;
 }
 
 export async function assignTag(client: SupabaseClient, projectId: string, sheetId: string, tagId: string): Promise<void> {
   const { error } = await client.from('sheet_tags').insert({ project_id: projectId, sheet_id: sheetId, tag_id: tagId });
-  if (error) throw new Error(errorMessage(error, '태그를 붙이지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheetlist.tagAttachFailed')));
 }
 
 /** Removes the tag from every given version of a drawing. */
 export async function removeTag(client: SupabaseClient, sheetIds: readonly string[], tagId: string): Promise<void> {
   const { error } = await client.from('sheet_tags').delete().in('sheet_id', [...sheetIds]).eq('tag_id', tagId);
-  if (error) throw new Error(errorMessage(error, '태그를 떼지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheetlist.tagDetachFailed')));
 }
 
 export async function listVersionSets(client: SupabaseClient, projectId: string): Promise<VersionSet[]> {
   const { data, error } = await client.from('version_sets').select('id, name, issue_date').eq('project_id', projectId).order('created_at');
-  if (error) throw new Error(errorMessage(error, '버전 세트를 불러오지 못했습니다'));
+  if (error) throw new Error(errorMessage(error, uiText('sheets.versionSetsLoadFailed')));
   return (data as { id: string; name: string; issue_date: string | null }[]).map((row) => ({
     id: row.id,
     name: row.name,

@@ -8,6 +8,7 @@ import { DRAWINGS_BUCKET } from '../sheetService';
 import { renderThumbnail, THUMBNAIL_MAX_PX } from './renderThumbnail';
 import { ThumbnailCache, thumbnailKey } from './thumbnailCache';
 import { ThumbnailWorkerClient } from './thumbnailWorkerClient';
+import { uiText } from '../../core/i18n/i18n';
 
 type ThumbnailSheet = Pick<SheetRecord, 'id' | 'storagePath' | 'fileType'>;
 
@@ -47,7 +48,7 @@ export function sheetThumbnail(client: SupabaseClient, sheet: ThumbnailSheet): P
   if (!hasDisplayThumbnail(sheet)) return Promise.resolve(null);
   return cache.get(thumbnailKey(sheet), async () => {
     const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath!);
-    if (error || !data) throw new Error(error?.message ?? '도면 파일을 내려받지 못했습니다');
+    if (error || !data) throw new Error(error?.message ?? uiText('sheets.downloadFailed'));
     return render(new Uint8Array(await data.arrayBuffer()), IMAGE_MIME[sheet.fileType]);
   });
 }

@@ -8,6 +8,7 @@ import type { SheetRecord } from '../sheetRecord';
 import { DRAWINGS_BUCKET } from '../sheetService';
 import { encodeFirstPage } from './renderThumbnail';
 import { sheetThumbnail } from './sheetThumbnails';
+import { uiText } from '../../core/i18n/i18n';
 
 export const CAD_THUMBNAIL_MAX_PX = 1600;
 
@@ -17,7 +18,7 @@ export function storedThumbnailPath(sheet: Pick<SheetRecord, 'id' | 'projectId'>
 
 function dataUrlBlob(url: string): Blob {
   const match = /^data:([^;,]+);base64,(.*)$/.exec(url);
-  if (!match) throw new Error('썸네일 형식을 읽을 수 없습니다');
+  if (!match) throw new Error(uiText('sheets.thumbnailUnreadable'));
   const binary = atob(match[2]!);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
@@ -26,7 +27,7 @@ function dataUrlBlob(url: string): Blob {
 
 async function cadThumbnail(client: SupabaseClient, path: string): Promise<string> {
   const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(path);
-  if (error || !data) throw new Error(error?.message ?? '도면 파일을 내려받지 못했습니다');
+  if (error || !data) throw new Error(error?.message ?? uiText('sheets.downloadFailed'));
   const doc = CadDocument.open(new Uint8Array(await data.arrayBuffer()), await loadEngine());
   return encodeFirstPage(doc, CAD_THUMBNAIL_MAX_PX, 'image/png');
 }

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Annotation, Op } from './annotation';
 import { AnnotationStore } from './annotationStore';
 import { addAnnotation, completeNewAnnotation } from './addStep';
-import { deleteMany, moveMany } from './editorActions';
+import { deleteMany, moveMany } from '../editing/markupEdits';
 import { MarkupLoader, type LoadOutcome } from './markupLoader';
 import { createAnnotation, newAnnotationId } from './newAnnotation';
 import { rectMarkup } from '../../test/annotations';

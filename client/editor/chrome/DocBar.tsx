@@ -1,5 +1,6 @@
 // The doc bar: file name, page navigation and "뷰 초기화".
 import type { ReactNode } from 'react';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   fileName: string;
@@ -14,20 +15,21 @@ interface Props {
 }
 
 export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, onContentSnap, children }: Props) {
+  const t = useT();
   return (
-    <div className="vd-docbar" role="toolbar" aria-label="문서">
+    <div className="vd-docbar" role="toolbar" aria-label={t('editor.docBar')}>
       <span className="vd-file-name">{fileName}</span>
-      <button type="button" className="vd-icon" aria-label="이전 페이지" title="이전 페이지" disabled={page <= 0} onClick={() => onPage(page - 1)}>
+      <button type="button" className="vd-icon" aria-label={t('editor.prevPage')} title={t('editor.prevPage')} disabled={page <= 0} onClick={() => onPage(page - 1)}>
         ‹
       </button>
       <span className="vd-page" data-testid="page-indicator">
-        페이지 {page + 1}/{pageCount}
+        {t('editor.pageOf', { n: page + 1, total: pageCount })}
       </span>
       <button
         type="button"
         className="vd-icon"
-        aria-label="다음 페이지"
-        title="다음 페이지"
+        aria-label={t('editor.nextPage')}
+        title={t('editor.nextPage')}
         disabled={page >= pageCount - 1}
         onClick={() => onPage(page + 1)}
       >
@@ -37,14 +39,14 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
         type="button"
         className="vd-icon"
         aria-pressed={contentSnap}
-        aria-label={contentSnap ? '도면 스냅: 켜짐 (Alt: 일시 해제)' : '도면 스냅: 꺼짐'}
-        title={contentSnap ? '도면 스냅: 켜짐 (Alt: 일시 해제)' : '도면 스냅: 꺼짐'}
+        aria-label={t(contentSnap ? 'editor.snapOn' : 'editor.snapOff')}
+        title={t(contentSnap ? 'editor.snapOn' : 'editor.snapOff')}
         onClick={() => onContentSnap(!contentSnap)}
       >
         ∩
       </button>
       <button type="button" className="vd-button" onClick={onFit}>
-        뷰 초기화
+        {t('editor.resetView')}
       </button>
       {children}
     </div>

@@ -2,6 +2,7 @@
 // its font for text kinds. Values come from the first selected markup.
 import type { Annotation, AnnotationStyle } from '../annotations/annotation';
 import { colourAlpha, isPlacedSymbol, parseRgb } from '../kernels/markupColours';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   selected: readonly Annotation[];
@@ -20,6 +21,7 @@ export function toHex(colour: string | undefined, fallback: string): string {
 }
 
 export function PropertiesPanel({ selected, readOnly = false, onStyle }: Props) {
+  const t = useT();
   const first = selected[0];
   if (!first) return null;
   const style = first.style;
@@ -33,29 +35,29 @@ export function PropertiesPanel({ selected, readOnly = false, onStyle }: Props) 
   const percent = (v: number) => `${Math.round(v * 100)}%`;
 
   return (
-    <aside className="vd-properties" aria-label="선택된 마크업 속성">
-      <h3>선택된 마크업 속성</h3>
+    <aside className="vd-properties" aria-label={t('editor.properties')}>
+      <h3>{t('editor.properties')}</h3>
       <fieldset className="vd-properties-fields" disabled={readOnly}>
         <label>
-          선 색
+          {t('editor.strokeColour')}
           <input type="color" value={stroke} onChange={(e) => onStyle({ strokeColor: e.target.value })} />
         </label>
         <label>
-          선두께 {width.toFixed(1)}pt
+          {t('editor.strokeWidth', { width: width.toFixed(1) })}
           <input type="range" min={0.5} max={8} step={0.5} value={width} onChange={(e) => onStyle({ strokeWidth: Number(e.target.value) })} />
         </label>
         <label>
-          투명도 {percent(opacity)}
+          {t('editor.opacity', { percent: percent(opacity) })}
           <input type="range" min={0} max={1} step={0.05} value={opacity} onChange={(e) => onStyle({ opacity: Number(e.target.value) })} />
         </label>
         {areas && (
           <>
             <label>
-              채우기 색
+              {t('editor.fillColour')}
               <input type="color" value={fill} onChange={(e) => onStyle({ fillColor: e.target.value, fillOpacity })} />
             </label>
             <label>
-              채우기 투명도 {percent(fillOpacity)}
+              {t('editor.fillOpacity', { percent: percent(fillOpacity) })}
               <input
                 type="range"
                 min={0}
@@ -70,15 +72,15 @@ export function PropertiesPanel({ selected, readOnly = false, onStyle }: Props) 
         {texts && (
           <>
             <label>
-              글꼴
+              {t('editor.font')}
               <select value={style.fontFamily ?? ''} onChange={(e) => onStyle({ fontFamily: e.target.value as AnnotationStyle['fontFamily'] })}>
-                <option value="">기본 고딕</option>
-                <option value="nanum">나눔고딕</option>
-                <option value="mono">고정폭</option>
+                <option value="">{t('editor.fontDefault')}</option>
+                <option value="nanum">{t('editor.fontNanum')}</option>
+                <option value="mono">{t('editor.fontMono')}</option>
               </select>
             </label>
             <label>
-              글자 크기
+              {t('editor.fontSize')}
               <input
                 type="number"
                 min={8}

@@ -1,70 +1,72 @@
 // "단축키": the editor's keys in three groups (Korean labels whatever the interface language).
+import { koreanText as k } from '../../core/i18n/i18n';
+import type { TextKey } from '../../core/i18n/ko';
 
-const GROUPS: readonly { title: string; rows: readonly [string, string][] }[] = [
+const GROUPS: readonly { title: TextKey; rows: readonly [string, TextKey][] }[] = [
   {
-    title: '도구',
+    title: 'shortcuts.tools',
     rows: [
-      ['V', '선택'],
-      ['H', '이동/손'],
-      ['C', '축척 설정'],
-      ['A', '면적 측정'],
-      ['L', '길이 측정'],
-      ['R', '사각형 마크업'],
-      ['T', '텍스트 마크업'],
-      ['Q', '말풍선'],
-      ['D', '구름형'],
-      ['W', '화살표'],
-      ['E', '형광펜'],
-      ['O', '타원'],
-      ['P', '폴리라인'],
-      ['S', '심볼 배치'],
-      ['M', '자재 핀'],
-      ['K', 'AI 면적 측정'],
-      ['1–9', '최근 도구'],
+      ['V', 'tool.select'],
+      ['H', 'tool.pan'],
+      ['C', 'tool.calibrate'],
+      ['A', 'tool.area'],
+      ['L', 'tool.length'],
+      ['R', 'tool.rect'],
+      ['T', 'tool.text'],
+      ['Q', 'tool.callout'],
+      ['D', 'tool.cloud'],
+      ['W', 'tool.arrow'],
+      ['E', 'tool.highlight'],
+      ['O', 'tool.oval'],
+      ['P', 'tool.polyline'],
+      ['S', 'tool.symbol'],
+      ['M', 'shortcuts.materialPin'],
+      ['K', 'shortcuts.aiArea'],
+      ['1–9', 'shortcuts.recentTools'],
     ],
   },
   {
-    title: '편집',
+    title: 'shortcuts.edit',
     rows: [
-      ['Del / ⌫', '삭제'],
-      ['⌘Z', '실행 취소'],
-      ['⌘⇧Z', '다시 실행'],
-      ['⌘A', '전체 선택'],
-      ['⌘S', '저장'],
-      [']', '맨 앞으로'],
-      ['[', '맨 뒤로'],
-      ['Esc', '취소 / 선택 해제'],
+      ['Del / ⌫', 'shortcuts.delete'],
+      ['⌘Z', 'shortcuts.undo'],
+      ['⌘⇧Z', 'shortcuts.redo'],
+      ['⌘A', 'shortcuts.selectAll'],
+      ['⌘S', 'shortcuts.save'],
+      [']', 'shortcuts.front'],
+      ['[', 'shortcuts.back'],
+      ['Esc', 'shortcuts.escape'],
     ],
   },
   {
-    title: '보기',
+    title: 'shortcuts.view',
     rows: [
-      ['⌘ =', '확대'],
-      ['⌘ -', '축소'],
-      ['⌘ 0', '화면 맞춤'],
+      ['⌘ =', 'shortcuts.zoomIn'],
+      ['⌘ -', 'shortcuts.zoomOut'],
+      ['⌘ 0', 'shortcuts.fit'],
     ],
   },
 ];
 
 export function ShortcutList({ onClose }: { onClose(): void }) {
   return (
-    <aside className="vd-shortcuts" aria-label="단축키">
+    <aside className="vd-shortcuts" aria-label={k('shortcuts.title')}>
       <header>
-        <h3>단축키</h3>
-        <button type="button" className="vd-icon" aria-label="닫기" onClick={onClose}>
+        <h3>{k('shortcuts.title')}</h3>
+        <button type="button" className="vd-icon" aria-label={k('shortcuts.close')} onClick={onClose}>
           ×
         </button>
       </header>
       {GROUPS.map((group) => (
         <section key={group.title}>
-          <h4>{group.title}</h4>
+          <h4>{k(group.title)}</h4>
           <dl>
             {group.rows.map(([key, label]) => (
               <div key={key}>
                 <dt>
                   <kbd>{key}</kbd>
                 </dt>
-                <dd>{label}</dd>
+                <dd>{k(label)}</dd>
               </div>
             ))}
           </dl>

@@ -1,4 +1,5 @@
 // The status line under the editor: the latest status text, scale, markup count and platform.
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   status: string;
@@ -9,6 +10,7 @@ interface Props {
 }
 
 export function StatusLine({ status, scale, markupCount, platformLabel }: Props) {
+  const t = useT();
   return (
     <footer className="vd-status" role="status">
       <span className="vd-status-text" data-testid="status-text">
@@ -19,7 +21,7 @@ export function StatusLine({ status, scale, markupCount, platformLabel }: Props)
           {scale.text}
         </span>
       )}
-      <span>마크업 {markupCount}개</span>
+      <span>{t(markupCount === 1 ? 'editor.markupCountOne' : 'editor.markupCount', { n: markupCount })}</span>
       <span className="vd-platform">{platformLabel}</span>
     </footer>
   );

@@ -1,26 +1,29 @@
-// The tool rail on the left edge: select and pan, then the markup tools; the symbol stamp opens
-// the KS symbol list to arm one.
+// The tool rail on the left edge: the registered tools by section (navigating, measuring, marking
+// up), a separator between sections; the symbol stamp opens the KS symbol list to arm one.
 import { Fragment, useState } from 'react';
-import { RAIL_TOOLS, type ToolName } from '../tools/toolCatalog';
+import type { ToolEntry, ToolName } from '../tools/toolRegistry';
 import { KS_SYMBOLS, SYMBOL_CATEGORIES, type KsSymbol } from '../tools/symbols';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
+  tools: readonly ToolEntry[];
   active: ToolName;
   onChoose(name: ToolName): void;
   onSymbol(symbol: KsSymbol): void;
 }
 
-export function ToolRail({ active, onChoose, onSymbol }: Props) {
+export function ToolRail({ tools, active, onChoose, onSymbol }: Props) {
+  const t = useT();
   const [picking, setPicking] = useState(false);
   return (
-    <nav className="vd-rail" aria-label="도구">
-      {RAIL_TOOLS.map((tool) => (
+    <nav className="vd-rail" aria-label={t('editor.toolRail')}>
+      {tools.map((tool, index) => (
         <Fragment key={tool.name}>
           <button
             type="button"
             className="vd-rail-button"
-            title={tool.key ? `${tool.label} (${tool.key})` : tool.label}
-            aria-label={tool.label}
+            title={tool.key ? `${t(tool.label)} (${tool.key})` : t(tool.label)}
+            aria-label={t(tool.label)}
             aria-pressed={active === tool.name}
             data-tool={tool.name}
             onClick={() => {
@@ -31,14 +34,14 @@ export function ToolRail({ active, onChoose, onSymbol }: Props) {
           >
             {tool.icon}
           </button>
-          {(tool.name === 'pan' || tool.name === 'dynamic-fill') && <div className="vd-rail-sep" role="separator" />}
+          {index + 1 < tools.length && tools[index + 1]!.section !== tool.section && <div className="vd-rail-sep" role="separator" />}
         </Fragment>
       ))}
       {picking && (
-        <div className="vd-symbol-picker" role="menu" aria-label="심볼">
+        <div className="vd-symbol-picker" role="menu" aria-label={t('editor.symbols')}>
           {SYMBOL_CATEGORIES.map((category) => (
             <div key={category.id}>
-              <h4>{category.label}</h4>
+              <h4>{t(category.label)}</h4>
               {KS_SYMBOLS.filter((s) => s.category === category.id).map((symbol) => (
                 <button
                   key={symbol.id}

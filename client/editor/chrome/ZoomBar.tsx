@@ -2,6 +2,7 @@
 import type { RefObject } from 'react';
 import { ZOOM_BAR_STEP } from '../canvas/viewport';
 import type { CanvasControls } from '../canvas/DrawingCanvas';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   readout: string;
@@ -9,8 +10,9 @@ interface Props {
 }
 
 export function ZoomBar({ readout, controls }: Props) {
+  const t = useT();
   return (
-    <div className="vd-zoombar" role="toolbar" aria-label="확대/축소">
+    <div className="vd-zoombar" role="toolbar" aria-label={t('editor.zoomBar')}>
       <button type="button" className="vd-icon" aria-label="Zoom out" title="Zoom out" onClick={() => controls.current?.zoomOut(ZOOM_BAR_STEP)}>
         −
       </button>
@@ -21,7 +23,7 @@ export function ZoomBar({ readout, controls }: Props) {
         +
       </button>
       <button type="button" className="vd-button" onClick={() => controls.current?.zoomReset()}>
-        화면 초기화
+        {t('editor.fitView')}
       </button>
     </div>
   );

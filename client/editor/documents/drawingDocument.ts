@@ -1,5 +1,6 @@
 // The page-source interface every opened drawing offers the editor: PDF pages, a raster image or
 // a DXF drawing, all as pages with a size in page units that can be rasterised at a scale.
+import { uiText } from '../../core/i18n/i18n';
 
 export interface PageSize {
   width: number;
@@ -47,13 +48,13 @@ export function snapshotScale(size: PageSize, maxDim: number): number {
 
 export function checkPageIndex(pageIndex: number, pageCount: number): void {
   if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex >= pageCount) {
-    throw new Error(`페이지 ${pageIndex + 1}이(가) 없습니다 (전체 ${pageCount}쪽)`);
+    throw new Error(uiText('editor.pageMissing', { n: pageIndex + 1, total: pageCount }));
   }
 }
 
 export function context2d(surface: RenderSurface): CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D {
   const ctx = surface.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
-  if (!ctx) throw new Error('2D 그리기 표면을 만들 수 없습니다');
+  if (!ctx) throw new Error(uiText('editor.noSurface'));
   return ctx;
 }
 

@@ -10,6 +10,7 @@ import {
   type RenderOptions,
   type RenderSurface,
 } from './drawingDocument';
+import { uiText } from '../../core/i18n/i18n';
 
 export class ImageDocument implements DrawingDocument {
   readonly pageCount = 1;
@@ -26,7 +27,7 @@ export class ImageDocument implements DrawingDocument {
       const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mimeType });
       return new ImageDocument(await createImageBitmap(blob));
     } catch (error) {
-      throw new Error(`이미지를 열 수 없습니다 (${mimeType || '알 수 없는 형식'}): ${errorText(error)}`);
+      throw new Error(uiText('editor.imageUnreadable', { type: mimeType || uiText('editor.unknownType'), error: errorText(error) }));
     }
   }
 
@@ -38,7 +39,7 @@ export class ImageDocument implements DrawingDocument {
   async renderPage(pageIndex: number, surface: RenderSurface, options: RenderOptions = {}): Promise<void> {
     checkPageIndex(pageIndex, this.pageCount);
     const bitmap = this.bitmap;
-    if (!bitmap) throw new Error('닫힌 문서입니다');
+    if (!bitmap) throw new Error(uiText('editor.documentClosed'));
     const { width, height } = rasterSize(this.size, options.scale ?? defaultRenderScale());
     surface.width = width;
     surface.height = height;

@@ -4,7 +4,7 @@ import { CadDocument } from './cadDocument';
 import type { DrawingDocument } from './drawingDocument';
 import { detectFileKind, mimeTypeFromName } from './fileKind';
 import { ImageDocument } from './imageDocument';
-import { hasMarkupDrawings } from '../../measure/pdf/markupDrawingsScan';
+import { hasMarkupDrawings } from './markupDrawingsScan';
 import type { PDFiumEngine } from './pdfiumEngine';
 
 export interface IncomingFile {
@@ -36,7 +36,7 @@ export async function openDocument(file: IncomingFile, services: DocumentService
 async function pagesForDisplay(bytes: Uint8Array): Promise<Uint8Array> {
   if (!hasMarkupDrawings(bytes)) return bytes;
   try {
-    const { withoutMarkupDrawings } = await import('../../measure/pdf/markupStreams');
+    const { withoutMarkupDrawings } = await import('./markupStreams');
     return (await withoutMarkupDrawings(bytes)) ?? bytes;
   } catch {
     // A file pdf-lib cannot rewrite is still shown as it is.

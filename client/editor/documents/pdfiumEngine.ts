@@ -2,6 +2,8 @@
 // ships it as one of its own assets); nothing is fetched from elsewhere.
 import { init, type WrappedPdfiumModule } from '@embedpdf/pdfium';
 import { VeridraftDocument, pdfiumHeap } from './veridraftDocument';
+import { uiText } from '../../core/i18n/i18n';
+import type { TextKey } from '../../core/i18n/ko';
 
 export interface PdfiumSource {
   /** Address of the client's own pdfium.wasm asset. */
@@ -13,12 +15,12 @@ export interface PdfiumSource {
 export const NOT_INITIALISED = 'PDFiumEngine not initialized — call init() first';
 
 // FPDF_GetLastError codes.
-const LOAD_ERRORS: Record<number, string> = {
-  1: '알 수 없는 오류로 PDF를 열 수 없습니다',
-  2: 'PDF 파일을 열 수 없습니다',
-  3: 'PDF 형식이 아니거나 손상된 파일입니다',
-  4: '암호로 보호된 PDF는 열 수 없습니다',
-  5: '지원하지 않는 보안 방식의 PDF입니다',
+const LOAD_ERRORS: Record<number, TextKey> = {
+  1: 'editor.pdfUnknownError',
+  2: 'editor.pdfFileError',
+  3: 'editor.pdfFormatError',
+  4: 'editor.pdfPasswordError',
+  5: 'editor.pdfSecurityError',
 };
 
 export class PDFiumEngine {
@@ -48,13 +50,13 @@ export class PDFiumEngine {
     if (!module) throw new Error(NOT_INITIALISED);
     const pdfium = module.pdfium;
     const address = pdfium.wasmExports.malloc(Math.max(1, bytes.length));
-    if (!address) throw new Error('PDF를 열 메모리가 부족합니다');
+    if (!address) throw new Error(uiText('editor.pdfNoMemory'));
     pdfiumHeap(module).set(bytes, address);
     const handle = module.FPDF_LoadMemDocument(address, bytes.length, '');
     if (!handle) {
       const code = module.FPDF_GetLastError();
       pdfium.wasmExports.free(address);
-      throw new Error(`${LOAD_ERRORS[code] ?? LOAD_ERRORS[1]} (PDFium 오류 ${code})`);
+      throw new Error(uiText('editor.pdfiumCode', { message: uiText(LOAD_ERRORS[code] ?? 'editor.pdfUnknownError'), code }));
     }
     const doc = new VeridraftDocument(module, handle, address, () => this.open.delete(doc));
     this.open.add(doc);

@@ -11,6 +11,7 @@ import {
   type RenderOptions,
   type RenderSurface,
 } from './drawingDocument';
+import { uiText } from '../../core/i18n/i18n';
 
 /** The module's byte view of its memory (replaced when memory grows, so read it at each use). */
 export function pdfiumHeap(module: WrappedPdfiumModule): Uint8Array {
@@ -46,7 +47,7 @@ export class VeridraftDocument implements DrawingDocument {
     const out = pdfium.wasmExports.malloc(8);
     try {
       if (!this.module.FPDF_GetPageSizeByIndexF(this.handle, pageIndex, out)) {
-        throw new Error(`페이지 ${pageIndex + 1}의 크기를 읽을 수 없습니다`);
+        throw new Error(uiText('editor.pageSizeUnreadable', { n: pageIndex + 1 }));
       }
       const size = { width: pdfium.getValue(out, 'float'), height: pdfium.getValue(out + 4, 'float') };
       this.sizes.set(pageIndex, size);
@@ -60,11 +61,11 @@ export class VeridraftDocument implements DrawingDocument {
     const { width, height } = rasterSize(this.getPageSize(pageIndex), options.scale ?? defaultRenderScale());
     const module = this.module;
     const bitmap = module.FPDFBitmap_CreateEx(width, height, FPDFBITMAP_BGRA, 0, 0);
-    if (!bitmap) throw new Error(`${width}×${height} 비트맵을 만들 메모리가 부족합니다`);
+    if (!bitmap) throw new Error(uiText('editor.bitmapNoMemory', { width, height }));
     try {
       module.FPDFBitmap_FillRect(bitmap, 0, 0, width, height, 0xffffffff);
       const page = module.FPDF_LoadPage(this.handle, pageIndex);
-      if (!page) throw new Error(`페이지 ${pageIndex + 1}을(를) 읽을 수 없습니다`);
+      if (!page) throw new Error(uiText('editor.pageUnreadable', { n: pageIndex + 1 }));
       try {
         module.FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER);
       } finally {
@@ -92,7 +93,7 @@ export class VeridraftDocument implements DrawingDocument {
     if (cached !== undefined) return cached;
     const module = this.module;
     const page = module.FPDF_LoadPage(this.handle, pageIndex);
-    if (!page) throw new Error(`페이지 ${pageIndex + 1}을(를) 읽을 수 없습니다`);
+    if (!page) throw new Error(uiText('editor.pageUnreadable', { n: pageIndex + 1 }));
     let text = '';
     try {
       const textPage = module.FPDFText_LoadPage(page);
@@ -129,6 +130,6 @@ export class VeridraftDocument implements DrawingDocument {
   }
 
   private checkOpen(): void {
-    if (this.closed) throw new Error('닫힌 문서입니다');
+    if (this.closed) throw new Error(uiText('editor.documentClosed'));
   }
 }

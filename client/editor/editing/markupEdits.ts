@@ -1,13 +1,17 @@
 // Editing commands over the store: delete, duplicate, copy and paste, stacking order, callout tip
-// and box, style. Each returns what the status line should say; nothing here talks to a server.
+// and box, style, moving. Each returns what the status line should say; nothing here talks to a server.
 import { BASE_LAYER, type Annotation, type AnnotationStyle, type Op, type Point, type ReviewStatus } from '../annotations/annotation';
 import type { AnnotationStore } from '../annotations/annotationStore';
 import { createAnnotation } from '../annotations/newAnnotation';
 import { renumberZOrder } from '../kernels/zOrder';
+import { uiText } from '../../core/i18n/i18n';
 import { mayChange, type EditSession } from '../../core/projects/capabilities';
-import { FOREIGN_DELETE_REFUSED, FOREIGN_EDIT_REFUSED, FOREIGN_STYLE_EXCLUDED } from './foreignMarkupMessages';
+import { foreignRefusal } from './foreignMarkupMessages';
 
 export const DUPLICATE_OFFSET = 12;
+
+/** What kind of change an edit made, for the save that follows it and its failure text. */
+export type EditKind = 'move' | 'restack' | 'edit' | 'text';
 
 export interface EditResult {
   message: string | null;
@@ -24,9 +28,9 @@ export function deleteSelection(store: AnnotationStore, ids: readonly string[], 
     const found = store.getById(id);
     return found !== undefined && mayChange(found, session);
   });
-  if (allowed.length === 0) return { message: ids.length > 0 ? FOREIGN_DELETE_REFUSED : null, ids: [] };
+  if (allowed.length === 0) return { message: ids.length > 0 ? foreignRefusal('delete') : null, ids: [] };
   store.applyBatch(allowed.map((id): Op => ({ op: 'delete', id })));
-  return { message: `삭제됨 (${allowed.length}개)`, ids: allowed };
+  return { message: uiText('editor.deleted', { n: allowed.length }), ids: allowed };
 }
 
 /** A count marker's copy takes the next ordinal of its subject in its file. */
@@ -79,7 +83,7 @@ export function duplicate(store: AnnotationStore, ids: readonly string[]): EditR
     store.apply({ op: 'add', annotation: copy });
     made.push(copy.id);
   }
-  return { message: made.length > 0 ? `${made.length}개 마크업을 복제했습니다` : null, ids: made };
+  return { message: made.length > 0 ? uiText('editor.duplicated', { n: made.length }) : null, ids: made };
 }
 
 export function copyRecords(store: AnnotationStore, ids: readonly string[]): Annotation[] {
@@ -91,7 +95,7 @@ export function paste(store: AnnotationStore, clipboard: readonly Annotation[], 
   if (clipboard.length === 0) return { message: null, ids: [] };
   const copies = clipboard.map((source) => ({ ...copyRecord(source, 0), fileId, pageIndex, sheetId }));
   store.applyBatch(copies.map((annotation): Op => ({ op: 'add', annotation })));
-  return { message: `${copies.length}개 마크업을 붙여넣었습니다`, ids: copies.map((c) => c.id) };
+  return { message: uiText('editor.pasted', { n: copies.length }), ids: copies.map((c) => c.id) };
 }
 
 /** `displayed` is the page's list in draw order. */
@@ -107,11 +111,11 @@ export function restack(
     const found = store.getById(id);
     return found !== undefined && shown.has(id) && mayChange(found, session);
   });
-  if (candidates.length === 0) return { message: '순서를 바꿀 수 있는 마크업이 없습니다', ids: [] };
+  if (candidates.length === 0) return { message: uiText('editor.nothingToRestack'), ids: [] };
   const first = store.getById(candidates[0]!)!;
   const samePage = displayed.filter((a) => a.pageIndex === first.pageIndex && (a.fileId ?? null) === (first.fileId ?? null));
   const renumbered = renumberZOrder(samePage, new Set(candidates), direction);
-  const done = direction === 'front' ? '맨 앞으로 가져왔습니다' : '맨 뒤로 보냈습니다';
+  const done = uiText(direction === 'front' ? 'editor.broughtToFront' : 'editor.sentToBack');
   if (!renumbered) return { message: done, ids: [] };
   store.applyBatch([...renumbered].map(([id, zOrder]): Op => ({ op: 'update', id, changes: { zOrder } })));
   return { message: done, ids: [...renumbered.keys()] };
@@ -120,7 +124,7 @@ export function restack(
 function refuseForeign(store: AnnotationStore, id: string, session: EditSession | null): Annotation | string {
   const found = store.getById(id);
   if (!found || found.type !== 'callout') return '';
-  return mayChange(found, session) ? found : FOREIGN_EDIT_REFUSED;
+  return mayChange(found, session) ? found : foreignRefusal('edit');
 }
 
 export function setCalloutTip(store: AnnotationStore, id: string, tip: Point, session: EditSession | null): EditResult {
@@ -150,7 +154,7 @@ export function setStyle(store: AnnotationStore, ids: readonly string[], style: 
   if (allowed.length > 0) {
     store.applyBatch(allowed.map((a): Op => ({ op: 'update', id: a.id, changes: { style: { ...a.style, ...style } } })));
   }
-  return { message: allowed.length < targets.length ? FOREIGN_STYLE_EXCLUDED : null, ids: allowed.map((a) => a.id) };
+  return { message: allowed.length < targets.length ? foreignRefusal('style') : null, ids: allowed.map((a) => a.id) };
 }
 
 export function editText(store: AnnotationStore, id: string, text: string): EditResult {
@@ -158,7 +162,7 @@ export function editText(store: AnnotationStore, id: string, text: string): Edit
   const trimmed = text.trim();
   if (!found || trimmed === '' || trimmed === (found.label ?? '')) return { message: null, ids: [] };
   store.apply({ op: 'update', id, changes: { label: trimmed } });
-  return { message: '텍스트를 수정했습니다', ids: [id] };
+  return { message: uiText('editor.textEdited'), ids: [id] };
 }
 
 export function setReviewStatus(store: AnnotationStore, ids: readonly string[], status: ReviewStatus): EditResult {
@@ -168,4 +172,32 @@ export function setReviewStatus(store: AnnotationStore, ids: readonly string[], 
   });
   if (changed.length > 0) store.applyBatch(changed.map((id): Op => ({ op: 'update', id, changes: { reviewStatus: status } })));
   return { message: null, ids: changed };
+}
+
+/** Deletes the ids the store still holds, as one undoable batch. */
+export function deleteMany(store: AnnotationStore, ids: readonly string[]): void {
+  const ops: Op[] = [];
+  for (const id of new Set(ids)) {
+    if (store.getById(id)) ops.push({ op: 'delete', id });
+  }
+  store.applyBatch(ops);
+}
+
+/** Shifts every point of the ids the store still holds, as one undoable batch; a zero move does nothing. */
+export function moveMany(store: AnnotationStore, ids: readonly string[], dx: number, dy: number): void {
+  if (dx === 0 && dy === 0) return;
+  const ops: Op[] = [];
+  for (const id of new Set(ids)) {
+    const found = store.getById(id);
+    if (!found) continue;
+    ops.push({ op: 'update', id, changes: { geometry: shiftedGeometry(found, dx, dy) } });
+  }
+  store.applyBatch(ops);
+}
+
+function shiftedGeometry(annotation: Annotation, dx: number, dy: number): Annotation['geometry'] {
+  return {
+    ...annotation.geometry,
+    points: annotation.geometry.points.map((p) => ({ x: p.x + dx, y: p.y + dy })),
+  };
 }

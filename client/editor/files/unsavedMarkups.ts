@@ -3,7 +3,7 @@
 // baseline is what it opened with (its embedded markups) or what was last saved from it.
 import type { Annotation } from '../annotations/annotation';
 import { DEFAULT_FILE_ID } from '../annotations/annotation';
-import { hasChanged, snapshotOf, type Snapshot } from '../../sync/markupRows';
+import { hasChanged, snapshotOf, type Snapshot } from '../annotations/snapshot';
 
 const EMPTY: Snapshot = new Map();
 

@@ -3,6 +3,7 @@
 import { desktopBridge } from '../../core/platform/desktopBridge';
 import { platformAdapter } from '../../core/platform/platformAdapter';
 import type { IncomingFile } from '../documents/openDocument';
+import { uiText } from '../../core/i18n/i18n';
 
 export interface EditorPlatform {
   /** "웹", "데스크톱" or "모바일": shown at the right of the status line. */
@@ -25,10 +26,12 @@ export function defaultEditorPlatform(): EditorPlatform {
   const bridge = desktopBridge();
   if (bridge) {
     return {
-      label: '데스크톱',
+      get label() {
+        return uiText('platform.desktop');
+      },
       async openDrawing() {
         const picked = await bridge.invoke('dialog_open', {
-          filters: [{ name: '도면', extensions: ['pdf', 'png', 'jpg', 'jpeg', 'webp', 'dxf'] }],
+          filters: [{ name: uiText('editor.drawingFilter'), extensions: ['pdf', 'png', 'jpg', 'jpeg', 'webp', 'dxf'] }],
           multiple: false,
         });
         const path = Array.isArray(picked) ? picked[0] : picked;
@@ -41,7 +44,9 @@ export function defaultEditorPlatform(): EditorPlatform {
     };
   }
   return {
-    label: '웹',
+    get label() {
+      return uiText('platform.web');
+    },
     get prefersTouch() {
       return platformAdapter().prefersTouch;
     },

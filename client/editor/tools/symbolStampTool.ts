@@ -6,6 +6,7 @@ import type { CanvasTool, ToolContext } from '../canvas/tool';
 import { boxCorners } from './boxDragTool';
 import type { KsSymbol } from './symbols';
 import { screenPoint } from './toolInput';
+import { uiText } from '../../core/i18n/i18n';
 
 export const UNCALIBRATED_SYMBOL_PX = 60;
 
@@ -19,7 +20,7 @@ export class SymbolStampTool implements CanvasTool {
 
   arm(symbol: KsSymbol, context: Pick<ToolContext, 'onStatusHint'>): void {
     this.symbol = symbol;
-    context.onStatusHint(`심볼 선택됨: ${symbol.name} — 도면을 클릭해 배치`);
+    context.onStatusHint(uiText('editor.symbolArmed', { name: symbol.name }));
   }
 
   armed(): KsSymbol | null {

@@ -1,5 +1,6 @@
 // The KS symbol library: each symbol's drawing is SVG inner markup in a 100 × 100 box, stroked in
 // the current colour.
+import type { TextKey } from '../../core/i18n/ko';
 
 export type SymbolCategory = 'door' | 'window' | 'sanitary' | 'stair' | 'electrical' | 'structural';
 
@@ -13,13 +14,13 @@ export interface KsSymbol {
   svgBody: string;
 }
 
-export const SYMBOL_CATEGORIES: readonly { id: SymbolCategory; label: string }[] = [
-  { id: 'door', label: '문' },
-  { id: 'window', label: '창호' },
-  { id: 'sanitary', label: '위생기구' },
-  { id: 'stair', label: '계단' },
-  { id: 'electrical', label: '전기' },
-  { id: 'structural', label: '구조' },
+export const SYMBOL_CATEGORIES: readonly { id: SymbolCategory; label: TextKey }[] = [
+  { id: 'door', label: 'symbolCategory.door' },
+  { id: 'window', label: 'symbolCategory.window' },
+  { id: 'sanitary', label: 'symbolCategory.sanitary' },
+  { id: 'stair', label: 'symbolCategory.stair' },
+  { id: 'electrical', label: 'symbolCategory.electrical' },
+  { id: 'structural', label: 'symbolCategory.structural' },
 ];
 
 const g = (inner: string) => `<g fill="none" stroke="currentColor" stroke-width="3">${inner}</g>`;

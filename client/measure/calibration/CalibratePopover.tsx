@@ -1,6 +1,7 @@
 // The known-length popover of the calibrate tool, anchored at the reference line's second point.
 import { useEffect, useRef, useState } from 'react';
 import type { CalibrationPopoverState } from '../useMeasure';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   state: CalibrationPopoverState;
@@ -9,6 +10,7 @@ interface Props {
 }
 
 export function CalibratePopover({ state, onSubmit, onCancel }: Props) {
+  const t = useT();
   const [text, setText] = useState(String(state.knownMm));
   const box = useRef<HTMLFormElement>(null);
 
@@ -32,7 +34,7 @@ export function CalibratePopover({ state, onSubmit, onCancel }: Props) {
       className="vd-measure-popover"
       style={{ left, top }}
       role="dialog"
-      aria-label="실제 길이 입력"
+      aria-label={t('measure.knownLength')}
       // The step (10 from a minimum of 0.01) would make the browser refuse round lengths; the value is checked on submit.
       noValidate
       onSubmit={(e) => {
@@ -46,9 +48,9 @@ export function CalibratePopover({ state, onSubmit, onCancel }: Props) {
         }
       }}
     >
-      <p>실제 길이를 입력하세요</p>
+      <p>{t('measure.calibrationPrompt')}</p>
       <label>
-        실제 길이 (mm)
+        {t('measure.knownLengthField')}
         <span className="vd-measure-field">
           <input type="number" min={0.01} step={10} autoFocus value={text} onChange={(e) => setText(e.target.value)} />
           mm
@@ -56,10 +58,10 @@ export function CalibratePopover({ state, onSubmit, onCancel }: Props) {
       </label>
       <div className="vd-measure-popover-actions">
         <button type="button" className="vd-button" onClick={onCancel}>
-          취소
+          {t('common.cancel')}
         </button>
         <button type="submit" className="vd-button vd-primary">
-          설정 완료
+          {t('measure.setScale')}
         </button>
       </div>
     </form>

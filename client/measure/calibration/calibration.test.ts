@@ -2,9 +2,9 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Calibration, MeasureEngine } from '../../core/engine/measure';
 import { loadEngineForNode } from '../../core/engine/node';
 import { calibrationOf, seedCalibrations, withCalibration } from './calibrationMap';
-import { IMAGE_SCALE_REFUSED, SCALE_APPLIED, SCALE_UNREADABLE, applyDetectedScale } from './detectedScale';
+import { applyDetectedScale, imageScaleRefused, scaleApplied, scaleUnreadable } from './detectedScale';
 import { knownLengthOutcome } from './knownLength';
-import { CALIBRATION_FAILED, calibrationDone, scaleStatus } from './scaleTexts';
+import { calibrationDone, calibrationFailed, scaleStatus } from './scaleTexts';
 
 let engine: MeasureEngine;
 beforeAll(async () => {
@@ -51,12 +51,12 @@ describe('scale texts', () => {
 
 describe('detected scale', () => {
   it.each([
-    ['plan.pdf', '1/75', SCALE_APPLIED, 'auto', 0.056689342403628114],
-    ['plan.pdf', 'S=1:1,000', SCALE_APPLIED, 'auto', 0.002834467120181406],
-    ['plan.pdf', 'NTS', SCALE_UNREADABLE, null, null],
-    ['plan.pdf', null, SCALE_UNREADABLE, null, null],
-    ['scan.JPEG', '1:100', IMAGE_SCALE_REFUSED, null, null],
-    ['photo.webp', '1:100', IMAGE_SCALE_REFUSED, null, null],
+    ['plan.pdf', '1/75', scaleApplied(), 'auto', 0.056689342403628114],
+    ['plan.pdf', 'S=1:1,000', scaleApplied(), 'auto', 0.002834467120181406],
+    ['plan.pdf', 'NTS', scaleUnreadable(), null, null],
+    ['plan.pdf', null, scaleUnreadable(), null, null],
+    ['scan.JPEG', '1:100', imageScaleRefused(), null, null],
+    ['photo.webp', '1:100', imageScaleRefused(), null, null],
   ])('%s with %s', (fileName, text, message, method, perMm) => {
     const outcome = applyDetectedScale(engine, fileName, text);
     expect(outcome.message).toBe(message);
@@ -79,11 +79,11 @@ describe('known length', () => {
     [Number.NaN, 'Known length is not a number'],
     [Number.POSITIVE_INFINITY, 'Known length is not a number'],
   ])('%s calibrates nothing and says the calibration failed', (value, error) => {
-    expect(knownLengthOutcome(engine, line, value)).toEqual({ kind: 'failed', message: CALIBRATION_FAILED, error });
+    expect(knownLengthOutcome(engine, line, value)).toEqual({ kind: 'failed', message: calibrationFailed(), error });
   });
 
   it('a zero-length line fails with the retry message', () => {
     const outcome = knownLengthOutcome(engine, { ...line, p2: line.p1 }, 1000);
-    expect(outcome).toEqual({ kind: 'failed', message: CALIBRATION_FAILED, error: 'Calibration line has zero length' });
+    expect(outcome).toEqual({ kind: 'failed', message: calibrationFailed(), error: 'Calibration line has zero length' });
   });
 });

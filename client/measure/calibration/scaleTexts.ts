@@ -1,20 +1,21 @@
 // The texts that show a page's calibration: the known-length flow, the status line and the badge.
 import type { Calibration, MeasureEngine } from '../../core/engine/measure';
+import { uiText } from '../../core/i18n/i18n';
 
-export const CALIBRATION_NEEDED = '도면 위에서 알려진 길이의 선을 그어주세요';
-export const CALIBRATION_PROMPT = '실제 길이를 입력하세요';
-export const CALIBRATION_FAILED = '축척 설정 실패 — 다시 시도하세요';
-export const NO_SCALE_STATUS = '⚠ 축척 미설정';
-export const NO_SCALE_BADGE = '축척 미설정';
+export const calibrationNeeded = () => uiText('measure.calibrationNeeded');
+export const calibrationPrompt = () => uiText('measure.calibrationPrompt');
+export const calibrationFailed = () => uiText('measure.calibrationFailed');
+export const noScaleStatus = () => uiText('measure.noScaleStatus');
+export const noScaleBadge = () => uiText('measure.noScaleBadge');
 
 export function calibrationDone(engine: MeasureEngine, calibration: Calibration): string {
-  return `축척 설정 완료 (1mm = ${engine.formatFixed(calibration.pdfPointsPerMm, 3)}pt)`;
+  return uiText('measure.calibrationDone', { pt: engine.formatFixed(calibration.pdfPointsPerMm, 3) });
 }
 
 export function scaleStatus(engine: MeasureEngine, calibration: Calibration): string {
-  return `축척 ${engine.scaleLabel(calibration)} (${engine.formatFixed(calibration.pdfPointsPerMm, 3)} pt/mm)`;
+  return uiText('measure.scaleStatus', { label: engine.scaleLabel(calibration), pt: engine.formatFixed(calibration.pdfPointsPerMm, 3) });
 }
 
 export function scaleBadge(engine: MeasureEngine, calibration: Calibration): string {
-  return `축척 ${engine.scaleLabel(calibration)}`;
+  return uiText('measure.scaleBadge', { label: engine.scaleLabel(calibration) });
 }

@@ -1,15 +1,16 @@
 // The legend "범례": measured quantities summed per subject, in a draggable floating panel.
 import { useRef, useState } from 'react';
 import type { LegendEntry, MeasureEngine, TakeoffSubtotal } from '../../core/engine/measure';
+import { koreanText as k } from '../../core/i18n/i18n';
 
-export const LEGEND_EMPTY = '측정값이 없습니다. 면적·길이·카운트를 측정하면 범례에 집계됩니다.';
 const START = { x: 24, y: 96 };
 
 interface Props {
   engine: MeasureEngine;
   entries: readonly LegendEntry[];
   totals: TakeoffSubtotal;
-  areaUnit: '㎡' | '평';
+  /** "㎡" or "평". */
+  areaUnit: string;
   onClose(): void;
 }
 
@@ -19,7 +20,7 @@ export function legendLine(engine: MeasureEngine, e: LegendEntry, areaUnit: stri
   const parts: string[] = [];
   if (e.area > 0) parts.push(`${q(e.area)} ${areaUnit}` + (e.volume > 0 ? ` · ${q(e.volume)} ㎥` : ''));
   if (e.length > 0) parts.push(`${q(e.length)} m`);
-  if (e.count > 0) parts.push(`${engine.formatQuantity(e.count, true)} 개`);
+  if (e.count > 0) parts.push(k('unit.count', { n: engine.formatQuantity(e.count, true) }));
   return parts.join(' · ');
 }
 
@@ -28,7 +29,7 @@ export function LegendPanel({ engine, entries, totals, areaUnit, onClose }: Prop
   const drag = useRef<{ dx: number; dy: number } | null>(null);
   const volume = entries.reduce((sum, e) => sum + e.volume, 0);
   return (
-    <aside className="vd-legend" style={{ left: at.x, top: at.y }} aria-label="범례">
+    <aside className="vd-legend" style={{ left: at.x, top: at.y }} aria-label={k('legend.title')}>
       <header
         onPointerDown={(e) => {
           drag.current = { dx: e.clientX - at.x, dy: e.clientY - at.y };
@@ -37,14 +38,14 @@ export function LegendPanel({ engine, entries, totals, areaUnit, onClose }: Prop
         onPointerMove={(e) => drag.current && setAt({ x: e.clientX - drag.current.dx, y: e.clientY - drag.current.dy })}
         onPointerUp={() => (drag.current = null)}
       >
-        <strong>범례</strong>
-        <span>{entries.length}개 분류</span>
-        <button type="button" className="vd-icon" aria-label="범례 닫기" onPointerDown={(e) => e.stopPropagation()} onClick={onClose}>
+        <strong>{k('legend.title')}</strong>
+        <span>{k('legend.groups', { n: entries.length })}</span>
+        <button type="button" className="vd-icon" aria-label={k('legend.close')} onPointerDown={(e) => e.stopPropagation()} onClick={onClose}>
           ×
         </button>
       </header>
       {entries.length === 0 ? (
-        <p>{LEGEND_EMPTY}</p>
+        <p>{k('legend.empty')}</p>
       ) : (
         <>
           <ul>
@@ -58,11 +59,11 @@ export function LegendPanel({ engine, entries, totals, areaUnit, onClose }: Prop
             ))}
           </ul>
           <footer>
-            합계
+            {k('legend.total')}
             {totals.area > 0 && <span className="vd-chip">{engine.formatQuantity(totals.area, false)} {areaUnit}</span>}
             {volume > 0 && <span className="vd-chip">{engine.formatQuantity(volume, false)} ㎥</span>}
             {totals.length > 0 && <span className="vd-chip">{engine.formatQuantity(totals.length, false)} m</span>}
-            {totals.count > 0 && <span className="vd-chip">{engine.formatQuantity(totals.count, true)} 개</span>}
+            {totals.count > 0 && <span className="vd-chip">{k('unit.count', { n: engine.formatQuantity(totals.count, true) })}</span>}
             {totals.hasAmount && <span className="vd-chip">{engine.formatMoney(totals.amount)}</span>}
           </footer>
         </>

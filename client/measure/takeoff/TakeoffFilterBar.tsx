@@ -1,6 +1,7 @@
 // The filter bar of the take-off table: kind and source chips, selects, search and reset.
 import type { TakeoffRow } from '../../core/engine/measure';
 import { KIND_CHIPS, NO_FILTERS, SOURCE_CHIPS, authorsOf, filtersActive, layersOf, type TableFilters } from './tableFilters';
+import { koreanText as k } from '../../core/i18n/i18n';
 
 interface Props {
   filters: TableFilters;
@@ -28,7 +29,7 @@ function FilterSelect({ name, value, options, onChange }: {
 }) {
   return (
     <select aria-label={name} value={value ?? ''} onChange={(e) => onChange(e.target.value === '' ? null : e.target.value)}>
-      <option value="">{`${name} · 전체`}</option>
+      <option value="">{k('filter.all', { name })}</option>
       {options.map((o) => (
         <option key={o.value} value={o.value}>
           {o.label}
@@ -44,23 +45,23 @@ export function TakeoffFilterBar({ filters, scopeRows, statusLabels, reviewLabel
     <div className="vd-takeoff-filters">
       {KIND_CHIPS.map(({ kind, label }) => (
         <button key={kind} type="button" className="vd-chip" aria-pressed={filters.kinds.has(kind)} onClick={() => set({ kinds: toggled(filters.kinds, kind) })}>
-          {label}
+          {k(label)}
         </button>
       ))}
       {SOURCE_CHIPS.map(({ source, label }) => (
         <button key={source} type="button" className="vd-chip" aria-pressed={filters.sources.has(source)} onClick={() => set({ sources: toggled(filters.sources, source) })}>
-          {label}
+          {k(label)}
         </button>
       ))}
-      <FilterSelect name="상태" value={filters.status} options={statusLabels} onChange={(status) => set({ status })} />
+      <FilterSelect name={k('filter.status')} value={filters.status} options={statusLabels} onChange={(status) => set({ status })} />
       <FilterSelect
-        name="검토"
+        name={k('filter.review')}
         value={filters.review}
-        options={reviewLabels.map((r) => (r.value === 'none' ? { value: 'none', label: '검토 대기' } : r))}
+        options={reviewLabels.map((r) => (r.value === 'none' ? { value: 'none', label: k('filter.reviewNone') } : r))}
         onChange={(review) => set({ review })}
       />
-      <select aria-label="레이어" value={filters.layer ?? ''} onChange={(e) => set({ layer: e.target.value || null })}>
-        <option value="">전체 레이어</option>
+      <select aria-label={k('filter.layer')} value={filters.layer ?? ''} onChange={(e) => set({ layer: e.target.value || null })}>
+        <option value="">{k('filter.allLayers')}</option>
         {layersOf(scopeRows).map((layer) => (
           <option key={layer} value={layer}>
             {layer}
@@ -70,26 +71,26 @@ export function TakeoffFilterBar({ filters, scopeRows, statusLabels, reviewLabel
       {serverStored && (
         <>
           <FilterSelect
-            name="가시성"
+            name={k('filter.visibility')}
             value={filters.visibility}
             options={[
-              { value: 'mine', label: '내 비공개' },
-              { value: 'published', label: '게시' },
+              { value: 'mine', label: k('filter.mine') },
+              { value: 'published', label: k('filter.published') },
             ]}
             onChange={(visibility) => set({ visibility: visibility as TableFilters['visibility'] })}
           />
           <FilterSelect
-            name="작성자"
+            name={k('filter.author')}
             value={filters.author}
             options={authorsOf(scopeRows).map((id) => ({ value: id, label: authorName(id) }))}
             onChange={(author) => set({ author })}
           />
         </>
       )}
-      <input type="search" aria-label="내용 검색" placeholder="내용 검색…" value={filters.search} onChange={(e) => set({ search: e.target.value })} />
+      <input type="search" aria-label={k('filter.search')} placeholder={k('filter.searchPlaceholder')} value={filters.search} onChange={(e) => set({ search: e.target.value })} />
       {filtersActive(filters) && (
         <button type="button" className="vd-button" onClick={() => onChange(NO_FILTERS)}>
-          필터 초기화
+          {k('filter.reset')}
         </button>
       )}
     </div>

@@ -6,6 +6,8 @@ import type { MeasureEngine, TakeoffRow } from '../../core/engine/measure';
 import type { ReviewStatus } from '../../editor/annotations/annotation';
 import { MEASURE_PALETTE } from '../tools/palette';
 import { authorColor } from '../../sync/authorColors';
+import { koreanText as k } from '../../core/i18n/i18n';
+import { reviewStatusKey } from '../../editor/annotations/reviewText';
 
 export type EditableColumn = 'subject' | 'layer' | 'content' | 'unitPrice';
 
@@ -74,7 +76,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
     editing === column ? (
       <InlineField initial={initial} onCommit={(text) => actions.commitEdit(row, column, text)} onCancel={actions.cancelEdit} />
     ) : (
-      <span title="더블클릭하여 편집" onDoubleClick={() => actions.startEdit(row, column)}>
+      <span title={k('row.editHint')} onDoubleClick={() => actions.startEdit(row, column)}>
         {shown}
       </span>
     );
@@ -95,13 +97,13 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         <>
           <td className="vd-num" data-testid="takeoff-measure">
             {engine.formatQuantity(row.measureValue, row.measureKind === 'count')}
-            {row.uncalibrated && <span title="축척 미설정"> ⚠</span>}
-            {row.volume !== null && row.measureKind === 'area' && <small>체적 {engine.formatFixed(row.volume, 2)}㎥</small>}
-            {row.perimeter !== null && row.measureKind === 'area' && <small>둘레 {engine.formatFixed(row.perimeter, 2)}m</small>}
+            {row.uncalibrated && <span title={k('row.noScale')}> ⚠</span>}
+            {row.volume !== null && row.measureKind === 'area' && <small>{k('row.volume', { value: engine.formatFixed(row.volume, 2) })}</small>}
+            {row.perimeter !== null && row.measureKind === 'area' && <small>{k('row.perimeter', { value: engine.formatFixed(row.perimeter, 2) })}</small>}
           </td>
           <td>{row.unit}</td>
           <td className="vd-num">
-            {editable('unitPrice', row.unitPrice === null ? '+ 단가' : engine.formatMoney(row.unitPrice), row.unitPrice === null ? '' : String(row.unitPrice))}
+            {editable('unitPrice', row.unitPrice === null ? k('row.addPrice') : engine.formatMoney(row.unitPrice), row.unitPrice === null ? '' : String(row.unitPrice))}
           </td>
           <td className="vd-num">{engine.formatMoney(row.amount)}</td>
         </>
@@ -113,7 +115,7 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         </button>
       </td>
       <td className="vd-review-cell" onClick={(e) => e.stopPropagation()}>
-        <button type="button" className="vd-check" aria-pressed={checked} aria-label="검토 완료" onClick={() => actions.toggleReview(row)}>
+        <button type="button" className="vd-check" aria-pressed={checked} aria-label={k('row.reviewDone')} onClick={() => actions.toggleReview(row)}>
           ✓
         </button>
         <button
@@ -124,16 +126,16 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         >
           {row.reviewStatusLabel}
         </button>
-        <select aria-label="검토 상태" value={row.reviewStatus} onChange={(e) => actions.setReview(row, e.target.value as ReviewStatus)}>
+        <select aria-label={k('row.reviewStatus')} value={row.reviewStatus} onChange={(e) => actions.setReview(row, e.target.value as ReviewStatus)}>
           {[...reviewLooks.values()].map((look) => (
             <option key={look.value} value={look.value}>
-              {look.label}
+              {k(reviewStatusKey(look.value))}
             </option>
           ))}
         </select>
       </td>
       <td onClick={(e) => e.stopPropagation()}>
-        <select aria-label="색" value={row.color} style={{ color: row.color }} onChange={(e) => actions.setColour(row, e.target.value)}>
+        <select aria-label={k('row.colour')} value={row.color} style={{ color: row.color }} onChange={(e) => actions.setColour(row, e.target.value)}>
           {!MEASURE_PALETTE.some((p) => p.stroke === row.color) && <option value={row.color}>●</option>}
           {MEASURE_PALETTE.map((entry) => (
             <option key={entry.id} value={entry.stroke}>
@@ -145,22 +147,22 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
       {serverStored && (
         <>
           <td>
-            <span className="vd-dot" style={{ background: authorColor(row.author) }} /> {row.author ? authorName(row.author) : '나'}
+            <span className="vd-dot" style={{ background: authorColor(row.author) }} /> {row.author ? authorName(row.author) : k('row.me')}
           </td>
           <td onClick={(e) => e.stopPropagation()}>
             {row.visibility === 'published' ? (
-              <button type="button" className="vd-pill" aria-pressed title="게시 회수" disabled={!actions.publish} onClick={() => actions.publish?.(row, false)}>
-                게시
+              <button type="button" className="vd-pill" aria-pressed title={k('row.unpublish')} disabled={!actions.publish} onClick={() => actions.publish?.(row, false)}>
+                {k('row.publish')}
               </button>
             ) : actions.publish ? (
-              <button type="button" className="vd-pill" title="게시" onClick={() => actions.publish?.(row, true)}>
-                게시
+              <button type="button" className="vd-pill" title={k('row.publish')} onClick={() => actions.publish?.(row, true)}>
+                {k('row.publish')}
               </button>
             ) : (
-              <span className="vd-role-badge">비공개</span>
+              <span className="vd-role-badge">{k('row.private')}</span>
             )}
             {deleteTitle && (
-              <button type="button" className="vd-icon" aria-label="삭제" title={deleteTitle} onClick={() => actions.remove(row)}>
+              <button type="button" className="vd-icon" aria-label={k('row.delete')} title={deleteTitle} onClick={() => actions.remove(row)}>
                 🗑
               </button>
             )}

@@ -3,7 +3,7 @@
 import { Fragment, useMemo, useState } from 'react';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { MeasureEngine, TakeoffRow, TakeoffSubtotal, TakeoffTable } from '../../core/engine/measure';
-import { ANNOTATION_STATUSES, type AnnotationStatus, type ReviewStatus } from '../../editor/annotations/annotation';
+import { ANNOTATION_STATUSES, type ReviewStatus } from '../../editor/annotations/annotation';
 import type { MeasureState } from '../useMeasure';
 import { editTargets, nextReview, toggledReview } from './takeoffEdits';
 import type { MarkupListActions } from '../../sync/useMarkupSync';
@@ -11,13 +11,11 @@ import { TakeoffFilterBar } from './TakeoffFilterBar';
 import { TakeoffRowView, type EditableColumn, type RowActions } from './TakeoffRowView';
 import { NO_FILTERS, filterRows, type TableFilters } from './tableFilters';
 import { DEFAULT_SORT, nextSort, sortRows, type SortColumn, type SortState } from './tableSort';
+import { koreanText as k } from '../../core/i18n/i18n';
+import { reviewStatusKey } from '../../editor/annotations/reviewText';
+import type { TextKey } from '../../core/i18n/ko';
 
 export type TakeoffScope = 'sheet' | 'all';
-
-export const EMPTY_SCOPE = '마크업이 없습니다. 측정·사각형·텍스트 도구로 도면에 마크업을 추가하세요.';
-export const EMPTY_FILTERED = '필터 조건에 맞는 마크업이 없습니다.';
-const STATUS_LABEL: Record<AnnotationStatus, string> = { active: '활성', pending: '검토중', accepted: '승인', edited: '수정됨', rejected: '반려' };
-const STATUS_LABELS = ANNOTATION_STATUSES.map((value) => ({ value, label: STATUS_LABEL[value] }));
 
 interface Props {
   measure: MeasureState;
@@ -37,27 +35,29 @@ interface Props {
   markupActions?: MarkupListActions | null;
 }
 
-const HEADERS: readonly { label: string; sort: SortColumn | null; takeoff?: boolean }[] = [
+const HEADERS: readonly { label: TextKey | '#'; sort: SortColumn | null; takeoff?: boolean }[] = [
   { label: '#', sort: 'index' },
-  { label: '분류 항목', sort: 'subject' },
-  { label: '종류', sort: 'kind' },
-  { label: '레이어', sort: 'layer' },
-  { label: '페이지', sort: 'page' },
-  { label: '내용', sort: 'content' },
-  { label: '측정값', sort: 'measure', takeoff: true },
-  { label: '단위', sort: 'unit', takeoff: true },
-  { label: '단가', sort: null, takeoff: true },
-  { label: '금액', sort: 'amount', takeoff: true },
-  { label: '분류(소스)', sort: 'source' },
-  { label: '상태', sort: 'status' },
-  { label: '검토', sort: 'review' },
-  { label: '색', sort: null },
+  { label: 'col.subject', sort: 'subject' },
+  { label: 'col.kind', sort: 'kind' },
+  { label: 'col.layer', sort: 'layer' },
+  { label: 'col.page', sort: 'page' },
+  { label: 'col.content', sort: 'content' },
+  { label: 'col.measure', sort: 'measure', takeoff: true },
+  { label: 'col.unit', sort: 'unit', takeoff: true },
+  { label: 'col.unitPrice', sort: null, takeoff: true },
+  { label: 'col.amount', sort: 'amount', takeoff: true },
+  { label: 'col.source', sort: 'source' },
+  { label: 'col.status', sort: 'status' },
+  { label: 'col.review', sort: 'review' },
+  { label: 'col.colour', sort: null },
 ];
+
+const headerText = (label: TextKey | '#') => (label === '#' ? label : k(label));
 
 function subtotalText(engine: MeasureEngine, s: TakeoffSubtotal, areaUnit: string): string {
   if (s.area !== 0) return `${engine.formatQuantity(s.area, false)} ${areaUnit}`;
   if (s.length !== 0) return `${engine.formatQuantity(s.length, false)} m`;
-  if (s.count !== 0) return `${engine.formatQuantity(s.count, true)} 개`;
+  if (s.count !== 0) return k('unit.count', { n: engine.formatQuantity(s.count, true) });
   return '—';
 }
 
@@ -69,7 +69,7 @@ export function TakeoffTableView(props: Props) {
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   const [editing, setEditing] = useState<{ id: string; column: EditableColumn } | null>(null);
   const takeoffMode = measure.mode === 'takeoff';
-  const areaUnit = measure.areaUnit === 'pyeong' ? '평' : '㎡';
+  const areaUnit = measure.areaUnit === 'pyeong' ? k('unit.pyeong') : '㎡';
 
   const shown = useMemo(() => sortRows(filterRows(table.rows, filters, props.me), sort), [table, filters, sort, props.me]);
   const summary = useMemo(() => table.summary(shown), [table, shown]);
@@ -98,8 +98,8 @@ export function TakeoffTableView(props: Props) {
     publish: publishing ? (row, flag) => publishing(editTargets(row.id, selection), flag) : null,
     deleteTitle: (row) => {
       if (!markupActions?.remove) return null;
-      if (!row.author || row.author === markupActions.me) return '이 마크업 삭제';
-      return markupActions.isOwner ? '오너 권한으로 삭제' : null;
+      if (!row.author || row.author === markupActions.me) return k('takeoff.deleteOwn');
+      return markupActions.isOwner ? k('takeoff.deleteAsOwner') : null;
     },
     remove: (row) => markupActions?.remove?.([row.id]),
     setColour: (row, colour) => edits.setColour(editTargets(row.id, selection), colour),
@@ -131,32 +131,32 @@ export function TakeoffTableView(props: Props) {
   );
 
   return (
-    <section className={`vd-takeoff vd-takeoff-${measure.dock}`} aria-label="마크업 목록">
+    <section className={`vd-takeoff vd-takeoff-${measure.dock}`} aria-label={k('takeoff.title')}>
       <header className="vd-takeoff-head">
-        <strong>{measure.dock === 'right' ? '마크업 목록 (검토)' : '마크업 목록'}</strong>
+        <strong>{k(measure.dock === 'right' ? 'takeoff.titleReview' : 'takeoff.title')}</strong>
         <span data-testid="takeoff-count">
-          {shown.length} / {table.rows.length}개 표시
+          {k('takeoff.shown', { shown: shown.length, total: table.rows.length })}
         </span>
-        <span className="vd-segment" role="group" aria-label="범위">
-          <button type="button" aria-pressed={props.scope === 'sheet'} onClick={() => props.onScope('sheet')}>현재 시트</button>
-          <button type="button" aria-pressed={props.scope === 'all'} onClick={() => props.onScope('all')}>전체</button>
+        <span className="vd-segment" role="group" aria-label={k('takeoff.scope')}>
+          <button type="button" aria-pressed={props.scope === 'sheet'} onClick={() => props.onScope('sheet')}>{k('takeoff.scopeSheet')}</button>
+          <button type="button" aria-pressed={props.scope === 'all'} onClick={() => props.onScope('all')}>{k('takeoff.scopeAll')}</button>
         </span>
         {measure.dock === 'bottom' && (
-          <span className="vd-segment" role="group" aria-label="표시 방식">
-            <button type="button" aria-pressed={!takeoffMode} title="검토 — 측정·단가 열을 숨기고 마크업 검토에 집중" onClick={() => measure.setMode('review')}>검토</button>
-            <button type="button" aria-pressed={takeoffMode} title="물량산출 — 측정값·단위·단가·금액과 합계를 함께 표시" onClick={() => measure.setMode('takeoff')}>물량산출</button>
+          <span className="vd-segment" role="group" aria-label={k('takeoff.mode')}>
+            <button type="button" aria-pressed={!takeoffMode} title={k('takeoff.modeReviewTip')} onClick={() => measure.setMode('review')}>{k('takeoff.modeReview')}</button>
+            <button type="button" aria-pressed={takeoffMode} title={k('takeoff.modeTakeoffTip')} onClick={() => measure.setMode('takeoff')}>{k('takeoff.modeTakeoff')}</button>
           </span>
         )}
-        <span className="vd-segment" role="group" aria-label="위치">
-          <button type="button" aria-pressed={measure.dock === 'bottom'} title="하단에 넓게 — 적산 표 보기 좋음" onClick={() => measure.setDock('bottom')}>하단</button>
-          <button type="button" aria-pressed={measure.dock === 'right'} title="오른쪽에 세로로 — 도면을 넓게 쓰며 검토" onClick={() => measure.setDock('right')}>오른쪽</button>
+        <span className="vd-segment" role="group" aria-label={k('takeoff.dock')}>
+          <button type="button" aria-pressed={measure.dock === 'bottom'} title={k('takeoff.dockBottomTip')} onClick={() => measure.setDock('bottom')}>{k('takeoff.dockBottom')}</button>
+          <button type="button" aria-pressed={measure.dock === 'right'} title={k('takeoff.dockRightTip')} onClick={() => measure.setDock('right')}>{k('takeoff.dockRight')}</button>
         </span>
-        <span className="vd-segment" role="group" aria-label="면적 단위">
+        <span className="vd-segment" role="group" aria-label={k('takeoff.areaUnit')}>
           <button type="button" aria-pressed={measure.areaUnit === 'sqm'} onClick={() => measure.setAreaUnit('sqm')}>㎡</button>
-          <button type="button" aria-pressed={measure.areaUnit === 'pyeong'} onClick={() => measure.setAreaUnit('pyeong')}>평</button>
+          <button type="button" aria-pressed={measure.areaUnit === 'pyeong'} onClick={() => measure.setAreaUnit('pyeong')}>{k('unit.pyeong')}</button>
         </span>
-        <button type="button" className="vd-button" aria-pressed={grouped} title="분류 항목별 그룹" onClick={() => setGrouped((g) => !g)}>
-          {grouped ? '목록 보기' : '그룹 보기'}
+        <button type="button" className="vd-button" aria-pressed={grouped} title={k('takeoff.groupTip')} onClick={() => setGrouped((g) => !g)}>
+          {k(grouped ? 'takeoff.listView' : 'takeoff.groupView')}
         </button>
         {grouped && summary.groups.length > 0 && (
           <button
@@ -164,58 +164,58 @@ export function TakeoffTableView(props: Props) {
             className="vd-chip"
             onClick={() => setCollapsed(collapsed.size > 0 ? new Set() : new Set(summary.groups.map((g) => g.subject)))}
           >
-            {summary.groups.length}개 분류 · {collapsed.size > 0 ? '모두 펼치기' : '모두 접기'}
+            {k('takeoff.groups', { n: summary.groups.length, action: k(collapsed.size > 0 ? 'takeoff.expandAll' : 'takeoff.collapseAll') })}
           </button>
         )}
         <button type="button" className="vd-button" disabled={shown.length === 0} onClick={() => props.onCsv(shown, grouped)}>
-          CSV 내보내기
+          {k('takeoff.csv')}
         </button>
-        <button type="button" className="vd-icon" aria-label="마크업 목록 닫기" onClick={props.onClose}>×</button>
+        <button type="button" className="vd-icon" aria-label={k('takeoff.close')} onClick={props.onClose}>×</button>
       </header>
       <TakeoffFilterBar
         filters={filters}
         scopeRows={table.rows}
-        statusLabels={STATUS_LABELS}
-        reviewLabels={[...reviewLooks.values()]}
+        statusLabels={ANNOTATION_STATUSES.map((value) => ({ value, label: k(`status.${value}`) }))}
+        reviewLabels={[...reviewLooks.values()].map((look) => ({ value: look.value, label: k(reviewStatusKey(look.value)) }))}
         serverStored={serverStored}
         authorName={props.authorName}
         onChange={setFilters}
       />
       <div className="vd-takeoff-review">
         {reviewCounts.length === 0
-          ? <span>검토 대기</span>
+          ? <span>{k('takeoff.reviewNone')}</span>
           : reviewCounts.map(({ look, count }) => (
               <span key={look.value} className="vd-pill" style={{ color: look.color ?? undefined }}>
-                {look.label} {count}
+                {k(reviewStatusKey(look.value))} {count}
               </span>
             ))}
-        <button type="button" className="vd-button" onClick={() => bulk('approved')}>선택 승인{suffix}</button>
-        <button type="button" className="vd-button" onClick={() => bulk('rejected')}>선택 반려{suffix}</button>
+        <button type="button" className="vd-button" onClick={() => bulk('approved')}>{k('takeoff.approveSelected', { suffix })}</button>
+        <button type="button" className="vd-button" onClick={() => bulk('rejected')}>{k('takeoff.rejectSelected', { suffix })}</button>
         {publishing && (
           <>
-            <button type="button" className="vd-button" onClick={() => publishing(targets(), true)}>선택 게시{suffix}</button>
-            <button type="button" className="vd-button" onClick={() => publishing(targets(), false)}>선택 회수{suffix}</button>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), true)}>{k('takeoff.publishSelected', { suffix })}</button>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), false)}>{k('takeoff.unpublishSelected', { suffix })}</button>
           </>
         )}
       </div>
       <div className="vd-takeoff-scroll">
         {table.rows.length === 0 ? (
-          <p className="vd-takeoff-empty">{EMPTY_SCOPE}</p>
+          <p className="vd-takeoff-empty">{k('takeoff.emptyScope')}</p>
         ) : shown.length === 0 ? (
-          <p className="vd-takeoff-empty">{EMPTY_FILTERED}</p>
+          <p className="vd-takeoff-empty">{k('takeoff.emptyFiltered')}</p>
         ) : (
           <table className="vd-takeoff-table">
             <thead>
               <tr>
                 {visibleHeaders.map((h) => (
                   <th key={h.label} aria-sort={sort.column === h.sort ? (sort.direction === 1 ? 'ascending' : 'descending') : undefined}>
-                    {h.sort ? <button type="button" onClick={() => setSort(nextSort(sort, h.sort!))}>{h.label}</button> : h.label}
+                    {h.sort ? <button type="button" onClick={() => setSort(nextSort(sort, h.sort!))}>{headerText(h.label)}</button> : headerText(h.label)}
                   </th>
                 ))}
                 {serverStored && (
                   <>
-                    <th>작성자</th>
-                    <th>가시성</th>
+                    <th>{k('col.author')}</th>
+                    <th>{k('col.visibility')}</th>
                   </>
                 )}
               </tr>
@@ -244,7 +244,7 @@ export function TakeoffTableView(props: Props) {
                             <strong>{group.subject}</strong> ({group.rows.length})
                             {s.area !== 0 && <span className="vd-chip">{engine.formatQuantity(s.area, false)} {areaUnit}</span>}
                             {s.length !== 0 && <span className="vd-chip">{engine.formatQuantity(s.length, false)} m</span>}
-                            {s.count !== 0 && <span className="vd-chip">{engine.formatQuantity(s.count, true)} 개</span>}
+                            {s.count !== 0 && <span className="vd-chip">{k('unit.count', { n: engine.formatQuantity(s.count, true) })}</span>}
                             {s.hasAmount && <span className="vd-chip">{engine.formatMoney(s.amount)}</span>}
                           </td>
                         </tr>
@@ -252,7 +252,7 @@ export function TakeoffTableView(props: Props) {
                         {!closed && (
                           <tr className="vd-takeoff-subtotal">
                             <td colSpan={columns}>
-                              소계 {subtotalText(engine, s, areaUnit)}
+                              {k('takeoff.subtotal', { value: subtotalText(engine, s, areaUnit) })}
                               {s.hasAmount && ` · ${engine.formatMoney(s.amount)}`}
                             </td>
                           </tr>
@@ -267,10 +267,10 @@ export function TakeoffTableView(props: Props) {
       </div>
       {takeoffMode && (
         <footer className="vd-takeoff-foot" data-testid="takeoff-totals">
-          <span>총 면적 {engine.formatQuantity(summary.totals.area, false)} {areaUnit}</span>
-          <span>총 길이 {engine.formatQuantity(summary.totals.length, false)} m</span>
-          <span>카운트 합계 {engine.formatQuantity(summary.totals.count, true)} 개</span>
-          <span>총 금액 {engine.formatMoney(summary.totals.hasAmount ? summary.totals.amount : null)}</span>
+          <span>{k('takeoff.totalArea', { value: engine.formatQuantity(summary.totals.area, false), unit: areaUnit })}</span>
+          <span>{k('takeoff.totalLength', { value: engine.formatQuantity(summary.totals.length, false) })}</span>
+          <span>{k('takeoff.totalCount', { value: engine.formatQuantity(summary.totals.count, true) })}</span>
+          <span>{k('takeoff.totalAmount', { value: engine.formatMoney(summary.totals.hasAmount ? summary.totals.amount : null) })}</span>
         </footer>
       )}
     </section>

@@ -1,23 +1,24 @@
 // The take-off table's filters: all combined, each off by default.
 import type { SourceClass } from '../../core/engine/annotations';
 import type { RowKind, TakeoffRow } from '../../core/engine/measure';
+import type { TextKey } from '../../core/i18n/ko';
 
 /** The kind chips, in their order. */
-export const KIND_CHIPS: readonly { kind: RowKind; label: string }[] = [
-  { kind: 'rect', label: '사각형' },
-  { kind: 'area', label: '측정-면적' },
-  { kind: 'length', label: '측정-길이' },
-  { kind: 'count', label: '카운트' },
-  { kind: 'dimension', label: '치수' },
-  { kind: 'text', label: '텍스트' },
-  { kind: 'ai', label: 'AI제안' },
-  { kind: 'symbol', label: '심볼' },
+export const KIND_CHIPS: readonly { kind: RowKind; label: TextKey }[] = [
+  { kind: 'rect', label: 'kind.rect' },
+  { kind: 'area', label: 'kind.area' },
+  { kind: 'length', label: 'kind.length' },
+  { kind: 'count', label: 'kind.count' },
+  { kind: 'dimension', label: 'kind.dimension' },
+  { kind: 'text', label: 'kind.text' },
+  { kind: 'ai', label: 'kind.ai' },
+  { kind: 'symbol', label: 'kind.symbol' },
 ];
 
-export const SOURCE_CHIPS: readonly { source: SourceClass; label: string }[] = [
-  { source: 'user', label: '사용자' },
-  { source: 'ai', label: 'AI' },
-  { source: 'collab', label: '협업' },
+export const SOURCE_CHIPS: readonly { source: SourceClass; label: TextKey }[] = [
+  { source: 'user', label: 'source.user' },
+  { source: 'ai', label: 'source.ai' },
+  { source: 'collab', label: 'source.collab' },
 ];
 
 export interface TableFilters {

@@ -1,12 +1,14 @@
 // "측정 물량": the area measurements with their volumes; the selected one takes a slab thickness.
 import type { MeasureEngine, TakeoffRow } from '../../core/engine/measure';
 import { MEASURE_PALETTE } from '../tools/palette';
+import { koreanText as k } from '../../core/i18n/i18n';
 
 interface Props {
   engine: MeasureEngine;
   /** Take-off rows of kind "area", in the editor's order. */
   rows: readonly TakeoffRow[];
-  areaUnit: '㎡' | '평';
+  /** "㎡" or "평". */
+  areaUnit: string;
   selection: ReadonlySet<string>;
   onSelect(row: TakeoffRow): void;
   onColour(row: TakeoffRow, colour: string): void;
@@ -18,13 +20,13 @@ export function ThicknessPanel({ engine, rows, areaUnit, selection, onSelect, on
   const totalArea = rows.reduce((sum, r) => sum + (r.measureValue ?? 0), 0);
   const totalVolume = rows.reduce((sum, r) => sum + (r.volume ?? 0), 0);
   return (
-    <aside className="vd-thickness" aria-label="측정 물량">
-      <strong>측정 물량</strong>
+    <aside className="vd-thickness" aria-label={k('thickness.title')}>
+      <strong>{k('thickness.title')}</strong>
       <ul>
         {rows.map((row) => (
           <li key={row.id} aria-selected={selection.has(row.id)} onClick={() => onSelect(row)}>
             <select
-              aria-label="색"
+              aria-label={k('row.colour')}
               className="vd-swatch-select"
               value={row.color}
               style={{ background: row.color }}
@@ -46,7 +48,7 @@ export function ThicknessPanel({ engine, rows, areaUnit, selection, onSelect, on
             <span className="vd-num">{row.volume === null ? '—' : q(row.volume)}</span>
             {selection.has(row.id) && (
               <label onClick={(e) => e.stopPropagation()}>
-                두께
+                {k('thickness.thickness')}
                 <input
                   type="number"
                   min={0}
@@ -61,8 +63,8 @@ export function ThicknessPanel({ engine, rows, areaUnit, selection, onSelect, on
         ))}
       </ul>
       <footer>
-        <span>총 면적 {q(totalArea)} {areaUnit}</span>
-        <span>총 체적 {q(totalVolume)} ㎥</span>
+        <span>{k('thickness.totalArea', { value: q(totalArea), unit: areaUnit })}</span>
+        <span>{k('thickness.totalVolume', { value: q(totalVolume) })}</span>
       </footer>
     </aside>
   );

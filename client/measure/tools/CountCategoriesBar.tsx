@@ -5,6 +5,7 @@ import type { Annotation } from '../../editor/annotations/annotation';
 import { addCategory, setCategoryColour, type CountCategories } from './countCategories';
 import { markersOf } from './measurementRecords';
 import { MEASURE_PALETTE, paletteById } from './palette';
+import { koreanText as k } from '../../core/i18n/i18n';
 
 interface Props {
   categories: CountCategories;
@@ -19,8 +20,8 @@ export function CountCategoriesBar({ categories, annotations, onChange }: Props)
     onChange(addCategory(categories, value));
   };
   return (
-    <div className="vd-measure-bar" role="toolbar" aria-label="카운트 분류">
-      <strong>카운트</strong>
+    <div className="vd-measure-bar" role="toolbar" aria-label={k('count.bar')}>
+      <strong>{k('count.title')}</strong>
       {categories.list.map((category) => {
         const active = category.name === categories.active;
         const colour = paletteById(category.colorId).stroke;
@@ -37,7 +38,7 @@ export function CountCategoriesBar({ categories, annotations, onChange }: Props)
             </button>
             {active && (
               <select
-                aria-label={`${category.name} 색`}
+                aria-label={k('count.colour', { name: category.name })}
                 value={colour}
                 onChange={(e) => onChange(setCategoryColour(categories, category.name, e.target.value))}
               >
@@ -54,8 +55,8 @@ export function CountCategoriesBar({ categories, annotations, onChange }: Props)
       {adding ? (
         <input
           autoFocus
-          aria-label="새 카운트 분류"
-          placeholder="분류명"
+          aria-label={k('count.newCategory')}
+          placeholder={k('count.namePlaceholder')}
           onKeyDown={(e) => {
             if (e.key === 'Enter') commit(e.currentTarget.value);
             if (e.key === 'Escape') {
@@ -66,7 +67,7 @@ export function CountCategoriesBar({ categories, annotations, onChange }: Props)
           onBlur={(e) => adding && commit(e.currentTarget.value)}
         />
       ) : (
-        <button type="button" className="vd-chip" aria-label="분류 추가" onClick={() => setAdding(true)}>
+        <button type="button" className="vd-chip" aria-label={k('count.add')} onClick={() => setAdding(true)}>
           +
         </button>
       )}

@@ -1,5 +1,6 @@
 // The automatic fill's bar: what it does and the edge sensitivity slider.
 import { FILL_THRESHOLD_MAX, FILL_THRESHOLD_MIN } from './dynamicFillTool';
+import { useT } from '../../core/i18n/i18n';
 
 interface Props {
   threshold: number;
@@ -7,12 +8,13 @@ interface Props {
 }
 
 export function DynamicFillBar({ threshold, onThreshold }: Props) {
+  const t = useT();
   return (
-    <div className="vd-measure-bar" role="toolbar" aria-label="자동 채우기">
-      <strong>자동 채우기</strong>
-      <span>닫힌 영역 안쪽을 클릭하면 경계까지 자동으로 면적을 산출합니다</span>
+    <div className="vd-measure-bar" role="toolbar" aria-label={t('measure.dynamicFill')}>
+      <strong>{t('measure.dynamicFill')}</strong>
+      <span>{t('measure.dynamicFillHint')}</span>
       <label>
-        경계 감도
+        {t('measure.fillSensitivity')}
         <input
           type="range"
           min={FILL_THRESHOLD_MIN}

@@ -6,6 +6,7 @@ import { screenPoint } from '../../editor/tools/toolInput';
 import { DEFAULT_COUNT_NAME, countAnnotation, markersOf } from './measurementRecords';
 import type { MeasureToolHost } from './measureToolHost';
 import { paletteById } from './palette';
+import { uiText } from '../../core/i18n/i18n';
 
 export class CountTool implements CanvasTool {
   readonly name = 'measure-count';
@@ -38,7 +39,7 @@ export class CountTool implements CanvasTool {
   onDrawOverlay(ctx: CanvasRenderingContext2D, _vp: unknown, context: ToolContext): void {
     if (!this.hover) return;
     const { name, colour } = this.category();
-    const text = `${name} · ${markersOf(context.getAnnotations(), name)}개`;
+    const text = uiText('measure.countStatus', { name, n: markersOf(context.getAnnotations(), name) });
     ctx.save();
     ctx.font = '600 12px system-ui, sans-serif';
     const width = ctx.measureText(text).width + 30;

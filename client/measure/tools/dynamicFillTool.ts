@@ -8,17 +8,19 @@ import { screenPoint } from '../../editor/tools/toolInput';
 import { DEFAULT_THICKNESS_M, areaAnnotation } from './measurementRecords';
 import type { MeasureToolHost } from './measureToolHost';
 import { areaColour } from './palette';
+import { uiText } from '../../core/i18n/i18n';
+import type { TextKey } from '../../core/i18n/ko';
 
 export const FILL_THRESHOLD_MIN = 40;
 export const FILL_THRESHOLD_MAX = 220;
 
-export const FILL_MESSAGES: Record<Exclude<FillStatus, 'filled'>, string> = {
-  noImage: '페이지 이미지를 아직 불러오지 못했어요 — 잠시 후 다시 시도하세요',
-  seedOutside: '도면 안쪽을 클릭하세요',
-  seedOnBoundary: '경계선 위를 클릭했어요 — 영역 안쪽을 클릭하세요',
-  openRegion: '닫힌 영역을 찾지 못했어요 — 경계가 열려 있는지 확인하세요',
-  regionTooLarge: '영역이 너무 커요 — 확대하거나 경계 감도를 높여 더 작은 영역을 클릭하세요',
-  regionTooSmall: '영역이 너무 작아요 — 더 넓은 영역 안쪽을 클릭하세요',
+export const FILL_MESSAGES: Record<Exclude<FillStatus, 'filled'>, TextKey> = {
+  noImage: 'measure.fillNoImage',
+  seedOutside: 'measure.fillSeedOutside',
+  seedOnBoundary: 'measure.fillSeedOnBoundary',
+  openRegion: 'measure.fillOpenRegion',
+  regionTooLarge: 'measure.fillTooLarge',
+  regionTooSmall: 'measure.fillTooSmall',
 };
 
 /** The tool keeps the threshold inside 1…254 whatever the slider sends. */
@@ -53,7 +55,7 @@ export class DynamicFillTool implements CanvasTool {
     const image = context.getPageImageData();
     const scale = context.pageRenderScale;
     if (!image || !(scale > 0)) {
-      context.onStatusHint(FILL_MESSAGES.noImage);
+      context.onStatusHint(uiText(FILL_MESSAGES.noImage));
       return;
     }
     const seed = context.screenToPdf(screenPoint(event, context.canvas));
@@ -68,17 +70,17 @@ export class DynamicFillTool implements CanvasTool {
     } catch (error) {
       // An oversized bitmap or an engine out of memory: the click measures nothing.
       diagnostics().error('measure', 'automatic fill failed', { error: error instanceof Error ? error.message : String(error) });
-      context.onStatusHint(`자동 채우기 실패: ${error instanceof Error ? error.message : String(error)}`);
+      context.onStatusHint(uiText('measure.fillFailed', { error: error instanceof Error ? error.message : String(error) }));
       return;
     }
     if (result.status !== 'filled') {
-      context.onStatusHint(FILL_MESSAGES[result.status]);
+      context.onStatusHint(uiText(FILL_MESSAGES[result.status]));
       return;
     }
     const area = engine.measureArea(result.polygon, calibration, 'sqm', DEFAULT_THICKNESS_M);
     if (!area) return;
     context.onAnnotationAdd(areaAnnotation(result.polygon, area, areaColour(context.getAnnotations())));
-    context.onStatusHint(`영역 자동 산출 완료 — ${area.displayValue}`);
+    context.onStatusHint(uiText('measure.fillDone', { value: area.displayValue }));
   }
 
   onPointerMove(event: PointerEvent, context: ToolContext): void {

@@ -9,6 +9,7 @@ import { CountTool } from './countTool';
 import { DynamicFillTool, FILL_MESSAGES, clampThreshold } from './dynamicFillTool';
 import { LengthTool } from './lengthTool';
 import type { CalibrationRequest, CountCategory, MeasureToolHost } from './measureToolHost';
+import { translate } from '../../core/i18n/i18n';
 
 let engine: MeasureEngine;
 beforeAll(async () => {
@@ -243,7 +244,7 @@ describe('dynamic fill tool', () => {
     const tool = new DynamicFillTool(fakeHost(at(1)));
     click(tool, context, x, y);
     expect(context.added).toHaveLength(0);
-    expect(hints).toEqual([message]);
+    expect(hints).toEqual([translate('ko', message)]);
     tool.reset();
   });
 

@@ -76,7 +76,7 @@ std::string_view lifecycle_status_label(std::string_view status) noexcept;
 
 struct ReviewStatusInfo {
   std::string_view value;
-  std::string_view label;
+  std::string_view label;  // Korean; written into take-off rows and their CSV, a file format
   std::string_view color;  // empty for "none"
   double fill_alpha;
   std::string_view theme_variable;  // empty for "none"

@@ -70,9 +70,15 @@ std::string scale_label(double pdf_points_per_mm);
 // text holds no ratio or its number is not positive. Ties go to the key listed first.
 std::optional<std::string_view> parse_detected_scale(std::string_view text);
 
-// The sheet list's scale cell: distinct labels of the page calibrations (in the given order, "—"
-// dropped): none → "미설정", one → that label, several → "<first> 외".
-std::string sheet_scale_summary(std::span<const Calibration> page_calibrations);
+// What the sheet list's scale cell shows, as data: the first of the distinct labels of the page
+// calibrations (in the given order, "—" dropped) and how many distinct labels there are. The
+// client words it in the interface language (none → "미설정", one → the label, several →
+// "<first> 외"). Never fails; safe from any thread.
+struct SheetScaleSummary {
+  std::string first_label;  // empty when there is none
+  std::size_t distinct = 0;
+};
+SheetScaleSummary sheet_scale_summary(std::span<const Calibration> page_calibrations);
 
 // Calibrations of an editor view by page key "<fileId>:<pageIndex>" (legacy "page-<n>" for "f0").
 using CalibrationMap = std::map<std::string, Calibration, std::less<>>;

@@ -38,9 +38,13 @@ let serial = 0;
 const unique = (prefix: string) => `${prefix}-${Date.now().toString(36)}-${(serial += 1)}`;
 
 beforeAll(async () => {
-  const [owner, editor, reviewer, viewer, nonMember] = await Promise.all(
-    ['Owner', 'Editor', 'Reviewer', 'Viewer', 'Outsider'].map((name) => backend.user(name)),
-  );
+  const [owner, editor, reviewer, viewer, nonMember] = await Promise.all([
+    backend.user('Owner'),
+    backend.user('Editor'),
+    backend.user('Reviewer'),
+    backend.user('Viewer'),
+    backend.user('Outsider'),
+  ]);
   [author, spare] = await Promise.all([backend.user('Author'), backend.user('Spare')]);
   project = await projectWith(owner, [
     [editor, 'editor'],

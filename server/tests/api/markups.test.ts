@@ -128,12 +128,12 @@ describe('markup rows', () => {
     expect(await rpc(editor.client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['p1'], p_publish: true })).toBe(1);
     const { data: published } = await reviewer.client.from('markups').select('id, visibility, published_by, payload').eq('sheet_id', sheet);
     expect(published).toHaveLength(1);
-    expect(published![0]).toMatchObject({ visibility: 'published', published_by: editor.id });
-    expect(published![0].payload.published_by).toBeUndefined();
+    expect(published![0]!).toMatchObject({ visibility: 'published', published_by: editor.id });
+    expect(published![0]!.payload.published_by).toBeUndefined();
 
-    expect(await rpc(reviewer.client, 'set_markup_review', { p_ids: [published![0].id], p_status: 'approved' })).toBe(1);
+    expect(await rpc(reviewer.client, 'set_markup_review', { p_ids: [published![0]!.id], p_status: 'approved' })).toBe(1);
     expect(await sheetCounts(owner.client, sheet)).toEqual({ markup_count: 2, review_status_counts: { approved: 1 } });
-    const badStatus = await reviewer.client.rpc('set_markup_review', { p_ids: [published![0].id], p_status: 'bogus' });
+    const badStatus = await reviewer.client.rpc('set_markup_review', { p_ids: [published![0]!.id], p_status: 'bogus' });
     expect(badStatus.error?.code).toBe('P0001');
   });
 

@@ -34,7 +34,7 @@ describe.skipIf(!onPostgres)('a database from before owners always had a member 
     const sql = (text: string) => execFileSync('psql', [url, '-v', 'ON_ERROR_STOP=1', '-Atqc', text]).toString().trim();
 
     const first = await startServer({ args: ['--database', url] });
-    const keys = JSON.parse(readFileSync(join(first.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
+    const keys = JSON.parse(readFileSync(join(first.dataDir, 'keys.json'), 'utf8')) as { publishable_key: string };
     const owner = createClient(first.url, keys.publishable_key, clientOptions);
     const { data: signedUp } = await owner.auth.signUp({ email: `o${randomUUID().slice(0, 8)}@example.com`, password: 'correct horse 1' });
     const { data: project } = await owner.from('projects').insert({ name: 'Old' }).select('id').single();

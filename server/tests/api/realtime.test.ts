@@ -199,7 +199,7 @@ describe('presence', () => {
     const joining = sheetChannel(editorClient, editor);
     expect((await subscribe(joining)).status).toBe('SUBSCRIBED');
     await until(() => Object.keys(joining.presenceState()).includes(owner.id), 'the full state on join');
-    expect(joining.presenceState()[owner.id][0]).toMatchObject({ name: 'Owner' });
+    expect(joining.presenceState()[owner.id]![0]).toMatchObject({ name: 'Owner' });
     await joining.track({ name: 'Editor' });
     await until(() => keys().length === 2, 'the editor in the watcher state');
     expect(keys()).toEqual([owner.id, editor.id].sort());
@@ -254,8 +254,8 @@ describe('row changes', () => {
     const removed = await editor.client.rpc('soft_delete_markups', { p_ids: [data!.id] });
     expect(removed.error).toBeNull();
     await until(() => matching.length === 2, 'the soft delete');
-    expect(matching[1].eventType).toBe('UPDATE');
-    expect(matching[1].new.deleted_at).toBeTruthy();
+    expect(matching[1]!.eventType).toBe('UPDATE');
+    expect(matching[1]!.new.deleted_at).toBeTruthy();
 
     await settle();
     expect(otherFilter).toEqual([]);

@@ -115,11 +115,11 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     const joining = sheetChannel(await live(b.url, editor), editor);
     expect(await subscribe(joining)).toBe('SUBSCRIBED');
     await until(() => Object.keys(joining.presenceState()).includes(owner.id), 'A’s presence in B’s state');
-    expect(joining.presenceState()[owner.id][0]).toMatchObject({ name: 'Owner' });
+    expect(joining.presenceState()[owner.id]![0]).toMatchObject({ name: 'Owner' });
 
     await joining.track({ name: 'Editor' });
     await until(() => keysOnA().includes(editor.id), 'B’s join on A');
-    expect(watcher.presenceState()[editor.id][0]).toMatchObject({ name: 'Editor' });
+    expect(watcher.presenceState()[editor.id]![0]).toMatchObject({ name: 'Editor' });
     await joining.untrack();
     await until(() => !keysOnA().includes(editor.id), 'B’s untrack on A');
 
@@ -183,8 +183,8 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     const removed = await editorOnB.rpc('soft_delete_markups', { p_ids: [data!.id] });
     expect(removed.error).toBeNull();
     await until(() => matching.length === 2, 'the soft delete on A');
-    expect(matching[1].eventType).toBe('UPDATE');
-    expect(matching[1].new.deleted_at).toBeTruthy();
+    expect(matching[1]!.eventType).toBe('UPDATE');
+    expect(matching[1]!.new.deleted_at).toBeTruthy();
 
     await settle();
     expect(otherFilter).toEqual([]);

@@ -11,7 +11,7 @@ const PDF = bytes('%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n');
 const PDF2 = bytes('%PDF-1.7\n% second version\n%%EOF\n');
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 const EXE = new Uint8Array([0x4d, 0x5a, 0x90, 0, 3, 0, 0, 0, 4, 0]);
-const pdfBlob = (data: Uint8Array = PDF) => new Blob([data], { type: 'application/pdf' });
+const pdfBlob = (data: Uint8Array<ArrayBuffer> = PDF) => new Blob([data], { type: 'application/pdf' });
 
 let owner: TestUser;
 let editor: TestUser;

@@ -150,7 +150,7 @@ const PDF2 = new TextEncoder().encode('%PDF-1.7\n% with markups\n%%EOF\n');
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
 
 // The whole gate for one file: authorize, PUT, promote.
-async function throughGate(user: TestUser, sheet: string, realPath: string, bytes: Uint8Array, overwrite?: boolean) {
+async function throughGate(user: TestUser, sheet: string, realPath: string, bytes: Uint8Array<ArrayBuffer>, overwrite?: boolean) {
   const flag = overwrite === undefined ? {} : { overwrite };
   const authorized = await scan(user, { action: 'authorize', sheet_id: sheet, real_path: realPath, ...flag });
   if (authorized.status !== 200) return authorized;

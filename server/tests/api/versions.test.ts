@@ -88,8 +88,8 @@ describe('sheet versions', () => {
     ]);
     const lost = results.filter((result) => result.error);
     expect(lost).toHaveLength(1);
-    expect(lost[0].error!.code).toBe('23505');
-    expect(`${lost[0].error!.message} ${lost[0].error!.details}`).toContain('uq_sheets_chain_version');
+    expect(lost[0]!.error!.code).toBe('23505');
+    expect(`${lost[0]!.error!.message} ${lost[0]!.error!.details}`).toContain('uq_sheets_chain_version');
 
     // Whole uploads racing end as consecutive versions with one current row.
     const both = await Promise.all([uploadVersion(owner, project, 'R-1'), uploadVersion(editor, project, 'R-1')]);

@@ -1,0 +1,15 @@
+// The English catalogue, one module per subsystem; each module has a text for every Korean key of its subsystem.
+import type { TranslatedKey } from '../ko';
+import { coreTexts } from './core';
+import { accountTexts } from './account';
+import { dashboardTexts } from './dashboard';
+import { editorTexts } from './editor';
+import { syncTexts } from './sync';
+import { collabTexts } from './collab';
+import { drawingsTexts } from './drawings';
+import { membersTexts } from './members';
+import { measureTexts } from './measure';
+
+export const enParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, measure: measureTexts };
+
+export const en: Record<TranslatedKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...measureTexts };

@@ -1,0 +1,24 @@
+// The Korean catalogue: the default language and the fallback of every lookup, one module per subsystem.
+import { coreTexts } from './core';
+import { accountTexts } from './account';
+import { dashboardTexts } from './dashboard';
+import { editorTexts } from './editor';
+import { syncTexts } from './sync';
+import { collabTexts } from './collab';
+import { drawingsTexts } from './drawings';
+import { membersTexts } from './members';
+import { editorPanelsTexts } from './editorPanels';
+import { takeoffPanelsTexts } from './takeoffPanels';
+import { measureTexts } from './measure';
+
+export const koParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, editorPanels: editorPanelsTexts, takeoffPanels: takeoffPanelsTexts, measure: measureTexts };
+
+export const ko = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...editorPanelsTexts, ...takeoffPanelsTexts, ...measureTexts };
+
+export type TextKey = keyof typeof ko;
+
+/** Keys that have an English text: all but the Korean-only panels'. */
+export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof takeoffPanelsTexts>;
+
+/** Modules of panels that speak Korean whatever the interface language: they have no English. */
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'takeoffPanels'];

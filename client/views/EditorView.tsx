@@ -1,0 +1,470 @@
+// The drawing editor view, composed: the editor's store, files, canvas, tools, commands, keys and
+// menus, with measuring (its tools, panels and scale), markup saving and review, the marked-up PDF
+// of a standalone file, and a live session on a project sheet. One store, one file set and one PDF
+// engine per view; this module wires them and holds no rule of its own.
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { diagnostics } from '../core/diagnostics/diagnostics';
+import { useEngine } from '../core/engine/useEngine';
+import { uiText, useT } from '../core/i18n/i18n';
+import type { Annotation, Op, ReviewStatus } from '../editor/annotations/annotation';
+import { AnnotationStore } from '../editor/annotations/annotationStore';
+import { MarkupLoader, type LoadOutcome } from '../editor/annotations/markupLoader';
+import { orderAnnotations } from '../editor/annotations/ordering';
+import { useAnnotations } from '../editor/annotations/useAnnotations';
+import { usePageMarkups } from '../editor/annotations/usePageMarkups';
+import type { ViewInfo } from '../editor/canvas/canvasController';
+import { engineContentSnapper } from '../editor/canvas/contentSnapper';
+import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanvas';
+import type { CanvasTool } from '../editor/canvas/tool';
+import { useMarkupReveal } from '../editor/canvas/useMarkupReveal';
+import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
+import { ContextMenu } from '../editor/chrome/ContextMenu';
+import { DocBar } from '../editor/chrome/DocBar';
+import { EditorTopBar } from '../editor/chrome/EditorTopBar';
+import { EmptyState, ErrorState, LoadingState } from '../editor/chrome/LoadStates';
+import { PropertiesPanel } from '../editor/chrome/PropertiesPanel';
+import { ShortcutList } from '../editor/chrome/ShortcutList';
+import { StatusLine } from '../editor/chrome/StatusLine';
+import { ToolRail } from '../editor/chrome/ToolRail';
+import { useCanvasMenu } from '../editor/chrome/useCanvasMenu';
+import { ZoomBar } from '../editor/chrome/ZoomBar';
+import { useEditGuard } from '../editor/commands/useEditGuard';
+import { useEditorKeys } from '../editor/commands/useEditorKeys';
+import { useMarkupCommands, type CommandScope } from '../editor/commands/useMarkupCommands';
+import type { IncomingFile } from '../editor/documents/openDocument';
+import { setStyle } from '../editor/editing/markupEdits';
+import { isOwn, type EditSession } from '../core/projects/capabilities';
+import type { OpenFile } from '../editor/files/fileSet';
+import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
+import { useEditorFiles } from '../editor/files/useEditorFiles';
+import type { LiveEditorLink } from '../editor/live/liveLink';
+import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
+import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
+import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
+import { ThumbnailQueue } from '../editor/sheets/thumbnailQueue';
+import { InlineTextEditor, type InlineTextRequest } from '../editor/text/InlineTextEditor';
+import { SymbolStampTool } from '../editor/tools/symbolStampTool';
+import { createToolSet, editorToolEntries } from '../editor/tools/toolRegistry';
+import { useToolChoice } from '../editor/tools/useToolChoice';
+import { useToolHost } from '../editor/tools/useToolHost';
+import { embeddedMarkups } from '../export/embeddedMarkups';
+import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
+import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
+import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
+import { useMeasure } from '../measure/useMeasure';
+import type { EditorPersistence } from '../sync/editorPersistence';
+import { SaveBadge } from '../sync/SaveBadge';
+import { useMarkupSync } from '../sync/useMarkupSync';
+import { useSaveNow } from './useSaveNow';
+import '../editor/editor.css';
+
+export interface EditorViewProps {
+  platform?: EditorPlatform;
+  /** A file to open at start (a project sheet); the empty state shows until it is ready. */
+  initialFile?: IncomingFile;
+  readOnly?: boolean;
+  /** Why the view is read-only: a past version (the default) or a role that may not edit. */
+  readOnlyReason?: 'version' | 'role';
+  /** Opening and adding files by hand (standalone use; a project sheet turns it off). */
+  allowOpen?: boolean;
+  /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
+  loadMarkups?: (file: OpenFile) => Promise<readonly Annotation[]>;
+  /** A tool that replaces the rail's (tests and embedding); presses the canvas does not pan go to it. */
+  tool?: CanvasTool | null;
+  /** The signed-in member and role in the sheet's project; none in the standalone editor. */
+  session?: EditSession | null;
+  /** Where a project sheet stores its page calibrations; without it they live in the view only. */
+  sheetCalibrations?: SheetCalibrations | null;
+  /** A live session on the sheet: other members' markups shown (not stored), pointer and changes shared. */
+  live?: LiveEditorLink | null;
+  /** Where a project sheet's markups are saved; without it changes stay in memory. */
+  persistence?: EditorPersistence | null;
+  /** A markup to select and show (its page, centred) once it has loaded. */
+  focusMarkupId?: string | null;
+}
+
+declare global {
+  interface Window {
+    /** Support handle of the open editor view: its annotations and ops (console use). */
+    veridraftEditor?: { annotations(): Annotation[]; applyBatch(ops: Op[]): void; selection(): string[]; shown?(): readonly Annotation[] };
+  }
+}
+
+export function EditorView({
+  platform: givenPlatform,
+  initialFile,
+  readOnly = false,
+  readOnlyReason = 'version',
+  allowOpen = true,
+  loadMarkups,
+  tool = null,
+  session = null,
+  sheetCalibrations = null,
+  live = null,
+  persistence = null,
+  focusMarkupId = null,
+}: EditorViewProps) {
+  const t = useT();
+  const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
+  const store = useMemo(() => new AnnotationStore(), []);
+  const queue = useMemo(() => new ThumbnailQueue(), []);
+  const loadOutcome = useRef<(outcome: LoadOutcome) => void>(() => {});
+  const markupLoader = useMemo(() => new MarkupLoader(store, { onOutcome: (outcome) => loadOutcome.current(outcome) }), [store]);
+  const unsaved = useMemo(() => new UnsavedMarkups(), []);
+  const { annotations, canUndo, canRedo } = useAnnotations(store);
+  const { engine, reviewStatuses } = useEngine();
+  const [pageIndex, setPageIndex] = useState(0);
+  const [status, setStatus] = useState(() => uiText('editor.startHint'));
+  const [view, setView] = useState<ViewInfo>({ zoom: 1, fitZoom: 1 });
+  const controls = useRef<CanvasControls>(null);
+  const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
+  const select = useCallback((ids: Iterable<string>) => setSelection(new Set(ids)), []);
+  const latestSelection = useRef(selection);
+  latestSelection.current = selection;
+  const latestShown = useRef<readonly Annotation[]>([]);
+  const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
+  const [showShortcuts, setShowShortcuts] = useState(false);
+  const [contentSnap, setContentSnap] = useState(readContentSnap);
+  const contentSnapOn = useRef(contentSnap);
+  contentSnapOn.current = contentSnap;
+  const contentSnapper = useMemo(() => (engine ? engineContentSnapper(engine) : null), [engine]);
+
+  const { fileSet, files, open, chooseSheet, removeFile, initialPending } = useEditorFiles({
+    store,
+    markupLoader,
+    unsaved,
+    queue,
+    platform,
+    initialFile,
+    setStatus,
+    setPageIndex,
+  });
+
+  useEffect(() => {
+    window.veridraftEditor = {
+      annotations: () => store.getAll(),
+      applyBatch: (ops) => store.applyBatch(ops),
+      selection: () => [...latestSelection.current],
+      shown: () => latestShown.current,
+    };
+    return () => {
+      if (window.veridraftEditor?.annotations) delete window.veridraftEditor;
+      markupLoader.dispose();
+    };
+  }, [store, markupLoader]);
+
+  const active = files.files.find((f) => f.id === files.activeId) ?? null;
+  const state = files.state;
+  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  const readOnlyText = readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyRole' : 'editor.readOnlyPast') : null;
+  const shown = useMemo(
+    () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
+    [live, annotations, active, sync.ownerEdited],
+  );
+  latestShown.current = shown;
+  const { refused, adopt } = useEditGuard({ store, readOnlyText, shown, session, setStatus });
+  const reviewMarkups = useCallback(
+    (ids: readonly string[], value: ReviewStatus) => {
+      if (refused()) return;
+      adopt(ids, true);
+      sync.setReview(ids, value);
+    },
+    [refused, adopt, sync.setReview],
+  );
+
+  // Each opened file's markups arrive once, as one unrecorded batch; a standalone PDF brings its own.
+  // A failed load is retried; until it succeeds nothing of that file is saved, and the user is told.
+  const markupSource = loadMarkups ?? embeddedMarkups;
+  loadOutcome.current = (outcome) => {
+    if (outcome.kind === 'loaded') {
+      unsaved.mark(outcome.fileId, outcome.records);
+      sync.loaded(outcome.fileId, outcome.records);
+      return;
+    }
+    diagnostics().warn('markup', '마크업 불러오기 실패 — 다시 시도', { file: outcome.fileId, error: outcome.error, retryInMs: outcome.retryInMs });
+    setStatus(t('editor.markupLoadRetry', { error: outcome.error, s: Math.round(outcome.retryInMs / 1000) }));
+  };
+  useEffect(() => {
+    for (const file of files.files) markupLoader.want(file.id, () => markupSource(file));
+  }, [files.files, markupSource, markupLoader]);
+
+  const pageCount = active?.pageCount ?? 0;
+  const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
+  const reveal = useMarkupReveal({ fileSet, chooseSheet, controls, page, focusMarkupId, ready: state.kind === 'ready', shown, select });
+
+  const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
+  const startCalibrating = useRef<() => void>(() => {});
+  const measure = useMeasure({
+    engine,
+    store,
+    annotations: shown,
+    fileId: active?.id ?? null,
+    fileName: active?.fileName ?? null,
+    page,
+    loaded: state.kind === 'ready',
+    readOnly,
+    readOnlyText,
+    session,
+    adopt,
+    onEdited: (ids) => latest.current.sync.edited(ids, 'edit'),
+    selection,
+    sheetCalibrations,
+    markupActions: persistence ? { ...sync.listActions, setReview: reviewMarkups, remove: (ids) => deleteMarkups.current(ids) } : null,
+    setStatus,
+    startCalibrating: () => startCalibrating.current(),
+    select,
+    reveal,
+  });
+  const symbolStamp = useMemo(() => new SymbolStampTool(), []);
+  const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
+  symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
+  const { fileMarkups: activeFileAnnotations, pageMarkups: pageAnnotations, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
+  // Reported on store changes only: the link itself changes with every live update.
+  const liveLink = useRef(live);
+  liveLink.current = live;
+  const hasLive = live !== null;
+  useEffect(() => {
+    if (!hasLive || !active) return;
+    liveLink.current?.onOwnMarkups(annotations.filter((a) => (a.fileId ?? 'f0') === active.id && isOwn(a, session)));
+  }, [hasLive, annotations, active, session]);
+
+  // Ids that left the store leave the selection.
+  useEffect(() => {
+    setSelection((current) => {
+      const kept = [...current].filter((id) => store.getById(id));
+      return kept.length === current.size ? current : new Set(kept);
+    });
+  }, [annotations, store]);
+
+  // Tools and commands reach the view through the latest values, without re-creating the host.
+  const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
+  const latest = useRef({ fileId: null as string | null, page: 0, annotations, pageAnnotations, session, reviewLooks, sync });
+  latest.current = { fileId: active?.id ?? null, page, annotations, pageAnnotations, session, reviewLooks, sync };
+  const markedSave = useMarkedPdfSave({
+    platform,
+    file: state.kind === 'ready' ? active : null,
+    annotations: () => (engine ? orderAnnotations(engine, activeFileAnnotations) : activeFileAnnotations),
+    reviewLooks: () => latest.current.reviewLooks,
+    readOnly,
+    setStatus,
+    onSaved: (fileId, saved) => unsaved.mark(fileId, saved),
+  });
+  const selectedMarkups = useMemo(() => pageAnnotations.filter((a) => selection.has(a.id)), [pageAnnotations, selection]);
+
+  const scope = useCallback(
+    (): CommandScope & { reviewLooks: typeof reviewLooks } => ({
+      fileId: latest.current.fileId,
+      page: latest.current.page,
+      pageAnnotations: latest.current.pageAnnotations,
+      shown: latestShown.current,
+      session: latest.current.session,
+      selection: latestSelection.current,
+      reviewLooks: latest.current.reviewLooks,
+    }),
+    [],
+  );
+  const commands = useMarkupCommands({
+    store,
+    scope,
+    refused,
+    adopt,
+    select,
+    setStatus,
+    requestText: setTextRequest,
+    onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
+    onDeleted: (ids) => {
+      latest.current.sync.deleted(ids);
+      liveLink.current?.onDeleted(ids);
+    },
+  });
+  deleteMarkups.current = (ids) => void commands.delete([...ids]);
+
+  const toolHost = useToolHost({
+    store,
+    scope: () => ({ ...scope(), annotations: latest.current.annotations, contentSnap: contentSnapOn.current }),
+    refused,
+    adopt,
+    select: (ids, additive) => setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids))),
+    setStatus,
+    requestText: setTextRequest,
+    reportEdit: commands.reportEdit,
+    onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
+  });
+
+  const { toolName, activate: activateTool, chooseByLetter, chooseRecent } = useToolChoice(tools, refused);
+  startCalibrating.current = () => activateTool('calibrate');
+
+  const saveNow = useSaveNow({
+    refused,
+    saveToProject: persistence ? () => latest.current.sync.saveNow() : null,
+    savePdf: loadMarkups ? null : markedSave.save,
+    setStatus,
+  });
+
+  const undo = useCallback(() => {
+    if (store.undo()) setStatus(uiText('editor.undone'));
+  }, [store]);
+  const redo = useCallback(() => {
+    if (store.redo()) setStatus(uiText('editor.redone'));
+  }, [store]);
+
+  const { menu, closeMenu, onContextMenu } = useCanvasMenu({ store, controls, commands, scope, select, activateTool, review: reviewMarkups });
+
+  useEditorKeys(tools.letters, {
+    escape: () => {
+      controls.current?.resetTool();
+      if (menu) closeMenu();
+      else if (textRequest) setTextRequest(null);
+      else setSelection(new Set());
+    },
+    undo,
+    redo,
+    selectAll: commands.selectAll,
+    copy: () => commands.copy(),
+    paste: commands.paste,
+    delete: () => commands.delete(),
+    zoomIn: () => controls.current?.zoomIn(),
+    zoomOut: () => controls.current?.zoomOut(),
+    fit: () => controls.current?.zoomReset(),
+    restack: (direction) => commands.restack(direction),
+    toolLetter: chooseByLetter,
+    recentTool: (index) => {
+      if (!chooseRecent(index)) setStatus(t('editor.noRecentTool', { n: index }));
+    },
+    save: saveNow,
+  });
+
+  const onDoubleClick = useCallback(
+    (e: MouseEvent<HTMLDivElement>) => {
+      if (toolName !== 'select') return;
+      const [id] = latestSelection.current;
+      if (latestSelection.current.size === 1 && id) commands.editText(id, { x: e.clientX, y: e.clientY });
+    },
+    [toolName, commands],
+  );
+
+  const canvasTool = tool ?? tools.get(toolName);
+  const showSheets = files.files.length > 1 || pageCount > 1;
+  const canOpen = allowOpen && !readOnly;
+
+  return (
+    <div className="vd-editor">
+      <EditorTopBar
+        readOnlyBadge={readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast') : null}
+        onOpen={canOpen ? () => void open('load') : null}
+        onAdd={canOpen && active ? () => void open('add') : null}
+        shortcutsOpen={showShortcuts}
+        onToggleShortcuts={() => setShowShortcuts((shown) => !shown)}
+        canUndo={canUndo}
+        canRedo={canRedo}
+        onUndo={undo}
+        onRedo={redo}
+        save={
+          !loadMarkups &&
+          !readOnly && (
+            <button type="button" className="vd-button" disabled={!active || state.kind !== 'ready' || markedSave.saving} onClick={markedSave.save}>
+              {markedSave.saving ? t('editor.saving') : t('common.save')}
+            </button>
+          )
+        }
+      >
+        <MeasureHeaderControls measure={measure} />
+      </EditorTopBar>
+
+      <main className="vd-body">
+        {!tool && (
+          <ToolRail
+            tools={tools.entries}
+            active={toolName}
+            onChoose={activateTool}
+            onSymbol={(symbol) => {
+              activateTool('symbol-stamp');
+              symbolStamp.arm(symbol, { onStatusHint: setStatus });
+            }}
+          />
+        )}
+        <div
+          className="vd-canvas-region"
+          onDoubleClick={onDoubleClick}
+          onContextMenu={onContextMenu}
+          onPointerMove={(e) => {
+            const rect = live ? controls.current?.canvasRect() : null;
+            if (!live || !rect || state.kind !== 'ready') return;
+            const at = screenToPage(controls.current!.viewport(), { x: e.clientX - rect.left, y: e.clientY - rect.top });
+            live.onPointer(at.x, at.y, page);
+          }}
+        >
+          <DrawingCanvas
+            doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
+            pageIndex={page}
+            annotations={pageAnnotations}
+            reviewStatuses={reviewStatuses}
+            onViewChange={setView}
+            controls={controls}
+            tool={canvasTool}
+            toolHost={toolHost}
+            selection={selection}
+            panTool={canvasTool.name === 'pan'}
+            contentSnapper={contentSnapper}
+          />
+          {state.kind === 'ready' && active && (
+            <>
+              <DocBar
+                fileName={active.fileName}
+                page={page}
+                pageCount={pageCount}
+                onPage={setPageIndex}
+                onFit={() => controls.current?.zoomReset()}
+                contentSnap={contentSnap}
+                onContentSnap={(on) => {
+                  setContentSnap(on);
+                  writeContentSnap(on);
+                }}
+              >
+                {sync.saveStatus && <SaveBadge status={sync.saveStatus} onRetry={sync.retry} />}
+              </DocBar>
+              <ZoomBar readout={zoomReadout(view.zoom, view.fitZoom)} controls={controls} />
+            </>
+          )}
+          {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
+          {showShortcuts && <ShortcutList onClose={() => setShowShortcuts(false)} />}
+          {selectedMarkups.length > 0 && (
+            <PropertiesPanel
+              selected={selectedMarkups}
+              readOnly={readOnly}
+              onStyle={(style) => {
+                if (refused()) return;
+                const ids = selectedMarkups.map((a) => a.id);
+                adopt(ids);
+                commands.reportEdit(setStyle(store, ids, style, latest.current.session), 'edit');
+              }}
+            />
+          )}
+          <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+          {live && state.kind === 'ready' && live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
+          {state.kind === 'error' && <ErrorState message={state.message} />}
+          {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
+        </div>
+        {showSheets && (
+          <FilePagesPanel
+            files={files.files}
+            activeId={files.activeId}
+            pageIndex={page}
+            totalMarkups={annotations.length}
+            markupsByPage={markupsByPage}
+            queue={queue}
+            canAdd={canOpen}
+            onChoose={chooseSheet}
+            onRemove={(id) => void removeFile(id)}
+            onAdd={() => void open('add')}
+          />
+        )}
+      </main>
+      <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+
+      {textRequest && <InlineTextEditor request={textRequest} />}
+      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={closeMenu} />}
+      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
+    </div>
+  );
+}
