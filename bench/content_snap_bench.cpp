@@ -22,7 +22,8 @@ const Page& a1_page() {
     Page p{static_cast<int>(2384 * scale), static_cast<int>(1684 * scale), {}};
     p.rgba.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4, 255);
     auto ink = [&](int x, int y) {
-      auto* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+      auto* px =
+          &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
       px[0] = px[1] = px[2] = 0;
     };
     for (int y = 0; y < p.height; y += 97) {

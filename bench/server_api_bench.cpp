@@ -3,15 +3,15 @@
 // server-diff select), and password sign-in. Starts build/server/veridraft-server on SQLite, and
 // on PostgreSQL when VERIDRAFT_BENCH_POSTGRES holds a database URL. Figures are printed, not
 // asserted.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/json.hpp>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,14 +68,14 @@ std::filesystem::path server_binary() {
 // Starts the server and waits for its address line.
 void start_server(RunningServer& server, const std::filesystem::path& binary, const std::string& database) {
   server.data = std::filesystem::temp_directory_path() / ("vd-bench-" + std::to_string(getpid()) + "-" +
-                                                           std::to_string(Clock::now().time_since_epoch().count()));
+                                                          std::to_string(Clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(server.data);
   const auto log = server.data / "server.log";
   // Sessions straight from sign-up; the whole sheet in one read (the client reads it in pages of
   // the default 1,000 rows), so the figure stays comparable.
-  std::vector<std::string> args{binary.string(), "--listen", "127.0.0.1:0", "--data", server.data.string(),
-                                "--client", server.data.string(), "--mailer-autoconfirm",
-                                "--rows-max", "2000", "--rows-default", "2000"};
+  std::vector<std::string> args{binary.string(),      "--listen", "127.0.0.1:0",        "--data",
+                                server.data.string(), "--client", server.data.string(), "--mailer-autoconfirm",
+                                "--rows-max",         "2000",     "--rows-default",     "2000"};
   if (!database.empty()) {
     args.push_back("--database");
     args.push_back(database);
@@ -145,11 +145,20 @@ json::array markup_rows(const Fixture& fixture, int count, int round) {
   for (int i = 0; i < count; ++i) {
     const std::string id = "m" + std::to_string(i);
     rows.push_back(json::object{
-        {"sheet_id", fixture.sheet}, {"project_id", fixture.project}, {"ann_id", id}, {"kind", "rect"},
-        {"payload", json::object{{"id", id}, {"type", "rect"}, {"pageIndex", 0}, {"label", filler},
+        {"sheet_id", fixture.sheet},
+        {"project_id", fixture.project},
+        {"ann_id", id},
+        {"kind", "rect"},
+        {"payload", json::object{{"id", id},
+                                 {"type", "rect"},
+                                 {"pageIndex", 0},
+                                 {"label", filler},
                                  {"updatedAt", "2026-01-01T00:00:" + std::to_string(10 + round % 40) + ".000Z"},
                                  {"points", json::array{i, i + 1, i + 2, i + 3}}}},
-        {"page_index", 0}, {"layer", "기본"}, {"review_status", "none"}, {"deleted_at", nullptr}});
+        {"page_index", 0},
+        {"layer", "기본"},
+        {"review_status", "none"},
+        {"deleted_at", nullptr}});
   }
   return rows;
 }
@@ -162,20 +171,23 @@ Fixture prepare(RunningServer& server) {
   fixture.key = std::string{json::parse(text.str()).at("publishable_key").as_string()};
   Client client{server.host, server.port};
   const auto api = [&](const std::string& token) {
-    return std::vector<std::pair<std::string, std::string>>{{"apikey", fixture.key}, {"Authorization", "Bearer " + token},
-                                                           {"Prefer", "return=representation"}};
+    return std::vector<std::pair<std::string, std::string>>{
+        {"apikey", fixture.key}, {"Authorization", "Bearer " + token}, {"Prefer", "return=representation"}};
   };
-  const auto signup = client.call(http::verb::post, "/auth/v1/signup",
-                                  R"({"email":"bench@example.com","password":"bench password"})",
-                                  {{"apikey", fixture.key}});
+  const auto signup =
+      client.call(http::verb::post, "/auth/v1/signup", R"({"email":"bench@example.com","password":"bench password"})",
+                  {{"apikey", fixture.key}});
   const auto session = json::parse(signup.second);
   fixture.token = std::string{session.at("access_token").as_string()};
   fixture.user_id = std::string{session.at("user").at("id").as_string()};
-  const auto project = json::parse(client.call(http::verb::post, "/rest/v1/projects", R"({"name":"bench"})", api(fixture.token)).second);
+  const auto project =
+      json::parse(client.call(http::verb::post, "/rest/v1/projects", R"({"name":"bench"})", api(fixture.token)).second);
   fixture.project = std::string{project.at(0).at("id").as_string()};
-  const auto sheet = json::parse(client.call(http::verb::post, "/rest/v1/sheets",
-                                             json::serialize(json::object{{"project_id", fixture.project}, {"name", "S"}}),
-                                             api(fixture.token)).second);
+  const auto sheet = json::parse(
+      client
+          .call(http::verb::post, "/rest/v1/sheets",
+                json::serialize(json::object{{"project_id", fixture.project}, {"name", "S"}}), api(fixture.token))
+          .second);
   fixture.sheet = std::string{sheet.at(0).at("id").as_string()};
   auto headers = api(fixture.token);
   headers.back().second = "resolution=merge-duplicates,return=minimal";
@@ -222,12 +234,13 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
   const Fixture fixture = prepare(server);
   std::printf("== %s\n", label.c_str());
 
-  const std::string target = "/rest/v1/markups?select=*&sheet_id=eq." + fixture.sheet +
-                             "&deleted_at=is.null&order=created_at.asc";
+  const std::string target =
+      "/rest/v1/markups?select=*&sheet_id=eq." + fixture.sheet + "&deleted_at=is.null&order=created_at.asc";
   const double rest_rps = requests_per_second([&] {
     auto client = std::make_shared<Client>(server.host, server.port);
     return [client, &fixture, target] {
-      const auto answer = client->call(http::verb::get, target, "", {{"apikey", fixture.key}, {"Authorization", "Bearer " + fixture.token}});
+      const auto answer = client->call(http::verb::get, target, "",
+                                       {{"apikey", fixture.key}, {"Authorization", "Bearer " + fixture.token}});
       if (answer.first != 200 || answer.second.size() < kMarkups * 900) throw std::runtime_error("bad read");
     };
   });
@@ -241,11 +254,13 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
     return [&] {
       veridraft::rest::SqlParams params;
       const auto items = veridraft::rest::parse_select(*table, "*");
-      const std::string sql = "SELECT " + veridraft::rest::select_list_sql(*table, items, caller, params) +
-                              " FROM markups WHERE markups.sheet_id = " + params.add(veridraft::db::Param::of(fixture.sheet)) +
-                              " AND markups.deleted_at IS NULL AND " + veridraft::rest::rule_sql(table->rules.select, caller, params) +
-                              " ORDER BY markups.created_at ASC NULLS LAST";
-      const auto result = direct.transaction([&](veridraft::db::Connection& c) { return c.exec(sql, params.params()); }, false);
+      const std::string sql =
+          "SELECT " + veridraft::rest::select_list_sql(*table, items, caller, params) +
+          " FROM markups WHERE markups.sheet_id = " + params.add(veridraft::db::Param::of(fixture.sheet)) +
+          " AND markups.deleted_at IS NULL AND " + veridraft::rest::rule_sql(table->rules.select, caller, params) +
+          " ORDER BY markups.created_at ASC NULLS LAST";
+      const auto result =
+          direct.transaction([&](veridraft::db::Connection& c) { return c.exec(sql, params.params()); }, false);
       const auto body = veridraft::rest::rows_to_json_array(result, veridraft::rest::select_types(items));
       if (result.rows.size() != kMarkups || body.empty()) throw std::runtime_error("bad direct read");
     };
@@ -255,7 +270,8 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
 
   // One autosave: revive, upsert 500, server-diff select.
   Client client{server.host, server.port};
-  const std::vector<std::pair<std::string, std::string>> auth{{"apikey", fixture.key}, {"Authorization", "Bearer " + fixture.token}};
+  const std::vector<std::pair<std::string, std::string>> auth{{"apikey", fixture.key},
+                                                              {"Authorization", "Bearer " + fixture.token}};
   json::array ids;
   for (int i = 0; i < 500; ++i) ids.push_back(json::value("m" + std::to_string(i)));
   std::vector<double> autosave_ms;
@@ -280,8 +296,9 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
   std::vector<double> sign_in_ms;
   for (int i = 0; i < kSignIns; ++i) {
     const auto started = Clock::now();
-    const auto answer = client.call(http::verb::post, "/auth/v1/token?grant_type=password",
-                                    R"({"email":"bench@example.com","password":"bench password"})", {{"apikey", fixture.key}});
+    const auto answer =
+        client.call(http::verb::post, "/auth/v1/token?grant_type=password",
+                    R"({"email":"bench@example.com","password":"bench password"})", {{"apikey", fixture.key}});
     if (answer.first != 200) throw std::runtime_error("sign-in failed");
     sign_in_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   }

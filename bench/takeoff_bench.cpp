@@ -16,7 +16,8 @@ using veridraft::TakeoffAnnotation;
 // Areas, lengths and counts over 12 subjects and 4 pages; every fifth area has no stored
 // measurement and is converted with its page's calibration.
 std::vector<TakeoffAnnotation> measurements(int n) {
-  const char* subjects[] = {"슬래브", "벽체", "기둥", "보", "계단", "방수", "미장", "타일", "도장", "창호", "문", "기타"};
+  const char* subjects[] = {"슬래브", "벽체", "기둥", "보",   "계단", "방수",
+                            "미장",   "타일", "도장", "창호", "문",   "기타"};
   std::vector<TakeoffAnnotation> list;
   for (int i = 0; i < n; ++i) {
     TakeoffAnnotation a;
@@ -40,7 +41,8 @@ std::vector<TakeoffAnnotation> measurements(int n) {
         a.type = "dimension";
         a.geometry_type = "line";
         a.points = {{x, 0}, {x + 800, 40}};
-        a.measurement = StoredMeasurement{"length", 2'400.0 + i, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        a.measurement =
+            StoredMeasurement{"length", 2'400.0 + i, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
         break;
       default:
         a.type = "measurement";
@@ -58,7 +60,8 @@ std::vector<TakeoffAnnotation> measurements(int n) {
 void BM_Takeoff5000(benchmark::State& state) {
   const auto annotations = measurements(5'000);
   veridraft::CalibrationMap calibrations;
-  for (int page = 0; page < 4; ++page) calibrations.emplace("f0:" + std::to_string(page), veridraft::Calibration{0.1 * (page + 1)});
+  for (int page = 0; page < 4; ++page)
+    calibrations.emplace("f0:" + std::to_string(page), veridraft::Calibration{0.1 * (page + 1)});
   std::size_t csv_bytes = 0;
   for (auto _ : state) {
     const auto rows = veridraft::derive_rows(annotations, calibrations, veridraft::AreaUnit::sqm);

@@ -6,7 +6,45 @@ import tseslint from 'typescript-eslint';
 import { importLayers } from './lint/importLayers.js';
 
 // Symbols and fixed marks that are not words; anything else a view shows comes from a catalogue.
-const SYMBOLS = ['×', '↶', '↷', '‹', '›', '·', '—', '/', '#', '%', '+', '−', '-', '=', ':', '(', ')', '⚠', '✓', 'ⓘ', '●', '∩', '↺', '⟳', '♛', '🗑', 'v', 'V', '㎡', '㎥', 'pt', 'mm', 'm', 'm =', 'KB', 'KO', 'EN'];
+const SYMBOLS = [
+  '×',
+  '↶',
+  '↷',
+  '‹',
+  '›',
+  '·',
+  '—',
+  '/',
+  '#',
+  '%',
+  '+',
+  '−',
+  '-',
+  '=',
+  ':',
+  '(',
+  ')',
+  '⚠',
+  '✓',
+  'ⓘ',
+  '●',
+  '∩',
+  '↺',
+  '⟳',
+  '♛',
+  '🗑',
+  'v',
+  'V',
+  '㎡',
+  '㎥',
+  'pt',
+  'mm',
+  'm',
+  'm =',
+  'KB',
+  'KO',
+  'EN',
+];
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**', 'e2e/**/*-snapshots/**'] },

@@ -43,11 +43,7 @@ export function App({ info, chrome = null }: { info: StartupInfo; chrome?: React
         </Suspense>
       )}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
-        {info.linkPage ? (
-          <LinkPagePlaceholder page={info.linkPage} />
-        ) : (
-          !editor && <ShellViews info={info} state={state} actions={actions} />
-        )}
+        {info.linkPage ? <LinkPagePlaceholder page={info.linkPage} /> : !editor && <ShellViews info={info} state={state} actions={actions} />}
         <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
         <ToastLayer />
         <ConfirmDialog />
@@ -97,7 +93,12 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   let main;
   switch (state.route) {
     case 'dashboard':
-      main = <><PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} /><DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} /></>;
+      main = (
+        <>
+          <PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} />
+          <DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />
+        </>
+      );
       break;
     case 'project': {
       const client = backend();
@@ -105,7 +106,18 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       if (client && project) {
         main = (
           <Suspense fallback={<p className="vd-muted">{t('sheets.loading')}</p>}>
-            <ProjectView key={project.id} client={client} project={project} userId={user.id} onBack={() => actions.navigate('dashboard')} onChanged={projects.reload} queuedSheetId={state.queuedSheetId} onQueuedSheetTaken={() => actions.navigate('project', project.id, null)} openSheetId={state.openSheetId} onSheetOpened={actions.sheetOpened} />
+            <ProjectView
+              key={project.id}
+              client={client}
+              project={project}
+              userId={user.id}
+              onBack={() => actions.navigate('dashboard')}
+              onChanged={projects.reload}
+              queuedSheetId={state.queuedSheetId}
+              onQueuedSheetTaken={() => actions.navigate('project', project.id, null)}
+              openSheetId={state.openSheetId}
+              onSheetOpened={actions.sheetOpened}
+            />
           </Suspense>
         );
         break;

@@ -59,9 +59,7 @@ export function CollaborationPanel({
       </header>
       <p className="vd-collab-subtitle">
         {t('collab.subtitle')}{' '}
-        {available && (
-          <span className={state.active ? 'vd-dot-live' : 'vd-dot-wait'}>{state.active ? t('collab.live') : t('collab.connecting')}</span>
-        )}
+        {available && <span className={state.active ? 'vd-dot-live' : 'vd-dot-wait'}>{state.active ? t('collab.live') : t('collab.connecting')}</span>}
       </p>
       {!available ? (
         <>

@@ -24,9 +24,7 @@ function useViewport(view: LiveCanvasView, watching: boolean) {
       const rect = latest.current.canvasRect();
       const next = { ...vp, left: rect?.left ?? 0, top: rect?.top ?? 0 };
       setAt((was) =>
-        was.zoom === next.zoom && was.panX === next.panX && was.panY === next.panY && was.left === next.left && was.top === next.top
-          ? was
-          : next,
+        was.zoom === next.zoom && was.panX === next.panX && was.panY === next.panY && was.left === next.left && was.top === next.top ? was : next,
       );
       frame = requestAnimationFrame(tick);
     };

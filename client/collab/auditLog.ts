@@ -3,14 +3,7 @@ import { AUDIT_LOG_SIZE } from './collabTimings';
 import { uiText } from '../core/i18n/i18n';
 
 export type AuditAction =
-  | 'session.join'
-  | 'session.leave'
-  | 'annotation.add'
-  | 'annotation.update'
-  | 'annotation.delete'
-  | 'approval.approve'
-  | 'approval.reject'
-  | 'role.change';
+  'session.join' | 'session.leave' | 'annotation.add' | 'annotation.update' | 'annotation.delete' | 'approval.approve' | 'approval.reject' | 'role.change';
 
 export interface AuditEntry {
   id: string;
@@ -43,14 +36,7 @@ export const AUDIT_DETAIL = {
 
 let counter = 0;
 
-export function auditEntry(
-  userId: string,
-  userName: string,
-  action: AuditAction,
-  detail?: string,
-  targetId?: string,
-  now: Date = new Date(),
-): AuditEntry {
+export function auditEntry(userId: string, userName: string, action: AuditAction, detail?: string, targetId?: string, now: Date = new Date()): AuditEntry {
   counter += 1;
   const random = Math.random().toString(36).slice(2, 8).padEnd(6, '0');
   return {

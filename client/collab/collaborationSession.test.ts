@@ -109,7 +109,10 @@ describe('live deltas from peers', () => {
     ops({ userId: 'b', upserts: [], deletes: ['r2'] });
 
     const { overlay, auditLog } = session.state();
-    expect(overlay.map((a) => [a.id, a.author])).toEqual([['r1', 'b'], ['from-reviewer', 'r']]);
+    expect(overlay.map((a) => [a.id, a.author])).toEqual([
+      ['r1', 'b'],
+      ['from-reviewer', 'r'],
+    ]);
     expect(auditLog.map((e) => [e.userName, e.action, e.targetId ?? null])).toEqual([
       ['나', 'session.join', null],
       ['Bora', 'annotation.add', 'r1'],
@@ -136,7 +139,12 @@ describe('presence', () => {
     // The member list's role wins over the role a presence claims.
     expect(bora).toMatchObject({ online: true, role: 'editor', cursor: { x: 5, y: 6, pageIndex: 1 } });
     sync(['me']);
-    expect(session.state().auditLog.slice(1).map((e) => [e.userName, e.action])).toEqual([
+    expect(
+      session
+        .state()
+        .auditLog.slice(1)
+        .map((e) => [e.userName, e.action]),
+    ).toEqual([
       ['Bora', 'session.join'],
       ['Bora', 'session.leave'],
     ]);
@@ -165,7 +173,12 @@ describe('refetching the overlay', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(loadMarkups).toHaveBeenCalledTimes(2);
     expect(session.state().overlay.map((a) => a.id)).toEqual(['r1', 'r3']);
-    expect(session.state().auditLog.slice(1).map((e) => e.action)).toEqual(['annotation.update', 'annotation.add']);
+    expect(
+      session
+        .state()
+        .auditLog.slice(1)
+        .map((e) => e.action),
+    ).toEqual(['annotation.update', 'annotation.add']);
 
     // The poll skips while the row count is unchanged and no deltas were seen.
     await vi.advanceTimersByTimeAsync(15_000);

@@ -6,15 +6,7 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import { asRole, can } from '../core/projects/capabilities';
 import type { Role } from '../core/projects/projectSummary';
-import {
-  AUDIT_DETAIL,
-  appendAudit,
-  auditEntry,
-  indexChanges,
-  indexDiffers,
-  type AuditEntry,
-  type OverlayIndex,
-} from './auditLog';
+import { AUDIT_DETAIL, appendAudit, auditEntry, indexChanges, indexDiffers, type AuditEntry, type OverlayIndex } from './auditLog';
 import type { CollabContext } from './collabContext';
 import { CURSOR_REPAINT_MS, RECONCILE_POLL_MS, REFETCH_DEBOUNCE_MS } from './collabTimings';
 import { CursorThrottle } from './cursorInterval';
@@ -315,9 +307,7 @@ export class CollaborationSession {
     const changed = indexDiffers(this.index, next);
     const added: AuditEntry[] = seeding
       ? []
-      : indexChanges(this.index as OverlayIndex, next).map((c) =>
-          auditEntry(c.author, this.nameOf(c.author), c.action, detailOf(c.action), c.id),
-        );
+      : indexChanges(this.index as OverlayIndex, next).map((c) => auditEntry(c.author, this.nameOf(c.author), c.action, detailOf(c.action), c.id));
     this.index = next;
     diagnostics().info(TAG, seeding ? 'overlay 시드' : 'overlay 재조회', {
       fetched: records.length,

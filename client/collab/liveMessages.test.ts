@@ -6,7 +6,13 @@ const rect = (id: string, extra: Record<string, unknown> = {}) => ({
   id,
   type: 'rect',
   pageIndex: 0,
-  geometry: { type: 'rect', points: [{ x: 1, y: 2 }, { x: 3, y: 4 }] },
+  geometry: {
+    type: 'rect',
+    points: [
+      { x: 1, y: 2 },
+      { x: 3, y: 4 },
+    ],
+  },
   style: { strokeColor: '#f00' },
   createdAt: '2026-01-01T00:00:00Z',
   updatedAt: '2026-01-01T00:00:01Z',
@@ -55,7 +61,10 @@ describe('reading a live delta', () => {
 
 describe('reading a cursor', () => {
   it.each([
-    [{ userId: 'u', x: 1.5, y: 2, pageIndex: 1 }, { userId: 'u', x: 1.5, y: 2, pageIndex: 1 }],
+    [
+      { userId: 'u', x: 1.5, y: 2, pageIndex: 1 },
+      { userId: 'u', x: 1.5, y: 2, pageIndex: 1 },
+    ],
     [{ userId: 'u', x: '1', y: 2, pageIndex: 0 }, null],
     [{ x: 1, y: 2, pageIndex: 0 }, null],
     [{ userId: 'u', x: 1, y: Number.NaN, pageIndex: 0 }, null],

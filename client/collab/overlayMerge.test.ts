@@ -3,8 +3,7 @@ import type { Annotation } from '../editor/annotations/annotation';
 import { rectMarkup } from '../test/annotations';
 import { applyDelta, mergeForDisplay } from './overlayMerge';
 
-const mk = (id: string, author: string | null, updatedAt = '2026-01-01T00:00:00Z'): Annotation =>
-  rectMarkup(id, { author, createdAt: updatedAt, updatedAt });
+const mk = (id: string, author: string | null, updatedAt = '2026-01-01T00:00:00Z'): Annotation => rectMarkup(id, { author, createdAt: updatedAt, updatedAt });
 
 const base = { overlayReady: true, currentUserId: 'me', ownerEdited: new Set<string>(), fileId: 'f1' };
 const ids = (list: readonly Annotation[]) => list.map((a) => a.id).sort();

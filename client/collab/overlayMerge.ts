@@ -15,11 +15,7 @@ export interface MergeOptions {
 const isForeign = (a: Annotation, userId: string) => Boolean(a.author) && a.author !== userId;
 
 /** Store and overlay merged (unordered); the store itself when there is nothing to merge. */
-export function mergeForDisplay(
-  store: readonly Annotation[],
-  overlay: readonly Annotation[],
-  options: MergeOptions,
-): readonly Annotation[] {
+export function mergeForDisplay(store: readonly Annotation[], overlay: readonly Annotation[], options: MergeOptions): readonly Annotation[] {
   if (overlay.length === 0 && !options.overlayReady) return store;
   // Once the overlay holds the backend's view of foreign markups, stale foreign copies in the store
   // (loaded with the sheet) give way to it — also when it holds none any more: a peer who deleted
@@ -41,11 +37,7 @@ export function mergeForDisplay(
 }
 
 /** The overlay after a live delta: upserts replace same ids, deletes go. */
-export function applyDelta(
-  overlay: readonly Annotation[],
-  upserts: readonly Annotation[],
-  deletes: readonly string[],
-): Annotation[] {
+export function applyDelta(overlay: readonly Annotation[], upserts: readonly Annotation[], deletes: readonly string[]): Annotation[] {
   const gone = new Set([...deletes, ...upserts.map((a) => a.id)]);
   return [...overlay.filter((a) => !gone.has(a.id)), ...upserts.filter((a) => !deletes.includes(a.id))];
 }

@@ -28,13 +28,19 @@ describe('the live delta broadcaster', () => {
     vi.useFakeTimers();
     try {
       const sent: [string[], string[]][] = [];
-      const broadcaster = new DeltaBroadcaster((upserts, deletes) => sent.push([upserts.map((a) => a.id), deletes]), () => true);
+      const broadcaster = new DeltaBroadcaster(
+        (upserts, deletes) => sent.push([upserts.map((a) => a.id), deletes]),
+        () => true,
+      );
       broadcaster.seed([rectMarkup('shared', { visibility: 'published' }), rectMarkup('draft', { visibility: 'private' })]);
       const step = (records: Annotation[]) => {
         broadcaster.changed(records);
         vi.advanceTimersByTime(DELTA_BROADCAST_MS);
       };
-      step([rectMarkup('shared', { visibility: 'published' }), rectMarkup('draft', { visibility: 'private', label: 'edited', updatedAt: '2026-02-01T00:00:00Z' })]);
+      step([
+        rectMarkup('shared', { visibility: 'published' }),
+        rectMarkup('draft', { visibility: 'private', label: 'edited', updatedAt: '2026-02-01T00:00:00Z' }),
+      ]);
       step([rectMarkup('shared', { visibility: 'private', updatedAt: '2026-02-01T00:00:00Z' }), rectMarkup('new')]);
       expect(sent).toEqual([[['new'], ['shared']]]);
     } finally {

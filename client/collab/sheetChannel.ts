@@ -50,12 +50,7 @@ function presenceEntries(state: Record<string, unknown[]>): PresenceEntry[] {
   return entries;
 }
 
-export function joinSheetChannel(
-  client: SupabaseClient | null,
-  sheetId: string,
-  presence: PresenceEntry,
-  handlers: SheetChannelHandlers,
-): SheetChannel {
+export function joinSheetChannel(client: SupabaseClient | null, sheetId: string, presence: PresenceEntry, handlers: SheetChannelHandlers): SheetChannel {
   if (!client) return NO_CHANNEL;
   const channel: RealtimeChannel = client.channel(`collab:sheet:${sheetId}`, {
     config: { private: true, broadcast: { self: false }, presence: { key: presence.userId } },

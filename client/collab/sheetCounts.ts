@@ -11,11 +11,7 @@ export function markupCountOf(row: unknown): { id: string; count: number } | nul
   return { id, count: Number.isFinite(n) ? Math.max(0, Math.floor(n)) : 0 };
 }
 
-export function watchSheetCounts(
-  client: SupabaseClient | null,
-  projectId: string,
-  onCount: (sheetId: string, count: number) => void,
-): () => void {
+export function watchSheetCounts(client: SupabaseClient | null, projectId: string, onCount: (sheetId: string, count: number) => void): () => void {
   if (!client) return () => {};
   let stopped = false;
   let remove: (() => void) | null = null;

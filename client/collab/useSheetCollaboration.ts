@@ -102,10 +102,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
     // A new session per sheet, user and online state (and once the own name is known).
   }, [running, client, projectId, sheetId, userId, role, selfName, memberSelf?.color]);
 
-  const state = useSyncExternalStore(
-    session ? (listener) => session.subscribe(listener) : noSubscription,
-    () => session?.state() ?? IDLE_STATE,
-  );
+  const state = useSyncExternalStore(session ? (listener) => session.subscribe(listener) : noSubscription, () => session?.state() ?? IDLE_STATE);
 
   const latest = useRef({ session, state });
   latest.current = { session, state };
@@ -120,11 +117,12 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
   useEffect(() => () => broadcaster.dispose(), [broadcaster]);
 
   const seeding = useCallback(
-    <A extends unknown[]>(load: (...args: A) => Promise<readonly Annotation[]>) => async (...args: A) => {
-      const records = await load(...args);
-      broadcaster.seed(records.filter((a) => isOwn(a, { userId, role })));
-      return records;
-    },
+    <A extends unknown[]>(load: (...args: A) => Promise<readonly Annotation[]>) =>
+      async (...args: A) => {
+        const records = await load(...args);
+        broadcaster.seed(records.filter((a) => isOwn(a, { userId, role })));
+        return records;
+      },
     [broadcaster, userId, role],
   );
 
@@ -145,9 +143,7 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
     if (!available) return null;
     return {
       merge: (records, fileId, ownerEdited) =>
-        state.active
-          ? mergeForDisplay(records, state.overlay, { overlayReady: state.overlayReady, currentUserId: userId, ownerEdited, fileId })
-          : records,
+        state.active ? mergeForDisplay(records, state.overlay, { overlayReady: state.overlayReady, currentUserId: userId, ownerEdited, fileId }) : records,
       onPointer: (x, y, pageIndex) => latest.current.session?.broadcastCursor(x, y, pageIndex),
       onOwnMarkups: (records) => broadcaster.changed(records),
       onDeleted: (ids) => {

@@ -3,11 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useRef } from 'react';
 import { watchSheetCounts } from './sheetCounts';
 
-export function useSheetCountFeed(
-  client: SupabaseClient | null,
-  projectId: string | null,
-  onCount: (sheetId: string, count: number) => void,
-): void {
+export function useSheetCountFeed(client: SupabaseClient | null, projectId: string | null, onCount: (sheetId: string, count: number) => void): void {
   const latest = useRef(onCount);
   latest.current = onCount;
   useEffect(() => {

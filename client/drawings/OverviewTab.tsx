@@ -40,9 +40,7 @@ export function OverviewTab({ project, onOpenTab }: { project: ProjectSummary; o
           <li key={card.title}>
             <button type="button" className="vd-overview-card" onClick={() => onOpenTab(card.tab)}>
               <span className="vd-muted">{t(card.title)}</span>
-              <strong className={card.value.length > LONG_VALUE ? 'vd-overview-value vd-overview-value-long' : 'vd-overview-value'}>
-                {card.value}
-              </strong>
+              <strong className={card.value.length > LONG_VALUE ? 'vd-overview-value vd-overview-value-long' : 'vd-overview-value'}>{card.value}</strong>
               <span className="vd-muted">{t(card.hint)}</span>
             </button>
           </li>

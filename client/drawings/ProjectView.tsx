@@ -124,11 +124,30 @@ export function ProjectView(props: ProjectViewProps) {
           </button>
         ))}
       </div>
-      {tab === 'members' && <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />}
+      {tab === 'members' && (
+        <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />
+      )}
       {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
-      {tab === 'settings' && <SettingsTab client={client} project={project} onSaved={onChanged} onDeleted={() => { onChanged(); onBack(); }} />}
+      {tab === 'settings' && (
+        <SettingsTab
+          client={client}
+          project={project}
+          onSaved={onChanged}
+          onDeleted={() => {
+            onChanged();
+            onBack();
+          }}
+        />
+      )}
       {tab === 'annotations' && (
-        <ProjectAnnotations client={client} projectId={project.id} userId={userId} sheets={sheets ?? []} members={project.members} onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)} />
+        <ProjectAnnotations
+          client={client}
+          projectId={project.id}
+          userId={userId}
+          sheets={sheets ?? []}
+          members={project.members}
+          onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
+        />
       )}
       {tab === 'sheets' && (
         <div role="tabpanel">
@@ -146,15 +165,31 @@ export function ProjectView(props: ProjectViewProps) {
           {upload.error && (
             <div className="vd-upload-error" role="alert">
               {upload.error}
-              <button type="button" onClick={() => { upload.clearError(); reload(); }}>
+              <button
+                type="button"
+                onClick={() => {
+                  upload.clearError();
+                  reload();
+                }}
+              >
                 {t('sheets.retry')}
               </button>
-              <button type="button" aria-label={t('uploads.dismiss')} onClick={upload.clearError}>×</button>
+              <button type="button" aria-label={t('uploads.dismiss')} onClick={upload.clearError}>
+                ×
+              </button>
             </div>
           )}
           {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
           {loadError && <p role="alert">{loadError}</p>}
-          <SheetList client={client} projectId={project.id} role={project.myRole} userId={userId} sheets={sheets} onOpen={(sheet) => setOpen(sheet)} onReload={reload} />
+          <SheetList
+            client={client}
+            projectId={project.id}
+            role={project.myRole}
+            userId={userId}
+            sheets={sheets}
+            onOpen={(sheet) => setOpen(sheet)}
+            onReload={reload}
+          />
         </div>
       )}
       {uploading && (

@@ -41,9 +41,12 @@ export function SettingsTab({ client, project, onSaved, onDeleted }: SettingsTab
     setSaved(fresh);
     setForm((current) => (Object.keys(changeOf(previous, current)).length === 0 ? fresh : current));
   }, [project]);
-  useEffect(() => () => {
-    if (timer.current) clearTimeout(timer.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (timer.current) clearTimeout(timer.current);
+    },
+    [],
+  );
 
   const change = changeOf(saved, form);
   const changed = Object.keys(change).length > 0;

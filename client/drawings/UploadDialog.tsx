@@ -63,11 +63,7 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
           {files.map((file) => (
             <li key={`${file.name}:${file.size}`}>
               {file.name} <span className="vd-muted">{Math.round(file.size / 1024)} KB</span>
-              <button
-                type="button"
-                aria-label={t('sheets.removeFile', { name: file.name })}
-                onClick={() => setFiles(files.filter((f) => f !== file))}
-              >
+              <button type="button" aria-label={t('sheets.removeFile', { name: file.name })} onClick={() => setFiles(files.filter((f) => f !== file))}>
                 ×
               </button>
             </li>
@@ -94,8 +90,7 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
         <VersionSetChoice client={client} projectId={projectId} value={versionSetId} onChange={setVersionSetId} />
         {mode === 'update' && (
           <label>
-            <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} />{' '}
-            {t('sheets.carryForward')}
+            <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} /> {t('sheets.carryForward')}
           </label>
         )}
         {mode === 'update' && carryForward && preview && <CarryForwardNote state={preview} />}

@@ -4,9 +4,22 @@ import { planCarryForward, presentIds, type PageFrame } from './carryForwardPlan
 
 const ann = (id: string, extra: Record<string, unknown> = {}) =>
   ({
-    id, type: 'rect', source: 'user', status: 'active', pageIndex: 0, style: {},
-    geometry: { type: 'rect', points: [{ x: 10, y: 20 }, { x: 30, y: 40 }] },
-    createdAt: '2026-01-01T00:00:00Z', updatedAt: '2026-01-01T00:00:00Z', ...extra,
+    id,
+    type: 'rect',
+    source: 'user',
+    status: 'active',
+    pageIndex: 0,
+    style: {},
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 10, y: 20 },
+        { x: 30, y: 40 },
+      ],
+    },
+    createdAt: '2026-01-01T00:00:00Z',
+    updatedAt: '2026-01-01T00:00:00Z',
+    ...extra,
   }) as unknown as Annotation;
 
 const A3: PageFrame = { width: 1190, height: 842, rotation: 0 };
@@ -29,7 +42,10 @@ describe('planCarryForward', () => {
     const [carried] = plan.annotations as Array<Annotation & { carriedFrom: string }>;
     expect(carried!.carriedFrom).toBe('c');
     expect(carried!.id).toMatch(/^carry_1700000000000_[0-9a-z]{7}$/);
-    expect(carried!.geometry.points).toEqual([{ x: 20, y: 10 }, { x: 60, y: 20 }]);
+    expect(carried!.geometry.points).toEqual([
+      { x: 20, y: 10 },
+      { x: 60, y: 20 },
+    ]);
   });
 
   it('carries nothing from an empty list and reports no flag for it', () => {

@@ -18,12 +18,7 @@ export async function embedPublishedMarkups(
   reviewLooks: ReviewLooksSource,
   transport?: UploadTransport,
 ): Promise<boolean> {
-  const { data, error } = await client
-    .from('markups')
-    .select('*')
-    .eq('sheet_id', sheet.id)
-    .eq('visibility', 'published')
-    .is('deleted_at', null);
+  const { data, error } = await client.from('markups').select('*').eq('sheet_id', sheet.id).eq('visibility', 'published').is('deleted_at', null);
   if (error) throw new Error(errorMessage(error, uiText('uploads.publishedReadFailed')));
   const rows = (data ?? []) as MarkupRow[];
   if (rows.length === 0) return false;

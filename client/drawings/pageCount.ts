@@ -14,11 +14,7 @@ export async function pdfPageCount(bytes: Uint8Array): Promise<number | null> {
 }
 
 /** Counts the downloaded PDF's pages and corrects `sheets.page_count` when it differs; never throws. */
-export async function repairPageCount(
-  client: SupabaseClient,
-  sheet: { id: string; pageCount: number },
-  bytes: Uint8Array,
-): Promise<number | null> {
+export async function repairPageCount(client: SupabaseClient, sheet: { id: string; pageCount: number }, bytes: Uint8Array): Promise<number | null> {
   const count = await pdfPageCount(bytes);
   if (count === null || count === sheet.pageCount) return null;
   const { error } = await client.from('sheets').update({ page_count: count }).eq('id', sheet.id);

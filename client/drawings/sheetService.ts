@@ -10,24 +10,14 @@ export const DRAWINGS_BUCKET = 'drawings';
 
 /** The current version of every drawing of a project, oldest first. */
 export async function listCurrentSheets(client: SupabaseClient, projectId: string): Promise<SheetRecord[]> {
-  const { data, error } = await client
-    .from('sheets')
-    .select('*')
-    .eq('project_id', projectId)
-    .eq('is_current', true)
-    .order('created_at', { ascending: true });
+  const { data, error } = await client.from('sheets').select('*').eq('project_id', projectId).eq('is_current', true).order('created_at', { ascending: true });
   if (error) throw new Error(errorMessage(error, uiText('sheets.listLoadFailed')));
   return (data as SheetRow[]).map(toSheetRecord);
 }
 
 /** Every version of one chain, newest first. */
 export async function listChainVersions(client: SupabaseClient, projectId: string, sheetNo: string): Promise<SheetRecord[]> {
-  const { data, error } = await client
-    .from('sheets')
-    .select('*')
-    .eq('project_id', projectId)
-    .eq('sheet_no', sheetNo)
-    .order('version_no', { ascending: false });
+  const { data, error } = await client.from('sheets').select('*').eq('project_id', projectId).eq('sheet_no', sheetNo).order('version_no', { ascending: false });
   if (error) throw new Error(errorMessage(error, uiText('sheets.versionsLoadFailed')));
   return (data as SheetRow[]).map(toSheetRecord);
 }

@@ -53,15 +53,35 @@ describe('uploadSheetVersion', () => {
     expect(progress.at(-1)).toBe(100);
 
     const markup = {
-      sheet_id: v1.id, project_id: project, ann_id: 'm1', kind: 'rect', page_index: 0, layer: '기본',
-      payload: { id: 'm1', type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 1, y: 2 }, { x: 5, y: 6 }] }, style: {} },
+      sheet_id: v1.id,
+      project_id: project,
+      ann_id: 'm1',
+      kind: 'rect',
+      page_index: 0,
+      layer: '기본',
+      payload: {
+        id: 'm1',
+        type: 'rect',
+        pageIndex: 0,
+        geometry: {
+          type: 'rect',
+          points: [
+            { x: 1, y: 2 },
+            { x: 5, y: 6 },
+          ],
+        },
+        style: {},
+      },
     };
     expect((await client.from('markups').insert(markup)).error).toBeNull();
 
     const v2 = await upload(pdf('A-101.pdf'));
     expect(v2).toMatchObject({ sheetNo: 'A-101', versionNo: 2, isCurrent: true });
     const chain = await listChainVersions(client, project, 'A-101');
-    expect(chain.map((s) => [s.versionNo, s.isCurrent])).toEqual([[2, true], [1, false]]);
+    expect(chain.map((s) => [s.versionNo, s.isCurrent])).toEqual([
+      [2, true],
+      [1, false],
+    ]);
     expect((await listCurrentSheets(client, project)).map((s) => s.id)).toContain(v2.id);
     const carried = await client.from('markups').select('payload').eq('sheet_id', v2.id);
     expect(carried.data?.map((row) => (row.payload as { carriedFrom?: string }).carriedFrom)).toEqual(['m1']);
@@ -93,11 +113,32 @@ describe('uploadSheetVersion', () => {
     expect((await listChainVersions(client, project, 'L-1')).map((s) => s.versionNo)).toEqual([1]);
   });
 
-  it('bakes the published markups into the new version\'s stored PDF and repairs a wrong page count on download', async () => {
+  it("bakes the published markups into the new version's stored PDF and repairs a wrong page count on download", async () => {
     const v1 = await upload(pdf('E-1.pdf'));
     const rows = ['pub', 'mine'].map((id) => ({
-      sheet_id: v1.id, project_id: project, ann_id: id, kind: 'rect', page_index: 0, layer: '기본',
-      payload: { id, type: 'rect', source: 'user', status: 'active', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 10, y: 10 }, { x: 60, y: 10 }, { x: 60, y: 40 }, { x: 10, y: 40 }] }, style: {} },
+      sheet_id: v1.id,
+      project_id: project,
+      ann_id: id,
+      kind: 'rect',
+      page_index: 0,
+      layer: '기본',
+      payload: {
+        id,
+        type: 'rect',
+        source: 'user',
+        status: 'active',
+        pageIndex: 0,
+        geometry: {
+          type: 'rect',
+          points: [
+            { x: 10, y: 10 },
+            { x: 60, y: 10 },
+            { x: 60, y: 40 },
+            { x: 10, y: 40 },
+          ],
+        },
+        style: {},
+      },
     }));
     const inserted = await client.from('markups').insert(rows).select('id, ann_id');
     expect(inserted.error).toBeNull();
@@ -122,9 +163,7 @@ describe('uploadSheetVersion', () => {
 
     expect((await client.from('sheets').update({ page_count: 7 }).eq('id', v2.id)).error).toBeNull();
     await downloadSheetFile(client, { ...v2, pageCount: 7 });
-    await expect
-      .poll(async () => (await client.from('sheets').select('page_count').eq('id', v2.id).single()).data?.page_count)
-      .toBe(v1.pageCount);
+    await expect.poll(async () => (await client.from('sheets').select('page_count').eq('id', v2.id).single()).data?.page_count).toBe(v1.pageCount);
   });
 
   it('lists version sets latest issue first, undated last, and files a version under the chosen set', async () => {
@@ -132,7 +171,13 @@ describe('uploadSheetVersion', () => {
     const older = await createVersionSet(client, project, '1차 발행', '2026-01-10');
     const newer = await createVersionSet(client, project, '2차 발행', '2026-03-02');
     expect((await listVersionSets(client, project)).map(versionSetLabel)).toEqual(['2차 발행 · 2026-03-02', '1차 발행 · 2026-01-10', '협의용']);
-    const sheet = await uploadSheetVersion(client, { projectId: project, file: pdf('V-1.pdf'), carryForward: true, transport: fetchTransport, versionSetId: older.id });
+    const sheet = await uploadSheetVersion(client, {
+      projectId: project,
+      file: pdf('V-1.pdf'),
+      carryForward: true,
+      transport: fetchTransport,
+      versionSetId: older.id,
+    });
     expect(sheet.versionSetId).toBe(older.id);
     expect([undated.id, newer.id]).not.toContain(sheet.versionSetId);
   });

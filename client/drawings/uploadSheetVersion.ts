@@ -5,15 +5,7 @@ import { errorMessage } from '../core/backend/backendClient';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { DEFAULT_SHEET_SCALE, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import { DRAWINGS_BUCKET } from './sheetService';
-import {
-  baseNameOf,
-  fileTypeOf,
-  sheetStoragePath,
-  toSheetRecord,
-  type SheetFileType,
-  type SheetRecord,
-  type SheetRow,
-} from './sheetRecord';
+import { baseNameOf, fileTypeOf, sheetStoragePath, toSheetRecord, type SheetFileType, type SheetRecord, type SheetRow } from './sheetRecord';
 import { embedPublishedMarkups, type ReviewLooksSource } from './embedPublishedMarkups';
 import { pdfPageCount } from './pageCount';
 import { passScanGate } from './scanGate';
@@ -51,12 +43,7 @@ interface Chain {
 }
 
 async function resolveChain(client: SupabaseClient, projectId: string, key: string): Promise<Chain> {
-  const { data, error } = await client
-    .from('sheets')
-    .select('*')
-    .eq('project_id', projectId)
-    .eq('sheet_no', key)
-    .order('version_no', { ascending: false });
+  const { data, error } = await client.from('sheets').select('*').eq('project_id', projectId).eq('sheet_no', key).order('version_no', { ascending: false });
   if (error) throw new Error(errorMessage(error, uiText('uploads.versionCheckFailed')));
   const rows = data as SheetRow[];
   const head = rows.find((r) => r.is_current) ?? rows[0] ?? null;
@@ -86,7 +73,11 @@ async function insertVersion(client: SupabaseClient, options: UploadOptions, key
   for (let attempt = 0; ; attempt++) {
     const chain = await resolveChain(client, options.projectId, key);
     if (chain.head?.locked_at) throw new Error(lockedUpload());
-    const { data, error } = await client.from('sheets').insert(newRow(options, key, chain, type, pages)).select('*').single();
+    const { data, error } = await client
+      .from('sheets')
+      .insert(newRow(options, key, chain, type, pages))
+      .select('*')
+      .single();
     if (!error && data) return { chain, row: data as SheetRow };
     const message = errorMessage(error, uiText('uploads.registerFailed'));
     // A racing uploader took this version number: read the chain again once.
@@ -109,8 +100,15 @@ async function rollBack(client: SupabaseClient, row: SheetRow, head: SheetRow | 
       return;
     }
   }
-  await client.storage.from(DRAWINGS_BUCKET).remove([realPath]).catch(() => undefined);
-  await client.from('sheets').delete().eq('id', row.id).then(undefined, () => undefined);
+  await client.storage
+    .from(DRAWINGS_BUCKET)
+    .remove([realPath])
+    .catch(() => undefined);
+  await client
+    .from('sheets')
+    .delete()
+    .eq('id', row.id)
+    .then(undefined, () => undefined);
 }
 
 export async function uploadSheetVersion(client: SupabaseClient, options: UploadOptions): Promise<SheetRecord> {
@@ -159,10 +157,7 @@ export async function uploadSheetVersion(client: SupabaseClient, options: Upload
   }
 
   const reread = await client.from('sheets').select('*').eq('id', row.id).single();
-  const record =
-    !reread.error && reread.data
-      ? toSheetRecord(reread.data as SheetRow)
-      : toSheetRecord({ ...row, storage_path: realPath, is_current: true });
+  const record = !reread.error && reread.data ? toSheetRecord(reread.data as SheetRow) : toSheetRecord({ ...row, storage_path: realPath, is_current: true });
   options.afterUpload?.(record);
   return record;
 }

@@ -33,12 +33,7 @@ export async function listVersionSets(client: SupabaseClient, projectId: string)
   return (data as VersionSetRow[]).map(toVersionSet);
 }
 
-export async function createVersionSet(
-  client: SupabaseClient,
-  projectId: string,
-  name: string,
-  issueDate?: string,
-): Promise<VersionSet> {
+export async function createVersionSet(client: SupabaseClient, projectId: string, name: string, issueDate?: string): Promise<VersionSet> {
   const row: Record<string, unknown> = { project_id: projectId, name: name.trim() };
   if (issueDate) row.issue_date = issueDate;
   const { data, error } = await client.from('version_sets').insert(row).select('id, name, issue_date').single();

@@ -47,7 +47,10 @@ async function waitForDevTools(port: number, child: ChildProcess, output: () => 
 async function programPage(browser: Browser): Promise<Page> {
   const deadline = Date.now() + 30_000;
   for (;;) {
-    const page = browser.contexts()[0]?.pages().find((candidate) => candidate.url().startsWith('veridraft://'));
+    const page = browser
+      .contexts()[0]
+      ?.pages()
+      .find((candidate) => candidate.url().startsWith('veridraft://'));
     if (page) return page;
     if (Date.now() > deadline) throw new Error('the program shows no page of its own');
     await new Promise((resolve) => setTimeout(resolve, 200));

@@ -66,7 +66,10 @@ test('creates, renames, files, caches and deletes a project', async ({ page, ser
   await expect(page.getByText('오프라인 — 저장된 데이터를 표시합니다.')).toBeHidden();
 
   // Delete in two steps; back on the dashboard the project is gone, also after a reload.
-  await cards(page).filter({ hasText: '판교 오피스 신축' }).getByRole('button', { name: /판교 오피스 신축/ }).click();
+  await cards(page)
+    .filter({ hasText: '판교 오피스 신축' })
+    .getByRole('button', { name: /판교 오피스 신축/ })
+    .click();
   await page.getByRole('tab', { name: '설정' }).click();
   await page.getByRole('button', { name: '프로젝트 삭제' }).click();
   await expect(page.getByText('정말 이 프로젝트를 삭제할까요?')).toBeVisible();

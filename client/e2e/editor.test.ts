@@ -27,28 +27,28 @@ test.describe('on a 2× display', () => {
   test.use({ deviceScaleFactor: 2 });
 
   test('opens the sample PDF, pages through it and renders the A1 page under the pixel cap', async ({ page, server }) => {
-  await page.goto(`${server.url}/editor`);
-  await expect(page.getByRole('heading', { name: '베리드래프트' })).toBeVisible();
-  await expect(page.getByTestId('status-text')).toHaveText('PDF를 열어 시작하세요');
+    await page.goto(`${server.url}/editor`);
+    await expect(page.getByRole('heading', { name: '베리드래프트' })).toBeVisible();
+    await expect(page.getByTestId('status-text')).toHaveText('PDF를 열어 시작하세요');
 
-  await openWith(page, 'PDF 열기', 'architectural-plan.pdf');
-  await expect(page.getByTestId('status-text')).toHaveText('architectural-plan.pdf · 3쪽', FIRST_LOAD);
-  await expect(page.getByTestId('page-indicator')).toHaveText('페이지 1/3');
-  await expect(canvas(page)).toHaveAttribute('data-rendered-page', '0');
-  expect(Number(await canvas(page).getAttribute('data-render-scale'))).toBeCloseTo(A1_RENDER_SCALE, 6);
+    await openWith(page, 'PDF 열기', 'architectural-plan.pdf');
+    await expect(page.getByTestId('status-text')).toHaveText('architectural-plan.pdf · 3쪽', FIRST_LOAD);
+    await expect(page.getByTestId('page-indicator')).toHaveText('페이지 1/3');
+    await expect(canvas(page)).toHaveAttribute('data-rendered-page', '0');
+    expect(Number(await canvas(page).getAttribute('data-render-scale'))).toBeCloseTo(A1_RENDER_SCALE, 6);
 
-  const previous = page.getByRole('button', { name: '이전 페이지' });
-  const next = page.getByRole('button', { name: '다음 페이지' });
-  await expect(previous).toBeDisabled();
-  await next.click();
-  await expect(page.getByTestId('page-indicator')).toHaveText('페이지 2/3');
-  await expect(canvas(page)).toHaveAttribute('data-rendered-page', '1');
-  // An A3 page is small enough for the full 2 × device pixel ratio.
-  await expect(canvas(page)).toHaveAttribute('data-render-scale', '4');
-  await next.click();
-  await expect(next).toBeDisabled();
-  await previous.click();
-  await expect(page.getByTestId('page-indicator')).toHaveText('페이지 2/3');
+    const previous = page.getByRole('button', { name: '이전 페이지' });
+    const next = page.getByRole('button', { name: '다음 페이지' });
+    await expect(previous).toBeDisabled();
+    await next.click();
+    await expect(page.getByTestId('page-indicator')).toHaveText('페이지 2/3');
+    await expect(canvas(page)).toHaveAttribute('data-rendered-page', '1');
+    // An A3 page is small enough for the full 2 × device pixel ratio.
+    await expect(canvas(page)).toHaveAttribute('data-render-scale', '4');
+    await next.click();
+    await expect(next).toBeDisabled();
+    await previous.click();
+    await expect(page.getByTestId('page-indicator')).toHaveText('페이지 2/3');
   });
 });
 
@@ -120,8 +120,21 @@ test('the sheet list shows lazy thumbnails with markup badges for the active fil
 
   await page.evaluate(() => {
     const base = {
-      type: 'rect', source: 'user', status: 'active', style: {}, createdAt: '2025-01-01T00:00:00.000Z', updatedAt: '2025-01-01T00:00:00.000Z',
-      geometry: { type: 'rect', points: [{ x: 100, y: 100 }, { x: 400, y: 100 }, { x: 400, y: 300 }, { x: 100, y: 300 }] },
+      type: 'rect',
+      source: 'user',
+      status: 'active',
+      style: {},
+      createdAt: '2025-01-01T00:00:00.000Z',
+      updatedAt: '2025-01-01T00:00:00.000Z',
+      geometry: {
+        type: 'rect',
+        points: [
+          { x: 100, y: 100 },
+          { x: 400, y: 100 },
+          { x: 400, y: 300 },
+          { x: 100, y: 300 },
+        ],
+      },
     };
     window.veridraftEditor!.applyBatch(
       [0, 0, 1].map((pageIndex, i) => ({ op: 'add', annotation: { ...base, id: `ann_${i}`, pageIndex, fileId: 'f0' } })) as never,
@@ -159,7 +172,12 @@ test('opens the PNG and DXF samples side by side', async ({ page, server }) => {
 test.describe('a file that cannot be opened shows "오류" with the engine’s message', () => {
   const cases = [
     { name: 'broken.pdf', mimeType: 'application/pdf', text: 'this is not a PDF', message: 'PDF 형식이 아니거나 손상된 파일입니다 (PDFium 오류 3)' },
-    { name: 'broken.dxf', mimeType: 'application/dxf', text: '0\nSECTION\nBAD\n', message: "CadDocument: DXF parse failed — line 3: group code expected, found 'BAD'" },
+    {
+      name: 'broken.dxf',
+      mimeType: 'application/dxf',
+      text: '0\nSECTION\nBAD\n',
+      message: "CadDocument: DXF parse failed — line 3: group code expected, found 'BAD'",
+    },
   ];
   for (const c of cases) {
     test(c.name, async ({ page, server }) => {

@@ -56,7 +56,14 @@ test('calibrates, measures an area and a length, totals them and downloads the C
 
   // A 100 px square is 5 m × 5 m.
   await page.keyboard.press('a');
-  for (const [x, y] of [[-250, -50], [-150, -50], [-150, 50], [-250, 50], [-245, -45]]) await click(x!, y!);
+  for (const [x, y] of [
+    [-250, -50],
+    [-150, -50],
+    [-150, 50],
+    [-250, 50],
+    [-245, -45],
+  ])
+    await click(x!, y!);
   await page.keyboard.press('l');
   const from = at(0, 150);
   const to = at(200, 150);

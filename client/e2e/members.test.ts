@@ -43,7 +43,19 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
     project_id: project,
     ann_id: 'cloud-1',
     kind: 'rect',
-    payload: { id: 'cloud-1', type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 10, y: 20 }, { x: 110, y: 90 }] }, style: {} },
+    payload: {
+      id: 'cloud-1',
+      type: 'rect',
+      pageIndex: 0,
+      geometry: {
+        type: 'rect',
+        points: [
+          { x: 10, y: 20 },
+          { x: 110, y: 90 },
+        ],
+      },
+      style: {},
+    },
     page_index: 0,
     layer: '기본',
   });
@@ -107,7 +119,16 @@ test('an invited colleague joins through the mailed link, sees the drawing, and 
   await expect(owner.getByLabel('이감리의 역할')).toHaveValue('viewer');
   const guestApi = (await backendAs(server.url, guestEmail)).client;
   await expect
-    .poll(async () => (await guestApi.from('project_members').select('role').eq('project_id', project).eq('user_id', (await guestApi.auth.getUser()).data.user!.id)).data)
+    .poll(
+      async () =>
+        (
+          await guestApi
+            .from('project_members')
+            .select('role')
+            .eq('project_id', project)
+            .eq('user_id', (await guestApi.auth.getUser()).data.user!.id)
+        ).data,
+    )
     .toEqual([{ role: 'viewer' }]);
 
   // As a viewer: no upload button, the drawing opens read-only, and the server refuses writes.
@@ -196,7 +217,11 @@ test('the owner manages groups, re-sends and revokes an invitation, hands over t
   await expect(owner.getByText('아직 프로젝트가 없습니다.')).toBeVisible();
 
   // A revoked link and one for another address are refused with the server's reason.
-  const otherInvite = await colleague.from('invitations').insert({ project_id: project, email: uniqueEmail('someone'), role: 'viewer' }).select('token').single();
+  const otherInvite = await colleague
+    .from('invitations')
+    .insert({ project_id: project, email: uniqueEmail('someone'), role: 'viewer' })
+    .select('token')
+    .single();
   for (const [token, reason] of [
     [strangerInvite.token, '취소된 초대입니다'],
     [(otherInvite.data as { token: string }).token, '다른 이메일 주소로 보낸 것입니다'],

@@ -80,6 +80,7 @@ test('saves the marked PDF, reopens it with the same markups, and PDFium shows t
   // The text's first glyphs are ink on the saved page.
   const text = drawn.find((m) => m.type === 'text')!;
   let ink = 0;
-  for (let dx = 0; dx < 40; dx++) for (let dy = 1; dy < 10; dy++) if (marked.pixel(text.geometry.points[0]!.x + dx, text.geometry.points[0]!.y - dy)[0]! < 100) ink++;
+  for (let dx = 0; dx < 40; dx++)
+    for (let dy = 1; dy < 10; dy++) if (marked.pixel(text.geometry.points[0]!.x + dx, text.geometry.points[0]!.y - dy)[0]! < 100) ink++;
   expect(ink).toBeGreaterThan(20);
 });

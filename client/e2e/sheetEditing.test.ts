@@ -59,7 +59,9 @@ test('calibration and the open sheet survive a reload, Ctrl+S saves now, Back le
   await expect(status).toHaveText(/^축척 설정 완료/);
   const badge = (await page.getByTestId('scale-badge').textContent())!;
   expect(badge).toMatch(/^축척 1:\d+$/);
-  await expect.poll(async () => Object.keys(((await owner.client.from('sheets').select('calibration').eq('id', sheet).single()).data?.calibration ?? {}) as object)).toEqual(['0']);
+  await expect
+    .poll(async () => Object.keys(((await owner.client.from('sheets').select('calibration').eq('id', sheet).single()).data?.calibration ?? {}) as object))
+    .toEqual(['0']);
 
   // Ctrl+S writes the drawn markup at once instead of opening the browser's save dialog.
   await drawRect(page, 0, 0, 80, 50);
@@ -101,7 +103,9 @@ test('a failed markup load is retried, and what was drawn meanwhile is saved onc
   expect((await owner.client.from('markups').select('ann_id').eq('sheet_id', sheet)).data).toEqual([]);
 
   failing = false;
-  await expect.poll(async () => (await owner.client.from('markups').select('ann_id').eq('sheet_id', sheet)).data, { timeout: 30_000 }).toEqual([{ ann_id: drawn }]);
+  await expect
+    .poll(async () => (await owner.client.from('markups').select('ann_id').eq('sheet_id', sheet)).data, { timeout: 30_000 })
+    .toEqual([{ ann_id: drawn }]);
   expect(await stored(page)).toEqual([drawn]);
 });
 
@@ -112,8 +116,29 @@ test('a viewer’s edits are refused where they start; "도면에서 보기" sel
   const { owner, project, sheet, name } = await ownerWithSheet(ownerPage, server.url, tag);
   const ann = 'ann_1767225600000_view001';
   const markup = {
-    sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', page_index: 0, layer: '기본',
-    payload: { id: ann, type: 'rect', source: 'user', status: 'active', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 100, y: 100 }, { x: 400, y: 100 }, { x: 400, y: 300 }, { x: 100, y: 300 }] }, style: {} },
+    sheet_id: sheet,
+    project_id: project,
+    ann_id: ann,
+    kind: 'rect',
+    page_index: 0,
+    layer: '기본',
+    payload: {
+      id: ann,
+      type: 'rect',
+      source: 'user',
+      status: 'active',
+      pageIndex: 0,
+      geometry: {
+        type: 'rect',
+        points: [
+          { x: 100, y: 100 },
+          { x: 400, y: 100 },
+          { x: 400, y: 300 },
+          { x: 100, y: 300 },
+        ],
+      },
+      style: {},
+    },
   };
   expect((await owner.client.from('markups').insert(markup)).error).toBeNull();
   expect((await owner.client.rpc('publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: [ann], p_publish: true })).error).toBeNull();

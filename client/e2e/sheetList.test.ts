@@ -11,10 +11,7 @@ test('filters, favourites, locks, merges and deletes drawings in the sheet list'
 
   await page.getByRole('button', { name: '도면 업로드' }).click();
   const dialog = page.getByRole('dialog', { name: '도면 업로드' });
-  await dialog.getByLabel('파일 선택').setInputFiles([
-    samplePdf(),
-    { name: 'W-1.webp', mimeType: 'image/webp', buffer: Buffer.from(smallWebp()) },
-  ]);
+  await dialog.getByLabel('파일 선택').setInputFiles([samplePdf(), { name: 'W-1.webp', mimeType: 'image/webp', buffer: Buffer.from(smallWebp()) }]);
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
   const list = page.getByRole('list', { name: '도면 세트' });
   const cards = list.locator('.vd-sheet-card');

@@ -110,7 +110,13 @@ test('a password reset mail leads to update mode, and the new password works', a
   await expect(page.getByRole('heading', { name: '메일을 확인하세요' })).toBeVisible();
   await expect(page.getByText(email, { exact: true })).toBeVisible();
 
-  await expect.poll(() => mailsTo(server.dataDir, email).map((m) => linkIn(m, (u) => /recover|verify|type=recovery/.test(u))).find(Boolean)).toBeTruthy();
+  await expect
+    .poll(() =>
+      mailsTo(server.dataDir, email)
+        .map((m) => linkIn(m, (u) => /recover|verify|type=recovery/.test(u)))
+        .find(Boolean),
+    )
+    .toBeTruthy();
   const link = mailsTo(server.dataDir, email)
     .map((m) => linkIn(m, (u) => /recover|verify|type=recovery/.test(u)))
     .filter(Boolean)
@@ -184,9 +190,7 @@ test('errors on a link page are reported to error-ingest without the link token'
   expect((await answered).ok()).toBe(true);
   expect(sent).toHaveLength(1);
   const batch = JSON.parse(sent[0] ?? '{}') as { events: { message: string; url: string; route: string }[]; session_id: string };
-  expect(batch.events).toEqual([
-    expect.objectContaining({ message: 'share viewer failed', route: '/share/[redacted]?token=', level: 'error' }),
-  ]);
+  expect(batch.events).toEqual([expect.objectContaining({ message: 'share viewer failed', route: '/share/[redacted]?token=', level: 'error' })]);
   expect(sent[0]).not.toContain('SECRET');
   expect(batch.session_id).toMatch(/^[0-9a-f-]{36}$/);
 });

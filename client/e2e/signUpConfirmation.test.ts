@@ -72,11 +72,7 @@ test('an invitation picked up before sign-up is accepted after confirming, even 
   await ownerApi.auth.setSession(await confirmSignUp(confirming.dataDir, ownerEmail));
   const project = await ownerApi.from('projects').insert({ name: '광교 현장' }).select('id').single();
   const guestEmail = uniqueEmail('guest');
-  const invitation = await ownerApi
-    .from('invitations')
-    .insert({ project_id: project.data!.id, email: guestEmail, role: 'reviewer' })
-    .select('token')
-    .single();
+  const invitation = await ownerApi.from('invitations').insert({ project_id: project.data!.id, email: guestEmail, role: 'reviewer' }).select('token').single();
   expect(invitation.error).toBeNull();
 
   const guest = await freshPage(browser);

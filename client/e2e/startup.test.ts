@@ -12,11 +12,7 @@ test('the served client starts, loads the engine and logs its version', async ({
   await expect(page).toHaveTitle('베리드래프트 — 한국형 건설 도면 마크업·협업 플랫폼');
 
   await expect
-    .poll(() =>
-      page.evaluate(() =>
-        (window.veridraftDiagnostics?.entries() ?? []).find((entry: DiagEntry) => entry.tag === 'engine'),
-      ),
-    )
+    .poll(() => page.evaluate(() => (window.veridraftDiagnostics?.entries() ?? []).find((entry: DiagEntry) => entry.tag === 'engine')))
     .toMatchObject({ level: 'info', data: { version: packageJson.version } });
 });
 

@@ -47,5 +47,8 @@ test('update mode previews the carry-forward and files the new version under a v
   await expect(page.getByText('v2', { exact: true })).toBeVisible();
   const { data } = await client.from('sheets').select('version_no, version_set_id').eq('sheet_no', 'A-101').order('version_no');
   const [set] = (await client.from('version_sets').select('id')).data ?? [];
-  expect(data).toEqual([{ version_no: 1, version_set_id: null }, { version_no: 2, version_set_id: set!.id }]);
+  expect(data).toEqual([
+    { version_no: 1, version_set_id: null },
+    { version_no: 2, version_set_id: set!.id },
+  ]);
 });

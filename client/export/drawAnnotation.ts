@@ -159,7 +159,16 @@ function drawArrowhead(ctx: DrawContext, from: Point, tip: Point, paint: Paint):
 }
 
 /** Draws a text in the label's font; false when no font can draw it. */
-function drawString(ctx: DrawContext, text: string, family: string | null | undefined, x: number, baseline: number, size: number, paint: Paint, fontOverride?: PDFFont): boolean {
+function drawString(
+  ctx: DrawContext,
+  text: string,
+  family: string | null | undefined,
+  x: number,
+  baseline: number,
+  size: number,
+  paint: Paint,
+  fontOverride?: PDFFont,
+): boolean {
   const font = fontOverride ?? ctx.fonts.pick(text, family);
   if (!font) return false;
   try {
@@ -195,7 +204,15 @@ function drawCallout(ctx: DrawContext, a: Annotation, points: Point[], style: Ex
   const start = tip.x < left ? { x: left, y: top + height / 2 } : { x: left + width, y: top + height / 2 };
   drawSegments(ctx, [start, tip], { ...style, dash: null });
   drawArrowhead(ctx, start, tip, style.stroke);
-  drawBox(ctx, [{ x: left, y: top }, { x: left + width, y: top + height }], style, null);
+  drawBox(
+    ctx,
+    [
+      { x: left, y: top },
+      { x: left + width, y: top + height },
+    ],
+    style,
+    null,
+  );
   if (typeof a.label !== 'string' || a.label === '') return;
   const size = a.style?.fontSize ?? 12;
   const font = ctx.fonts.pick(a.label, a.style?.fontFamily);

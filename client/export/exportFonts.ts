@@ -43,7 +43,11 @@ export interface LabelFonts {
 }
 
 /** Texts the export will draw besides labels (area pills, pin names) count as labels here. */
-export async function embedLabelFonts(doc: PDFDocument, labels: readonly { text: string; family?: string | null }[], options: FontOptions): Promise<LabelFonts> {
+export async function embedLabelFonts(
+  doc: PDFDocument,
+  labels: readonly { text: string; family?: string | null }[],
+  options: FontOptions,
+): Promise<LabelFonts> {
   const nonLatin = labels.filter((l) => l.text !== '' && isNonLatin(l.text));
   const needKorean = nonLatin.some((l) => l.family !== 'mono');
   const needMono = nonLatin.some((l) => l.family === 'mono');

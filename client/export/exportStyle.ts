@@ -43,7 +43,10 @@ export function parseColour(text: unknown): Paint | null {
   }
   const fn = /^rgba?\(([^)]*)\)$/.exec(c);
   if (!fn) return null;
-  const parts = fn[1]!.split(/[\s,/]+/).filter(Boolean).map(Number);
+  const parts = fn[1]!
+    .split(/[\s,/]+/)
+    .filter(Boolean)
+    .map(Number);
   if (parts.length < 3 || !parts.every(Number.isFinite)) return null;
   const [r, g, b, a = 1] = parts as [number, number, number, number?];
   return { color: { r: clamp01(r / 255), g: clamp01(g / 255), b: clamp01(b / 255) }, alpha: clamp01(a ?? 1) };

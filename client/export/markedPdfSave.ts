@@ -22,4 +22,3 @@ export async function markedPdfBytes(
   }
   return new PDFSerializer({ reviewLooks }).serialize(bytes, annotations);
 }
-

@@ -29,8 +29,7 @@ beforeAll(async () => {
 /** A writer whose CJK fonts cannot be reached: Korean labels are skipped quickly. */
 const withoutFonts = () => writer({ koreanFontBytes: undefined, fontUrl: 'http://127.0.0.1:9/none.ttf', monoFontUrl: 'http://127.0.0.1:9/none.ttf' });
 
-const writer = (extra: Partial<ConstructorParameters<typeof PDFSerializer>[0]> = {}) =>
-  new PDFSerializer({ reviewLooks, koreanFontBytes, ...extra });
+const writer = (extra: Partial<ConstructorParameters<typeof PDFSerializer>[0]> = {}) => new PDFSerializer({ reviewLooks, koreanFontBytes, ...extra });
 
 async function blankPdf(setup: (doc: PDFDocument) => void = (doc) => void doc.addPage([600, 800])): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
@@ -55,7 +54,9 @@ describe('embedded annotation list', () => {
   });
 
   it('keeps a list of thousands of markups readable', async () => {
-    const many = Array.from({ length: 1500 }, (_, i) => markup('rect', 'rect', box(i % 500, i % 700, 5, 5), { id: `m${i}`, label: `R${i}`, status: 'pending' }));
+    const many = Array.from({ length: 1500 }, (_, i) =>
+      markup('rect', 'rect', box(i % 500, i % 700, 5, 5), { id: `m${i}`, label: `R${i}`, status: 'pending' }),
+    );
     const saved = await withoutFonts().serialize(await blankPdf(), many);
     expect((await deserializeStrict(saved)).annotations).toEqual(many);
   });
@@ -132,15 +133,21 @@ describe('placement on the page as viewers show it', () => {
     ['a crop box inside the media box', (doc) => doc.addPage([600, 800]).setCropBox(40, 30, 500, 700)],
     ['rotation 90', (doc) => doc.addPage([600, 800]).setRotation(degrees(90))],
     ['rotation 180', (doc) => doc.addPage([600, 800]).setRotation(degrees(180))],
-    ['rotation 270 with an offset crop box', (doc) => {
-      const page = doc.addPage([600, 800]);
-      page.setCropBox(40, 30, 500, 700);
-      page.setRotation(degrees(270));
-    }],
-    ['content that leaves a scaled matrix behind', (doc) => {
-      const page = doc.addPage([600, 800]);
-      page.pushOperators(pushGraphicsState(), concatTransformationMatrix(0.5, 0, 0, 0.5, 0, 0));
-    }],
+    [
+      'rotation 270 with an offset crop box',
+      (doc) => {
+        const page = doc.addPage([600, 800]);
+        page.setCropBox(40, 30, 500, 700);
+        page.setRotation(degrees(270));
+      },
+    ],
+    [
+      'content that leaves a scaled matrix behind',
+      (doc) => {
+        const page = doc.addPage([600, 800]);
+        page.pushOperators(pushGraphicsState(), concatTransformationMatrix(0.5, 0, 0, 0.5, 0, 0));
+      },
+    ],
   ];
 
   it.each(cases)('%s', async (_name, setup) => {
@@ -197,10 +204,18 @@ describe('what is drawn', () => {
   });
 
   it('draws a Korean label with the Hangul font, and without that font still draws the line', async () => {
-    const line = markup('dimension', 'line', [{ x: 50, y: 200 }, { x: 400, y: 200 }], {
-      label: '한글 치수 라벨',
-      style: { strokeColor: '#000000', strokeWidth: 2, fontSize: 20 },
-    });
+    const line = markup(
+      'dimension',
+      'line',
+      [
+        { x: 50, y: 200 },
+        { x: 400, y: 200 },
+      ],
+      {
+        label: '한글 치수 라벨',
+        style: { strokeColor: '#000000', strokeWidth: 2, fontSize: 20 },
+      },
+    );
     const withFont = await renderPage(await writer().serialize(await blankPdf(), [line]), 0);
     const saved = await withoutFonts().serialize(await blankPdf(), [line]);
     const withoutFont = await renderPage(saved, 0);
@@ -217,13 +232,41 @@ describe('what is drawn', () => {
 
   it('survives degenerate shapes and every kind on the sample drawing', async () => {
     const kinds = [
-      markup('arrow', 'line', [{ x: 10, y: 10 }, { x: 10, y: 10 }], { style: { arrowhead: true } }),
+      markup(
+        'arrow',
+        'line',
+        [
+          { x: 10, y: 10 },
+          { x: 10, y: 10 },
+        ],
+        { style: { arrowhead: true } },
+      ),
       markup('cloud', 'polygon', box(100, 100, 100, 40), { style: { strokeColor: '#0e9f6e', fillColor: 'rgba(0,0,0,0)' } }),
-      markup('callout', 'polygon', [{ x: 20, y: 400 }, { x: 100, y: 350 }, { x: 240, y: 398 }], { label: 'A callout text long enough to wrap' }),
+      markup(
+        'callout',
+        'polygon',
+        [
+          { x: 20, y: 400 },
+          { x: 100, y: 350 },
+          { x: 240, y: 398 },
+        ],
+        { label: 'A callout text long enough to wrap' },
+      ),
       markup('oval', 'ellipse', box(300, 300, 80, 40)),
       markup('highlight', 'rect', box(300, 500, 80, 20), { style: { fillColor: 'rgba(245,158,11,0.30)', strokeWidth: 0 } }),
-      markup('polyline', 'line', [{ x: 0, y: 0 }, { x: 50, y: 80 }, { x: 90, y: 20 }], { style: { dashPattern: [4, 2] } }),
-      markup('rect', 'rect', box(500, 500, 60, 60), { payload: { kind: 'ks-symbol', svgBody: '<line x1="0" y1="0" x2="100" y2="100"/><path d="M10 10 A80 80 0 0 1 90 90"/>' } }),
+      markup(
+        'polyline',
+        'line',
+        [
+          { x: 0, y: 0 },
+          { x: 50, y: 80 },
+          { x: 90, y: 20 },
+        ],
+        { style: { dashPattern: [4, 2] } },
+      ),
+      markup('rect', 'rect', box(500, 500, 60, 60), {
+        payload: { kind: 'ks-symbol', svgBody: '<line x1="0" y1="0" x2="100" y2="100"/><path d="M10 10 A80 80 0 0 1 90 90"/>' },
+      }),
       markup('text', 'point', [{ x: 600, y: 100 }], { label: 'line one\nline two' }),
       markup('rect', 'rect', box(1, 1, 2, 2), { pageIndex: 99 }),
     ];

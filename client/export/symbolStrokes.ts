@@ -37,7 +37,7 @@ export function symbolStrokes(svgBody: string, box: Box): SymbolStroke[] {
   for (const m of svgBody.matchAll(ELEMENT)) {
     const kind = m[1]!.toLowerCase();
     const attrs = attributes(m[2]!);
-    const width = (num(attrs, 'stroke-width') ?? 1) * (box.width + box.height) / 200;
+    const width = ((num(attrs, 'stroke-width') ?? 1) * (box.width + box.height)) / 200;
     const chain = (points: Point[], closed = false) => {
       const ring = closed ? [...points, points[0]!] : points;
       for (let i = 0; i + 1 < ring.length; i++) out.push({ from: map(ring[i]!), to: map(ring[i + 1]!), width });
@@ -45,11 +45,22 @@ export function symbolStrokes(svgBody: string, box: Box): SymbolStroke[] {
     if (kind === 'line') {
       const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((n) => num(attrs, n));
       if (x1 == null || y1 == null || x2 == null || y2 == null) continue;
-      chain([{ x: x1, y: y1 }, { x: x2, y: y2 }]);
+      chain([
+        { x: x1, y: y1 },
+        { x: x2, y: y2 },
+      ]);
     } else if (kind === 'rect') {
       const [x, y, w, h] = ['x', 'y', 'width', 'height'].map((n) => num(attrs, n));
       if (x == null || y == null || w == null || h == null) continue;
-      chain([{ x, y }, { x: x + w, y }, { x: x + w, y: y + h }, { x, y: y + h }], true);
+      chain(
+        [
+          { x, y },
+          { x: x + w, y },
+          { x: x + w, y: y + h },
+          { x, y: y + h },
+        ],
+        true,
+      );
     } else {
       const d = attrs.get('d');
       if (!d) continue;

@@ -11,7 +11,13 @@ function arcs(path: string): { r: string; sweep: string }[] {
 
 describe('export paths', () => {
   it('writes polygons with integers where integral and 3 decimals otherwise', () => {
-    expect(polygonPath([{ x: 0, y: 0 }, { x: 10.5, y: 0 }, { x: 10, y: 1 / 3 }])).toBe('M 0 0 L 10.500 0 L 10 0.333 Z');
+    expect(
+      polygonPath([
+        { x: 0, y: 0 },
+        { x: 10.5, y: 0 },
+        { x: 10, y: 1 / 3 },
+      ]),
+    ).toBe('M 0 0 L 10.500 0 L 10 0.333 Z');
   });
 
   it('splits a 100 × 40 cloud into 6 and 3 outward arcs per edge', () => {
@@ -27,7 +33,11 @@ describe('export paths', () => {
   it('gives a zero-length arrow a finite head', () => {
     const head = arrowheadTriangle({ x: 5, y: 5 }, { x: 5, y: 5 });
     expect(head.flatMap((p) => [p.x, p.y]).every(Number.isFinite)).toBe(true);
-    expect(arrowheadTriangle({ x: 0, y: 0 }, { x: 20, y: 0 })).toEqual([{ x: 20, y: 0 }, { x: 10, y: 5 }, { x: 10, y: -5 }]);
+    expect(arrowheadTriangle({ x: 0, y: 0 }, { x: 20, y: 0 })).toEqual([
+      { x: 20, y: 0 },
+      { x: 10, y: 5 },
+      { x: 10, y: -5 },
+    ]);
   });
 });
 
@@ -39,7 +49,10 @@ describe('symbol strokes', () => {
     // A radius too small for the chord is scaled up: the arc still reaches its end.
     expect(flattenPath('M0 0 A1 1 0 0 1 10 0').at(-1)).toEqual({ x: 10, y: 0 });
     expect(flattenPath('m 0 0 10 0 v 10 h -10 z').at(-1)).toEqual({ x: 0, y: 0 });
-    expect(flattenPath('M0 0 Q 5 5 10 10 L 20 0')).toEqual([{ x: 0, y: 0 }, { x: 20, y: 0 }]);
+    expect(flattenPath('M0 0 Q 5 5 10 10 L 20 0')).toEqual([
+      { x: 0, y: 0 },
+      { x: 20, y: 0 },
+    ]);
   });
 
   it('maps the 100 × 100 box onto the markup and skips incomplete elements', () => {
@@ -55,11 +68,26 @@ describe('symbol strokes', () => {
 });
 
 describe('export style', () => {
-  const looks = new Map([['approved', { color: '#0e9f6e', fillAlpha: 0.12 }], ['none', { color: null, fillAlpha: 0 }]]);
+  const looks = new Map([
+    ['approved', { color: '#0e9f6e', fillAlpha: 0.12 }],
+    ['none', { color: null, fillAlpha: 0 }],
+  ]);
   const base = (extra = {}) => markup('rect', 'rect', box(0, 0, 1, 1), extra);
   it.each([
-    ['own style with fillOpacity and opacity', base({ style: { strokeColor: '#ff0000', fillColor: '#00ff00', fillOpacity: 0.5, opacity: 0.5 } }), [1, 0, 0], 0.5, 0.25],
-    ['review status over everything, fillOpacity ignored', base({ reviewStatus: 'approved', style: { fillOpacity: 1 }, payload: { kind: 'collab', authorColor: '#ff0000' } }), [14 / 255, 159 / 255, 110 / 255], 1, 0.12],
+    [
+      'own style with fillOpacity and opacity',
+      base({ style: { strokeColor: '#ff0000', fillColor: '#00ff00', fillOpacity: 0.5, opacity: 0.5 } }),
+      [1, 0, 0],
+      0.5,
+      0.25,
+    ],
+    [
+      'review status over everything, fillOpacity ignored',
+      base({ reviewStatus: 'approved', style: { fillOpacity: 1 }, payload: { kind: 'collab', authorColor: '#ff0000' } }),
+      [14 / 255, 159 / 255, 110 / 255],
+      1,
+      0.12,
+    ],
     ['collaborator colour', base({ payload: { kind: 'collab', authorColor: 'rgb(255,0,0)' } }), [1, 0, 0], 1, 0.1],
     ['accepted AI', base({ source: 'ai', status: 'accepted' }), [139 / 255, 92 / 255, 246 / 255], 1, 0.08],
     ['unreadable stroke', base({ style: { strokeColor: 'red' } }), [0.23, 0.51, 0.96], 1, 0.1],

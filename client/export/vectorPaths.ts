@@ -52,11 +52,7 @@ export function arrowheadTriangle(from: Point, tip: Point, size = ARROWHEAD_SIZE
   const base = { x: tip.x - u.x * size, y: tip.y - u.y * size };
   const perp = { x: -u.y, y: u.x };
   const half = 0.5 * size;
-  return [
-    tip,
-    { x: base.x + perp.x * half, y: base.y + perp.y * half },
-    { x: base.x - perp.x * half, y: base.y - perp.y * half },
-  ];
+  return [tip, { x: base.x + perp.x * half, y: base.y + perp.y * half }, { x: base.x - perp.x * half, y: base.y - perp.y * half }];
 }
 
 export function boundingBox(points: readonly Point[]): { x: number; y: number; width: number; height: number } {

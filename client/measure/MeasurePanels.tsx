@@ -146,14 +146,10 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
         <CountCategoriesBar categories={measure.categories} annotations={measure.options.annotations} onChange={measure.setCategories} />
       )}
       {toolName === 'dynamic-fill' && <DynamicFillBar threshold={measure.threshold} onThreshold={measure.setThreshold} />}
-      {measure.popover && (
-        <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />
-      )}
+      {measure.popover && <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />}
       {measure.legendOpen && <Legend measure={measure} />}
       <Thickness measure={measure} />
-      {measure.tableOpen && measure.dock === 'right' && (
-        <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />
-      )}
+      {measure.tableOpen && measure.dock === 'right' && <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />}
     </>
   );
 }
@@ -194,7 +190,13 @@ export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
       <button type="button" className="vd-button" aria-pressed={measure.tableOpen} onClick={() => measure.setTableOpen(!measure.tableOpen)}>
         {t('measure.markupsList')}
       </button>
-      <button type="button" className="vd-button" aria-pressed={measure.legendOpen} title={t('measure.legendTip')} onClick={() => measure.setLegendOpen(!measure.legendOpen)}>
+      <button
+        type="button"
+        className="vd-button"
+        aria-pressed={measure.legendOpen}
+        title={t('measure.legendTip')}
+        onClick={() => measure.setLegendOpen(!measure.legendOpen)}
+      >
         {t('measure.legend')}
       </button>
     </>

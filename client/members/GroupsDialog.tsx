@@ -73,7 +73,12 @@ export function GroupsDialog({ client, projectId, members, onClose }: GroupsDial
             void run(() => addGroup(client, projectId, trimmed, color, t('members.groups.saveFailed')));
           }}
         >
-          <input aria-label={t('members.groups.namePlaceholder')} placeholder={t('members.groups.namePlaceholder')} value={name} onChange={(e) => setName(e.target.value)} />
+          <input
+            aria-label={t('members.groups.namePlaceholder')}
+            placeholder={t('members.groups.namePlaceholder')}
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+          />
           <select aria-label={t('members.groups.color')} value={color} onChange={(e) => setColor(e.target.value)} style={{ color }}>
             {GROUP_COLORS.map((c) => (
               <option key={c} value={c} style={{ color: c }}>
@@ -125,7 +130,9 @@ export function GroupsDialog({ client, projectId, members, onClose }: GroupsDial
                     disabled={busy}
                     onChange={() => {
                       const place = { groupId: group.id, userId: m.id };
-                      setPlaces((current) => (inGroup ? current.filter((p) => !(p.groupId === place.groupId && p.userId === place.userId)) : [...current, place]));
+                      setPlaces((current) =>
+                        inGroup ? current.filter((p) => !(p.groupId === place.groupId && p.userId === place.userId)) : [...current, place],
+                      );
                       void run(() => setGroupMember(client, projectId, place, !inGroup, t('members.groups.assignFailed')));
                     }}
                   />{' '}

@@ -80,11 +80,7 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
       <td>{member.org}</td>
       <td>
         {actions.chooseRole ? (
-          <select
-            aria-label={t('members.roleOf', { name: member.name })}
-            value={member.role}
-            onChange={(e) => onRole(member, e.target.value as Role)}
-          >
+          <select aria-label={t('members.roleOf', { name: member.name })} value={member.role} onChange={(e) => onRole(member, e.target.value as Role)}>
             {INVITE_ROLES.map((r) => (
               <option key={r} value={r}>
                 {t(`role.${r}`)}
@@ -107,7 +103,13 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
               </button>
             ))}
           {actions.transfer && (
-            <button type="button" className="vd-members-crown" title={t('members.transfer')} aria-label={t('members.transfer')} onClick={() => onTransfer(member)}>
+            <button
+              type="button"
+              className="vd-members-crown"
+              title={t('members.transfer')}
+              aria-label={t('members.transfer')}
+              onClick={() => onTransfer(member)}
+            >
               ♛
             </button>
           )}

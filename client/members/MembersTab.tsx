@@ -87,9 +87,15 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
 
   const remove = (member: Member) => {
     if (member.status === 'invited') {
-      void optimistic((l) => without(l, member.id, 'invited'), () => revokeInvitation(client, member.id, t('members.revokeFailed')));
+      void optimistic(
+        (l) => without(l, member.id, 'invited'),
+        () => revokeInvitation(client, member.id, t('members.revokeFailed')),
+      );
     } else {
-      void optimistic((l) => without(l, member.id, 'active'), () => removeMember(client, projectId, member.id, t('members.removeFailed')));
+      void optimistic(
+        (l) => without(l, member.id, 'active'),
+        () => removeMember(client, projectId, member.id, t('members.removeFailed')),
+      );
     }
   };
 
@@ -101,7 +107,10 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
       danger: true,
     });
     if (!ok) return;
-    await optimistic((l) => afterTransfer(l, member.id, userId), () => transferOwnership(client, projectId, member.id, t('members.transferFailed')));
+    await optimistic(
+      (l) => afterTransfer(l, member.id, userId),
+      () => transferOwnership(client, projectId, member.id, t('members.transferFailed')),
+    );
   };
 
   const leave = async () => {
@@ -157,7 +166,10 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
             userId={userId}
             myRole={myRole}
             onRole={(member, role) =>
-              void optimistic((l) => withRole(l, member.id, role), () => changeRole(client, projectId, member.id, role, t('members.roleFailed')))
+              void optimistic(
+                (l) => withRole(l, member.id, role),
+                () => changeRole(client, projectId, member.id, role, t('members.roleFailed')),
+              )
             }
             onCopyLink={copyLink}
             onResendMail={resendMail}

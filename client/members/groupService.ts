@@ -29,7 +29,11 @@ export async function loadGroups(client: SupabaseClient, projectId: string, fall
   if (groups.error) fail(groups.error, fallback);
   if (places.error) fail(places.error, fallback);
   return {
-    groups: (groups.data as { id: string; name: string; color: string | null }[]).map((g) => ({ id: g.id, name: g.name, color: g.color || DEFAULT_GROUP_COLOR })),
+    groups: (groups.data as { id: string; name: string; color: string | null }[]).map((g) => ({
+      id: g.id,
+      name: g.name,
+      color: g.color || DEFAULT_GROUP_COLOR,
+    })),
     places: (places.data as { group_id: string; user_id: string }[]).map((p) => ({ groupId: p.group_id, userId: p.user_id })),
   };
 }
@@ -46,13 +50,7 @@ export async function deleteGroup(client: SupabaseClient, groupId: string, fallb
   if (!data?.length) throw new Error(fallback);
 }
 
-export async function setGroupMember(
-  client: SupabaseClient,
-  projectId: string,
-  place: GroupPlace,
-  inGroup: boolean,
-  fallback: string,
-): Promise<void> {
+export async function setGroupMember(client: SupabaseClient, projectId: string, place: GroupPlace, inGroup: boolean, fallback: string): Promise<void> {
   if (inGroup) {
     const { error } = await client.from('project_group_members').insert({ group_id: place.groupId, user_id: place.userId, project_id: projectId });
     if (error) fail(error, fallback);

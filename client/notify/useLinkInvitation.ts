@@ -17,9 +17,7 @@ export function useLinkInvitation(userId: string | null, onAccepted: (accepted: 
     let wanted = true;
     // The remembered user shows before the session is confirmed; without a session the waiting
     // invitation is kept for the sign-in rather than refused.
-    const accepting = client.auth
-      .getSession()
-      .then(({ data }) => (data.session ? acceptLinkInvitation(client, pending, fallback) : null));
+    const accepting = client.auth.getSession().then(({ data }) => (data.session ? acceptLinkInvitation(client, pending, fallback) : null));
     accepting.then(
       (accepted) => {
         if (!accepted) return;

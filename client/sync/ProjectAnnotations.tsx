@@ -9,8 +9,21 @@ import type { MarkupRow } from './markupRows';
 import { loadProjectMarkupRows } from './markupService';
 
 const ICONS: Record<string, string> = {
-  rect: '▭', area: '⬠', length: '↔', count: '#', dimension: '⟷', text: 'T', ai: '✦', symbol: '⚑',
-  cloud: '☁', callout: '💬', arrow: '➚', highlight: '▤', oval: '◯', polyline: '⌇', other: '•',
+  rect: '▭',
+  area: '⬠',
+  length: '↔',
+  count: '#',
+  dimension: '⟷',
+  text: 'T',
+  ai: '✦',
+  symbol: '⚑',
+  cloud: '☁',
+  callout: '💬',
+  arrow: '➚',
+  highlight: '▤',
+  oval: '◯',
+  polyline: '⌇',
+  other: '•',
 };
 
 export interface AnnotationSheet {
@@ -78,13 +91,26 @@ export function ProjectAnnotations({ client, projectId, userId, sheets, members,
       </div>
     );
   }
-  if (!rows) return <div role="tabpanel">{head}<p className="vd-muted">{t('sync.annotationsLoading')}</p></div>;
-  if (rows.length === 0) return <div role="tabpanel">{head}<p className="vd-muted">{t('sync.annotationsEmpty')}</p></div>;
+  if (!rows)
+    return (
+      <div role="tabpanel">
+        {head}
+        <p className="vd-muted">{t('sync.annotationsLoading')}</p>
+      </div>
+    );
+  if (rows.length === 0)
+    return (
+      <div role="tabpanel">
+        {head}
+        <p className="vd-muted">{t('sync.annotationsEmpty')}</p>
+      </div>
+    );
 
   return (
     <div role="tabpanel" className="vd-annotations">
       <h2>
-        {t('sync.annotations')} <span className="vd-muted">{t(rows.length === 1 ? 'sync.annotationCountOne' : 'sync.annotationCount', { n: rows.length })}</span> {head}
+        {t('sync.annotations')}{' '}
+        <span className="vd-muted">{t(rows.length === 1 ? 'sync.annotationCountOne' : 'sync.annotationCount', { n: rows.length })}</span> {head}
       </h2>
       {groupBySheet(rows).map((group) => {
         const closed = collapsed.has(group.sheetId);

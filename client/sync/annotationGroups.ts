@@ -2,7 +2,22 @@
 // with its label, icon kind and page.
 import type { MarkupRow } from './markupRows';
 
-export const ROW_KINDS = ['rect', 'area', 'length', 'count', 'dimension', 'text', 'ai', 'symbol', 'cloud', 'callout', 'arrow', 'highlight', 'oval', 'polyline'] as const;
+export const ROW_KINDS = [
+  'rect',
+  'area',
+  'length',
+  'count',
+  'dimension',
+  'text',
+  'ai',
+  'symbol',
+  'cloud',
+  'callout',
+  'arrow',
+  'highlight',
+  'oval',
+  'polyline',
+] as const;
 
 export interface AnnotationGroup {
   sheetId: string;

@@ -12,7 +12,12 @@ export function authorColor(authorId: string | null | undefined): string {
 }
 
 /** "나" for the current user, else the member's name, else the id's first 8 characters. */
-export function authorLabel(authorId: string | null | undefined, me: string | null, names: ReadonlyMap<string, string> = new Map(), myLabel = uiText('sync.me')): string {
+export function authorLabel(
+  authorId: string | null | undefined,
+  me: string | null,
+  names: ReadonlyMap<string, string> = new Map(),
+  myLabel = uiText('sync.me'),
+): string {
   if (!authorId) return '—';
   if (authorId === me) return myLabel;
   return names.get(authorId) || authorId.slice(0, 8);

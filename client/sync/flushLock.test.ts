@@ -7,9 +7,22 @@ describe('flush lock', () => {
   it('runs tasks of one name one after the other, also after a failure, and forgets the name when idle', async () => {
     const events: string[] = [];
     let releaseFirst!: () => void;
-    const first = queueLocked('vd-flush:s1', () => new Promise<void>((resolve) => { events.push('a start'); releaseFirst = resolve; }).then(() => { events.push('a end'); throw new Error('boom'); }));
-    const second = queueLocked('vd-flush:s1', async () => { events.push('b'); return 2; });
-    const other = queueLocked('vd-flush:s2', async () => { events.push('other'); });
+    const first = queueLocked('vd-flush:s1', () =>
+      new Promise<void>((resolve) => {
+        events.push('a start');
+        releaseFirst = resolve;
+      }).then(() => {
+        events.push('a end');
+        throw new Error('boom');
+      }),
+    );
+    const second = queueLocked('vd-flush:s1', async () => {
+      events.push('b');
+      return 2;
+    });
+    const other = queueLocked('vd-flush:s2', async () => {
+      events.push('other');
+    });
     await tick();
     expect(events).toEqual(['a start', 'other']);
     releaseFirst();

@@ -6,8 +6,7 @@ import { MarkupAutosave, type AutosaveInput } from './markupAutosave';
 
 const EMPTY_RESULT = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
 
-const mark = (id: string, updatedAt = '2026-01-01T00:00:00.000Z', author: string | null = 'me'): Annotation =>
-  rectMarkup(id, { author, updatedAt });
+const mark = (id: string, updatedAt = '2026-01-01T00:00:00.000Z', author: string | null = 'me'): Annotation => rectMarkup(id, { author, updatedAt });
 
 function setUp(persistence: Partial<EditorPersistence> = {}) {
   const persist = vi.fn(async (_records: readonly Annotation[], _known?: ReadonlySet<string>) => EMPTY_RESULT);

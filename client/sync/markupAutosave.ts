@@ -158,7 +158,9 @@ export class MarkupAutosave {
       // A change made while the save ran has its own timer; the badge keeps saying so.
       if (!this.timer) this.setStatus('saved');
     } catch (error) {
-      diagnostics().warn('markup', retry ? '자동 저장 재시도 실패' : '자동 저장 실패(재시도 가능)', { err: error instanceof Error ? error.message : String(error) });
+      diagnostics().warn('markup', retry ? '자동 저장 재시도 실패' : '자동 저장 실패(재시도 가능)', {
+        err: error instanceof Error ? error.message : String(error),
+      });
       if (!this.timer) this.setStatus('error');
     }
   }

@@ -9,8 +9,15 @@ function storeWith(list: Partial<Annotation>[]): AnnotationStore {
     list.map((over) => ({
       op: 'add' as const,
       annotation: {
-        id: 'x', type: 'rect', source: 'user' as const, status: 'active' as const, pageIndex: 0,
-        geometry: { type: 'rect' as const, points: [] }, style: {}, createdAt: '2026-01-01T00:00:00Z', updatedAt: '2026-01-01T00:00:00Z',
+        id: 'x',
+        type: 'rect',
+        source: 'user' as const,
+        status: 'active' as const,
+        pageIndex: 0,
+        geometry: { type: 'rect' as const, points: [] },
+        style: {},
+        createdAt: '2026-01-01T00:00:00Z',
+        updatedAt: '2026-01-01T00:00:00Z',
         ...over,
       } as Annotation,
     })),

@@ -12,7 +12,13 @@ function record(over: Partial<Annotation> = {}): Annotation {
     pageIndex: 2,
     fileId: 'f0',
     sheetId: 'f0:2',
-    geometry: { type: 'rect', points: [{ x: 1, y: 2 }, { x: 3, y: 4 }] },
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 1, y: 2 },
+        { x: 3, y: 4 },
+      ],
+    },
     style: { strokeColor: '#ff0000' },
     createdAt: '2026-01-02T03:04:05.000Z',
     updatedAt: '2026-01-02T03:04:06.000Z',
@@ -58,7 +64,14 @@ describe('row writer', () => {
 
   it('round-trips through the reader with the row columns winning', () => {
     const written = annotationToRow(record({ layer: '설비', reviewStatus: 'rejected' }), 's1', 'p1');
-    const back = rowToAnnotation({ ...written, id: 'r', author: 'u1', visibility: 'private', created_at: written.payload.createdAt, updated_at: written.payload.updatedAt });
+    const back = rowToAnnotation({
+      ...written,
+      id: 'r',
+      author: 'u1',
+      visibility: 'private',
+      created_at: written.payload.createdAt,
+      updated_at: written.payload.updatedAt,
+    });
     expect(back).toMatchObject({ id: 'a1', type: 'rect', pageIndex: 2, layer: '설비', reviewStatus: 'rejected', author: 'u1', visibility: 'private' });
     expect(back.fileId).toBeUndefined();
     expect(back.sheetId).toBeUndefined();
@@ -73,7 +86,11 @@ describe('row reader', () => {
     ['null layer keeps the payload layer', row({ layer: null }), { layer: '치수' }],
     ['a layer column replaces the payload layer', row({ layer: '전기' }), { layer: '전기' }],
     ['anything but published is private', row({ visibility: 'weird' }), { visibility: 'private' }],
-    ['the row author wins over the payload', row({ payload: { author: 'forged', visibility: 'published' }, author: null, visibility: null }), { author: null, visibility: 'private' }],
+    [
+      'the row author wins over the payload',
+      row({ payload: { author: 'forged', visibility: 'published' }, author: null, visibility: null }),
+      { author: null, visibility: 'private' },
+    ],
     ['ann_id wins over a payload id', row({ payload: { id: 'other' } }), { id: 'a1' }],
     ['server times become the record times', row(), { createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2026-01-01T00:00:01.000Z' }],
   ])('%s', (_name, input, expected) => {
@@ -125,8 +142,14 @@ describe('snapshots and the change test', () => {
   });
 
   it('counts an unparsable time as 0 and a time value as is', () => {
-    const snap = snapshotOf([{ id: 'x', updatedAt: 'nope' }, { id: 'y', updatedAt: 42 as unknown as string }]);
-    expect([...snap]).toEqual([['x', 0], ['y', 42]]);
+    const snap = snapshotOf([
+      { id: 'x', updatedAt: 'nope' },
+      { id: 'y', updatedAt: 42 as unknown as string },
+    ]);
+    expect([...snap]).toEqual([
+      ['x', 0],
+      ['y', 42],
+    ]);
   });
 });
 

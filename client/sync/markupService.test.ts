@@ -38,7 +38,11 @@ async function signUp(name: string): Promise<User> {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
     realtime: { transport: NoWebSocket as unknown as Transport },
   });
-  const { data, error } = await client.auth.signUp({ email: `u${randomUUID().slice(0, 12)}@example.com`, password: 'correct horse 1', options: { data: { name } } });
+  const { data, error } = await client.auth.signUp({
+    email: `u${randomUUID().slice(0, 12)}@example.com`,
+    password: 'correct horse 1',
+    options: { data: { name } },
+  });
   if (error || !data.user) throw new Error(`sign-up: ${error?.message}`);
   return { id: data.user.id, client };
 }
@@ -69,7 +73,18 @@ let stamp = Date.UTC(2026, 0, 1);
 function mark(id: string, over: Partial<Annotation> = {}): Annotation {
   stamp += 1000;
   const at = new Date(stamp).toISOString();
-  return rectMarkup(id, { geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] }, createdAt: at, updatedAt: at, ...over });
+  return rectMarkup(id, {
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 0, y: 0 },
+        { x: 10, y: 10 },
+      ],
+    },
+    createdAt: at,
+    updatedAt: at,
+    ...over,
+  });
 }
 
 const persist = (user: User, sheetId: string, records: Annotation[], extra: { mode?: 'server-diff' | string[]; known?: Set<string> } = {}) =>
@@ -124,10 +139,27 @@ describe('persistMarkups', () => {
   it('saves an owner edit of a member’s markup in place, and refuses it to others', async () => {
     const sheet = await newSheet();
     await persist(reviewer, sheet, [mark('r')]);
-    const moved = mark('r', { geometry: { type: 'rect', points: [{ x: 5, y: 5 }, { x: 9, y: 9 }] }, author: reviewer.id });
+    const moved = mark('r', {
+      geometry: {
+        type: 'rect',
+        points: [
+          { x: 5, y: 5 },
+          { x: 9, y: 9 },
+        ],
+      },
+      author: reviewer.id,
+    });
     expect(await saveOwnerEdit(owner.client, sheet, moved)).toBe(1);
     const [row] = await loadSheetMarkups(owner.client, sheet);
-    expect(row).toMatchObject({ author: reviewer.id, geometry: { points: [{ x: 5, y: 5 }, { x: 9, y: 9 }] } });
+    expect(row).toMatchObject({
+      author: reviewer.id,
+      geometry: {
+        points: [
+          { x: 5, y: 5 },
+          { x: 9, y: 9 },
+        ],
+      },
+    });
     await expect(saveOwnerEdit(reviewer.client, sheet, mark('r'))).rejects.toThrow();
   });
 });

@@ -132,13 +132,10 @@ async function rowsToDelete(
   if (mode === 'server-diff') {
     if (!userId) return [];
     const data = await readAllRows<{ id: string; ann_id: string }>(
-      (from, to) =>
-        client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null).order('id').range(from, to),
+      (from, to) => client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null).order('id').range(from, to),
       uiText('sync.checkFailed'),
     );
-    return data
-      .filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id)))
-      .map((r) => r.id);
+    return data.filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id))).map((r) => r.id);
   }
   const remainder = mode.filter((id) => !ids.has(id));
   if (remainder.length === 0) return [];

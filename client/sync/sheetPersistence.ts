@@ -24,11 +24,7 @@ export function rowsToShare(records: readonly Annotation[], result: PersistResul
   return result.upsertedIds.filter((_, i) => visibility.get(result.upsertedAnnIds[i]!) !== 'private');
 }
 
-export function sheetPersistence(
-  client: SupabaseClient,
-  { sheetId, projectId, userId }: SheetBinding,
-  leave: LeaveEndpoint | null = null,
-): EditorPersistence {
+export function sheetPersistence(client: SupabaseClient, { sheetId, projectId, userId }: SheetBinding, leave: LeaveEndpoint | null = null): EditorPersistence {
   const persist = (records: readonly Annotation[], known?: ReadonlySet<string>) =>
     persistMarkups(client, { sheetId, projectId, records, userId, mode: 'server-diff', known });
   const signalled = async <T>(reason: Parameters<typeof emitMarkupsChanged>[1], work: Promise<T>): Promise<T> => {
@@ -37,7 +33,11 @@ export function sheetPersistence(
     return result;
   };
   return {
-    onPersistMarkups: (records, known) => signalled('save', withFlushLock(sheetId, () => persist(records, known))),
+    onPersistMarkups: (records, known) =>
+      signalled(
+        'save',
+        withFlushLock(sheetId, () => persist(records, known)),
+      ),
     onAutoShareMarkups: (records, known) =>
       signalled(
         'save',

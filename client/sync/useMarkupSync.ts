@@ -80,10 +80,7 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
   const latest = useRef({ session, setStatus, persistence, annotations });
   latest.current = { session, setStatus, persistence, annotations };
 
-  const autosave = useMemo(
-    () => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: setSaveStatus }) : null),
-    [persistence, userId],
-  );
+  const autosave = useMemo(() => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: setSaveStatus }) : null), [persistence, userId]);
 
   useEffect(() => persistence?.live?.subscribe(setLive), [persistence]);
 
@@ -166,10 +163,12 @@ export function useMarkupSync(options: MarkupSyncOptions): MarkupSync {
       // Markups still waiting for autosave have no row yet; they are written first so that
       // publishing finds them.
       const written = autosave ? autosave.flush() : Promise.resolve();
-      written.then(() => onPublish(ids, flag)).then(
-        (count) => latest.current.setStatus(uiText(flag ? 'sync.publishedCount' : 'sync.unpublishedCount', { n: count })),
-        (error: unknown) => latest.current.setStatus(uiText('sync.publishFailed', { error: failureText(error) })),
-      );
+      written
+        .then(() => onPublish(ids, flag))
+        .then(
+          (count) => latest.current.setStatus(uiText(flag ? 'sync.publishedCount' : 'sync.unpublishedCount', { n: count })),
+          (error: unknown) => latest.current.setStatus(uiText('sync.publishFailed', { error: failureText(error) })),
+        );
     },
     [store, autosave],
   );

@@ -441,7 +441,9 @@ export function EditorView({
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
-          {live && state.kind === 'ready' && live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
+          {live &&
+            state.kind === 'ready' &&
+            live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
@@ -464,7 +466,12 @@ export function EditorView({
 
       {textRequest && <InlineTextEditor request={textRequest} />}
       {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={closeMenu} />}
-      <StatusLine status={status} scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }} markupCount={annotations.length} platformLabel={platformStatusLabel(platform, t('platform.touch'))} />
+      <StatusLine
+        status={status}
+        scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }}
+        markupCount={annotations.length}
+        platformLabel={platformStatusLabel(platform, t('platform.touch'))}
+      />
     </div>
   );
 }

@@ -193,7 +193,9 @@ std::string_view display_kind_name(DisplayKind kind) noexcept { return row_of(kK
 std::string_view display_kind_label(DisplayKind kind) noexcept { return row_of(kKinds, kind).label; }
 std::string_view default_subject(DisplayKind kind) noexcept { return row_of(kKinds, kind).subject; }
 
-std::string_view display_kind(const AnnotationFacts& facts) noexcept { return display_kind_name(display_kind_of(facts)); }
+std::string_view display_kind(const AnnotationFacts& facts) noexcept {
+  return display_kind_name(display_kind_of(facts));
+}
 std::string_view display_kind_label(std::string_view kind) noexcept {
   return row_named(kKinds, kind, DisplayKind::other).label;
 }
@@ -220,7 +222,9 @@ std::string_view source_class_name(SourceClass source) noexcept { return row_of(
 std::string_view source_class_label(SourceClass source) noexcept { return row_of(kSources, source).label; }
 std::string_view source_class_color(SourceClass source) noexcept { return row_of(kSources, source).color; }
 
-std::string_view source_class(const AnnotationFacts& facts) noexcept { return source_class_name(source_class_of(facts)); }
+std::string_view source_class(const AnnotationFacts& facts) noexcept {
+  return source_class_name(source_class_of(facts));
+}
 std::string_view source_class_label(std::string_view name) noexcept {
   return row_named(kSources, name, SourceClass::user).label;
 }

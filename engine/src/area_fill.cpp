@@ -10,7 +10,14 @@ namespace {
 
 // Moore directions 0–7, y down: E, SE, S, SW, W, NW, N, NE.
 constexpr std::array<std::array<int, 2>, 8> kDirections{{
-    {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+    {1, 0},
+    {1, 1},
+    {0, 1},
+    {-1, 1},
+    {-1, 0},
+    {-1, -1},
+    {0, -1},
+    {1, -1},
 }};
 
 double squared_distance(PagePoint a, PagePoint b) noexcept {
@@ -72,9 +79,7 @@ std::size_t farthest_from(std::span<const PagePoint> ring, PagePoint from) noexc
 
 }  // namespace
 
-int clamp_fill_threshold(int threshold) noexcept {
-  return std::clamp(threshold, kMinFillThreshold, kMaxFillThreshold);
-}
+int clamp_fill_threshold(int threshold) noexcept { return std::clamp(threshold, kMinFillThreshold, kMaxFillThreshold); }
 
 bool is_passable_pixel(const std::uint8_t* rgba, int threshold) noexcept {
   if (rgba[3] < kMinPassableAlpha) return false;
@@ -211,8 +216,8 @@ std::vector<PagePoint> simplify_ring(std::span<const PagePoint> ring, double tol
 }
 
 AreaFill fill_area_outline(const RgbaImage& image, PagePoint seed, double scale, int threshold) {
-  const std::size_t pixels = static_cast<std::size_t>(std::max(image.width, 0)) *
-                             static_cast<std::size_t>(std::max(image.height, 0));
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(image.width, 0)) * static_cast<std::size_t>(std::max(image.height, 0));
   if (pixels == 0 || image.rgba.size() < pixels * 4 || !std::isfinite(scale) || scale <= 0) {
     return {FillStatus::no_image, {}, 0};
   }
@@ -224,8 +229,8 @@ AreaFill fill_area_outline(const RgbaImage& image, PagePoint seed, double scale,
   const int x = static_cast<int>(seed_x);
   const int y = static_cast<int>(seed_y);
   const int clamped = clamp_fill_threshold(threshold);
-  const std::size_t seed_index = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                 static_cast<std::size_t>(x);
+  const std::size_t seed_index =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
   if (!is_passable_pixel(image.rgba.data() + seed_index * 4, clamped)) return {FillStatus::seed_on_boundary, {}, 0};
 
   const FloodFill fill = flood_fill(image, x, y, clamped);

@@ -59,20 +59,17 @@ bool is_usable(const Calibration& calibration) noexcept {
 
 std::span<const StandardScale> standard_scales() noexcept { return kStandardScales; }
 
-CalibrationOutcome make_manual_calibration(PagePoint p1, PagePoint p2, double known_mm,
-                                           std::string calibrated_at) {
+CalibrationOutcome make_manual_calibration(PagePoint p1, PagePoint p2, double known_mm, std::string calibrated_at) {
   const double length = distance(p1, p2);
   if (!std::isfinite(length) || length == 0) return {std::nullopt, "Calibration line has zero length"};
   if (!std::isfinite(known_mm) || known_mm <= 0) return {std::nullopt, "Known length must be positive"};
-  return {Calibration{length / known_mm, CalibrationMethod::manual, std::move(calibrated_at), length, known_mm},
-          {}};
+  return {Calibration{length / known_mm, CalibrationMethod::manual, std::move(calibrated_at), length, known_mm}, {}};
 }
 
 CalibrationOutcome calibration_from_standard_scale(std::string_view key, std::string calibrated_at) {
   for (const StandardScale& scale : kStandardScales) {
     if (scale.key == key) {
-      return {Calibration{scale.pdf_points_per_mm, CalibrationMethod::automatic, std::move(calibrated_at), 0, 0},
-              {}};
+      return {Calibration{scale.pdf_points_per_mm, CalibrationMethod::automatic, std::move(calibrated_at), 0, 0}, {}};
     }
   }
   return {std::nullopt, "Unknown scale: " + std::string{key}};

@@ -14,13 +14,34 @@ struct Offset {
 
 // Distance 1: east, south-east, south, south-west, west, north-west, north, north-east (y down).
 constexpr std::array<Offset, 8> kNear = {{
-    {1, 0, 0}, {1, 1, 1}, {0, 1, 2}, {-1, 1, 3}, {-1, 0, 4}, {-1, -1, 5}, {0, -1, 6}, {1, -1, 7},
+    {1, 0, 0},
+    {1, 1, 1},
+    {0, 1, 2},
+    {-1, 1, 3},
+    {-1, 0, 4},
+    {-1, -1, 5},
+    {0, -1, 6},
+    {1, -1, 7},
 }};
 
 // Distance 2: the 16 pixels of the 5 × 5 ring, each on the bit of its nearest direction.
 constexpr std::array<Offset, 16> kFar = {{
-    {2, 0, 0},   {2, 1, 1},   {2, 2, 1},   {1, 2, 1},   {0, 2, 2},   {-1, 2, 3},  {-2, 2, 3},  {-2, 1, 3},
-    {-2, 0, 4},  {-2, -1, 5}, {-2, -2, 5}, {-1, -2, 5}, {0, -2, 6},  {1, -2, 7},  {2, -2, 7},  {2, -1, 7},
+    {2, 0, 0},
+    {2, 1, 1},
+    {2, 2, 1},
+    {1, 2, 1},
+    {0, 2, 2},
+    {-1, 2, 3},
+    {-2, 2, 3},
+    {-2, 1, 3},
+    {-2, 0, 4},
+    {-2, -1, 5},
+    {-2, -2, 5},
+    {-1, -2, 5},
+    {0, -2, 6},
+    {1, -2, 7},
+    {2, -2, 7},
+    {2, -1, 7},
 }};
 
 int popcount8(std::uint8_t bits) {
@@ -33,7 +54,9 @@ int popcount8(std::uint8_t bits) {
 
 bool is_ink(const RgbaView& view, int x, int y, int threshold) {
   if (x < 0 || y < 0 || x >= view.width || y >= view.height) return false;
-  const std::uint8_t* p = view.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 4;
+  const std::uint8_t* p =
+      view.pixels +
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 4;
   if (p[3] < 8) return false;
   return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] <= threshold;
 }

@@ -24,9 +24,8 @@ std::string quoted(std::string_view s) {
 // Decimal number in DXF's plain notation. Most values have few digits, so they are assembled from an
 // integer mantissa; longer ones go to strtod for exact rounding.
 std::optional<double> parse_number(std::string_view s) {
-  static constexpr std::array<double, 23> kPow10{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr std::array<double, 23> kPow10{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (s.empty()) return std::nullopt;
   std::size_t i = 0;
   bool negative = false;
@@ -81,7 +80,8 @@ std::optional<double> parse_number(std::string_view s) {
   const int total = scale + exponent;
   if (digit_count <= 15 && total >= -22 && total <= 22) {
     auto value = static_cast<double>(mantissa);
-    value = total < 0 ? value / kPow10[static_cast<std::size_t>(-total)] : value * kPow10[static_cast<std::size_t>(total)];
+    value =
+        total < 0 ? value / kPow10[static_cast<std::size_t>(-total)] : value * kPow10[static_cast<std::size_t>(total)];
     return negative ? -value : value;
   }
   const std::string copy{s};
@@ -193,8 +193,7 @@ class Builder {
   }
 
   static bool wants(int code) {
-    return code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 50 || code == 51 ||
-           code == 70;
+    return code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 50 || code == 51 || code == 70;
   }
 
   void finish() {
@@ -323,8 +322,8 @@ DxfReadResult read_dxf(std::string_view text) {
     if (trim(code_line).empty() && lines.rest_is_blank()) break;
     const auto code = parse_code(code_line);
     if (!code) {
-      return {std::nullopt, "line " + std::to_string(code_line_number) + ": group code expected, found " +
-                                quoted(trim(code_line))};
+      return {std::nullopt,
+              "line " + std::to_string(code_line_number) + ": group code expected, found " + quoted(trim(code_line))};
     }
     if (lines.done()) {
       return {std::nullopt,

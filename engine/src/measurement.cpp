@@ -8,29 +8,40 @@ namespace veridraft {
 
 std::string_view length_unit_name(LengthUnit unit) noexcept {
   switch (unit) {
-    case LengthUnit::mm: return "mm";
-    case LengthUnit::cm: return "cm";
-    case LengthUnit::m: return "m";
+    case LengthUnit::mm:
+      return "mm";
+    case LengthUnit::cm:
+      return "cm";
+    case LengthUnit::m:
+      return "m";
   }
   return "m";
 }
 
 std::string_view area_unit_name(AreaUnit unit) noexcept {
   switch (unit) {
-    case AreaUnit::sqmm: return "sqmm";
-    case AreaUnit::sqcm: return "sqcm";
-    case AreaUnit::sqm: return "sqm";
-    case AreaUnit::pyeong: return "pyeong";
+    case AreaUnit::sqmm:
+      return "sqmm";
+    case AreaUnit::sqcm:
+      return "sqcm";
+    case AreaUnit::sqm:
+      return "sqm";
+    case AreaUnit::pyeong:
+      return "pyeong";
   }
   return "sqm";
 }
 
 std::string_view area_unit_symbol(AreaUnit unit) noexcept {
   switch (unit) {
-    case AreaUnit::sqmm: return "㎟";
-    case AreaUnit::sqcm: return "㎠";
-    case AreaUnit::sqm: return "㎡";
-    case AreaUnit::pyeong: return "평";
+    case AreaUnit::sqmm:
+      return "㎟";
+    case AreaUnit::sqcm:
+      return "㎠";
+    case AreaUnit::sqm:
+      return "㎡";
+    case AreaUnit::pyeong:
+      return "평";
   }
   return "㎡";
 }
@@ -102,10 +113,18 @@ std::optional<AreaResult> measure_area(std::span<const PagePoint> polygon, const
   const double sqm = sqmm / 1'000'000;
   double shown = sqm;
   switch (unit) {
-    case AreaUnit::sqmm: shown = sqmm; break;
-    case AreaUnit::sqcm: shown = sqmm / 100; break;
-    case AreaUnit::sqm: shown = sqm; break;
-    case AreaUnit::pyeong: shown = sqm / kSqmPerPyeong; break;
+    case AreaUnit::sqmm:
+      shown = sqmm;
+      break;
+    case AreaUnit::sqcm:
+      shown = sqmm / 100;
+      break;
+    case AreaUnit::sqm:
+      shown = sqm;
+      break;
+    case AreaUnit::pyeong:
+      shown = sqm / kSqmPerPyeong;
+      break;
   }
   const int decimals = unit == AreaUnit::pyeong ? 2 : 3;
   AreaResult result{{polygon.begin(), polygon.end()},

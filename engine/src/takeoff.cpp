@@ -36,7 +36,8 @@ Quantity measured_quantity(const TakeoffAnnotation& annotation, RowKind kind, co
   const auto calibration = [&] { return calibration_for(calibrations, annotation.file_id, annotation.page_index); };
   switch (kind) {
     case RowKind::symbol:
-    case RowKind::count: return {1.0, MeasureKind::count, false};
+    case RowKind::count:
+      return {1.0, MeasureKind::count, false};
     case RowKind::area: {
       if (annotation.measurement && is_number(annotation.measurement->value_in_sqm)) {
         return {annotation.measurement->value_in_sqm, MeasureKind::area, false};
@@ -55,7 +56,8 @@ Quantity measured_quantity(const TakeoffAnnotation& annotation, RowKind kind, co
       }
       return {std::nullopt, MeasureKind::length, true};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -68,10 +70,17 @@ std::optional<double> first_number(const std::optional<double>& own, const std::
 void add_to(TakeoffSubtotal& subtotal, const TakeoffRow& row, QuantityBasis basis) {
   if (const auto value = quantity_of(row, basis)) {
     switch (row.measure_kind) {
-      case MeasureKind::area: subtotal.area += *value; break;
-      case MeasureKind::length: subtotal.length += *value; break;
-      case MeasureKind::count: subtotal.count += *value; break;
-      case MeasureKind::none: break;
+      case MeasureKind::area:
+        subtotal.area += *value;
+        break;
+      case MeasureKind::length:
+        subtotal.length += *value;
+        break;
+      case MeasureKind::count:
+        subtotal.count += *value;
+        break;
+      case MeasureKind::none:
+        break;
     }
   }
   if (row.amount) {
@@ -85,10 +94,14 @@ void add_to(TakeoffSubtotal& subtotal, const TakeoffRow& row, QuantityBasis basi
 
 std::string_view measure_kind_name(MeasureKind kind) noexcept {
   switch (kind) {
-    case MeasureKind::area: return "area";
-    case MeasureKind::length: return "length";
-    case MeasureKind::count: return "count";
-    case MeasureKind::none: break;
+    case MeasureKind::area:
+      return "area";
+    case MeasureKind::length:
+      return "length";
+    case MeasureKind::count:
+      return "count";
+    case MeasureKind::none:
+      break;
   }
   return "none";
 }
@@ -115,9 +128,16 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
       row.unit = pyeong ? "평" : "㎡";
       if (quantity.base) row.measure_value = to_display_area(*quantity.base, area_unit);
       break;
-    case MeasureKind::length: row.unit = "m"; row.measure_value = quantity.base; break;
-    case MeasureKind::count: row.unit = "개"; row.measure_value = quantity.base; break;
-    case MeasureKind::none: break;
+    case MeasureKind::length:
+      row.unit = "m";
+      row.measure_value = quantity.base;
+      break;
+    case MeasureKind::count:
+      row.unit = "개";
+      row.measure_value = quantity.base;
+      break;
+    case MeasureKind::none:
+      break;
   }
 
   row.source = source_class_of(facts);
@@ -156,8 +176,8 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
   return row;
 }
 
-std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotations,
-                                    const CalibrationMap& calibrations, AreaUnit area_unit) {
+std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotations, const CalibrationMap& calibrations,
+                                    AreaUnit area_unit) {
   std::vector<TakeoffRow> rows;
   rows.reserve(annotations.size());
   int index = 0;
@@ -201,10 +221,17 @@ std::vector<LegendEntry> legend_of(std::span<const TakeoffRow> rows) {
     LegendEntry& entry = entries[found->second];
     const double value = row.measure_value.value_or(0);
     switch (row.measure_kind) {
-      case MeasureKind::area: entry.area += value; break;
-      case MeasureKind::length: entry.length += value; break;
-      case MeasureKind::count: entry.count += value; break;
-      case MeasureKind::none: break;
+      case MeasureKind::area:
+        entry.area += value;
+        break;
+      case MeasureKind::length:
+        entry.length += value;
+        break;
+      case MeasureKind::count:
+        entry.count += value;
+        break;
+      case MeasureKind::none:
+        break;
     }
     entry.volume += row.volume.value_or(0);
     if (row.amount) {

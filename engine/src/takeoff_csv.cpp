@@ -13,8 +13,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kColumns = 16;
 
 constexpr std::string_view kHeader[kColumns] = {
-    "#",    "분류 항목", "종류",     "레이어",  "페이지",     "내용", "측정값", "단위",
-    "둘레(m)", "체적(㎥)", "단가(₩)", "금액(₩)", "분류(소스)", "상태", "검토",   "색",
+    "#",       "분류 항목", "종류",    "레이어",  "페이지",     "내용", "측정값", "단위",
+    "둘레(m)", "체적(㎥)",  "단가(₩)", "금액(₩)", "분류(소스)", "상태", "검토",   "색",
 };
 
 // The file states quantities in base units, so it reads the same whichever unit is on screen.

@@ -144,12 +144,12 @@ TEST(Timestamps, ParsesIsoFormsAndRejectsOthers) {
 TEST(AnnotationOrder, ZOrderThenCreatedAtThenIdByCodeUnits) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<OrderKey> keys = {
-      {1, "2024-01-01T00:00:00Z", "a"},       // 0: highest z
-      {0, "2024-01-02T00:00:00Z", "b"},       // 1
-      {0, "2024-01-01T00:00:00Z", "c"},       // 2
-      {0, "2024-01-01T00:00:00Z", "B"},       // 3: same z and time as 2, "B" < "c"
-      {nan, "garbage", "z"},                  // 4: z 0, time 0 → first
-      {0, "2024-01-01T00:00:00Z", "\xEF\xBD\x81"},  // 5: U+FF41 sorts after a surrogate pair
+      {1, "2024-01-01T00:00:00Z", "a"},                 // 0: highest z
+      {0, "2024-01-02T00:00:00Z", "b"},                 // 1
+      {0, "2024-01-01T00:00:00Z", "c"},                 // 2
+      {0, "2024-01-01T00:00:00Z", "B"},                 // 3: same z and time as 2, "B" < "c"
+      {nan, "garbage", "z"},                            // 4: z 0, time 0 → first
+      {0, "2024-01-01T00:00:00Z", "\xEF\xBD\x81"},      // 5: U+FF41 sorts after a surrogate pair
       {0, "2024-01-01T00:00:00Z", "\xF0\x9F\x98\x80"},  // 6: U+1F600 = D83D DE00
   };
   const std::vector<std::uint32_t> expected = {4, 3, 2, 6, 5, 1, 0};

@@ -100,7 +100,9 @@ TEST(AreaFill, ThresholdDecidesWhichGreysAreWalls) {
   Bitmap bitmap{40, 30};
   bitmap.wall(5, 5, 34, 24, 200);  // light grey wall, luminance 200
   const std::pair<int, FillStatus> cases[] = {
-      {40, FillStatus::open_region}, {128, FillStatus::open_region}, {220, FillStatus::filled},
+      {40, FillStatus::open_region},
+      {128, FillStatus::open_region},
+      {220, FillStatus::filled},
   };
   for (const auto& [threshold, status] : cases) {
     EXPECT_EQ(veridraft::fill_area_outline(bitmap.image(), {10, 10}, 1, threshold).status, status) << threshold;

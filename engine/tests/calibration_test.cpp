@@ -16,9 +16,9 @@ Calibration at(double pdf_points_per_mm) { return Calibration{pdf_points_per_mm,
 
 TEST(StandardScales, HoldTheTableFiguresInTableOrder) {
   const std::vector<std::pair<std::string, double>> expected{
-      {"1:1", 2.834467120181406},       {"1:10", 0.2834467120181406},     {"1:20", 0.1417233560090703},
-      {"1:50", 0.056689342403628114},   {"1:100", 0.028344671201814057},  {"1:200", 0.014172335600907028},
-      {"1:500", 0.005668934240362812},  {"1:1000", 0.002834467120181406},
+      {"1:1", 2.834467120181406},      {"1:10", 0.2834467120181406},     {"1:20", 0.1417233560090703},
+      {"1:50", 0.056689342403628114},  {"1:100", 0.028344671201814057},  {"1:200", 0.014172335600907028},
+      {"1:500", 0.005668934240362812}, {"1:1000", 0.002834467120181406},
   };
   const auto scales = veridraft::standard_scales();
   ASSERT_EQ(scales.size(), expected.size());
@@ -79,7 +79,7 @@ TEST(StandardCalibration, OneToHundredIsAutomaticWithTheTableValue) {
 
 TEST(ScaleLabel, RoundsHalfUpToIntegersFromTenAndToTenthsBelow) {
   const std::pair<double, const char*> cases[] = {
-      {7.25, "1:7.3"}, {9.96, "1:10"}, {2.5, "1:2.5"}, {3.0, "1:3"},   {9.94, "1:9.9"},
+      {7.25, "1:7.3"}, {9.96, "1:10"},  {2.5, "1:2.5"},  {3.0, "1:3"},       {9.94, "1:9.9"},
       {10.5, "1:11"},  {28.34, "1:28"}, {99.5, "1:100"}, {1234.4, "1:1234"},
   };
   for (const auto& [ratio, label] : cases) EXPECT_EQ(veridraft::scale_label_of_ratio(ratio), label) << ratio;
@@ -93,23 +93,11 @@ TEST(ScaleLabel, RoundsHalfUpToIntegersFromTenAndToTenthsBelow) {
 
 TEST(DetectedScale, MapsFreeTextToTheNearestStandardKey) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"1:100", "1:100"},
-      {"1 / 50", "1:50"},
-      {"S=1:1,000", "1:1000"},
-      {"A1:100", "1:100"},
+      {"1:100", "1:100"},    {"1 / 50", "1:50"},   {"S=1:1,000", "1:1000"}, {"A1:100", "1:100"},
       {"1/75", "1:50"},  // 25 from both 1:50 and 1:100: the earlier key wins
-      {"1:150", "1:100"},
-      {"1:5000", "1:1000"},
-      {"1:15", "1:10"},
-      {"SCALE 1:200 (A1)", "1:200"},
-      {"11:20", "1:20"},
-      {"1:100.5", "1:100"},
-      {"1:1.000.5", "1:1"},
-      {"NONE", std::nullopt},
-      {"1:0", std::nullopt},
-      {"1:", std::nullopt},
-      {"", std::nullopt},
-      {"축척 1 : 500", "1:500"},
+      {"1:150", "1:100"},    {"1:5000", "1:1000"}, {"1:15", "1:10"},        {"SCALE 1:200 (A1)", "1:200"},
+      {"11:20", "1:20"},     {"1:100.5", "1:100"}, {"1:1.000.5", "1:1"},    {"NONE", std::nullopt},
+      {"1:0", std::nullopt}, {"1:", std::nullopt}, {"", std::nullopt},      {"축척 1 : 500", "1:500"},
   };
   for (const auto& [text, key] : cases) {
     const auto parsed = veridraft::parse_detected_scale(text);
@@ -140,17 +128,20 @@ TEST(SheetScaleSummary, ListsDistinctLabels) {
 
 TEST(CalibrationFor, UsesTheAnnotationsOwnFilePageThenTheLegacyKeyForTheFirstFile) {
   const veridraft::CalibrationMap map{
-      {"f0:0", at(0.1)}, {"page-1", at(0.2)}, {"f1:0", at(0.3)}, {"f1:1", at(0)},
+      {"f0:0", at(0.1)},
+      {"page-1", at(0.2)},
+      {"f1:0", at(0.3)},
+      {"f1:1", at(0)},
   };
   const auto ppm = [&](const char* file, int page) {
     const auto found = veridraft::calibration_for(map, file, page);
     return found ? found->pdf_points_per_mm : -1.0;
   };
   EXPECT_EQ(ppm("f0", 0), 0.1);
-  EXPECT_EQ(ppm("", 0), 0.1);      // no file id is the first file
-  EXPECT_EQ(ppm("f0", 1), 0.2);    // legacy key
+  EXPECT_EQ(ppm("", 0), 0.1);    // no file id is the first file
+  EXPECT_EQ(ppm("f0", 1), 0.2);  // legacy key
   EXPECT_EQ(ppm("f1", 0), 0.3);
-  EXPECT_EQ(ppm("f1", 1), -1.0);   // unusable record counts as none, no legacy fallback for f1
+  EXPECT_EQ(ppm("f1", 1), -1.0);  // unusable record counts as none, no legacy fallback for f1
   EXPECT_EQ(ppm("f0", 2), -1.0);
   EXPECT_EQ(veridraft::page_key("", 3), "f0:3");
 }

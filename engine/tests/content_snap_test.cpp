@@ -15,7 +15,8 @@ struct Canvas {
   int height = 0;
   std::vector<std::uint8_t> rgba;
 
-  explicit Canvas(const std::vector<std::string>& rows) : width(static_cast<int>(rows[0].size())), height(static_cast<int>(rows.size())) {
+  explicit Canvas(const std::vector<std::string>& rows)
+      : width(static_cast<int>(rows[0].size())), height(static_cast<int>(rows.size())) {
     rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -72,9 +73,8 @@ TEST(ContentSnap, DirectionRunsDecideTheKind) {
       {0b00010001, ContentSnapKind::edge},          // east and west: opposite runs
       {0b00000101, ContentSnapKind::corner},        // east and south: 90° apart
       {0b01010101, ContentSnapKind::intersection},  // four runs
-      {0b00000001, ContentSnapKind::endpoint},
-      {0b00000111, ContentSnapKind::corner},        // one run of three
-      {0b11111111, ContentSnapKind::edge},          // inside a solid area
+      {0b00000001, ContentSnapKind::endpoint},     {0b00000111, ContentSnapKind::corner},  // one run of three
+      {0b11111111, ContentSnapKind::edge},                                                 // inside a solid area
   };
   for (const auto& k : cases) EXPECT_EQ(classify_directions(k.bits), k.kind) << int(k.bits);
 }

@@ -22,8 +22,19 @@ std::string entities(std::initializer_list<std::pair<int, std::string>> body) {
 
 std::string header(const std::string& min_x, const std::string& min_y, const std::string& max_x,
                    const std::string& max_y) {
-  return dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$EXTMIN"}, {10, min_x},
-              {20, min_y}, {30, "0"}, {9, "$EXTMAX"}, {10, max_x}, {20, max_y}, {30, "0"}, {0, "ENDSEC"}});
+  return dxf({{0, "SECTION"},
+              {2, "HEADER"},
+              {9, "$ACADVER"},
+              {1, "AC1015"},
+              {9, "$EXTMIN"},
+              {10, min_x},
+              {20, min_y},
+              {30, "0"},
+              {9, "$EXTMAX"},
+              {10, max_x},
+              {20, max_y},
+              {30, "0"},
+              {0, "ENDSEC"}});
 }
 
 DxfDrawing read_ok(const std::string& text) {
@@ -35,13 +46,13 @@ DxfDrawing read_ok(const std::string& text) {
 
 TEST(DxfReader, ReadsTheFiveDrawnKindsAndKeepsOthersAsAnchors) {
   const auto drawing = read_ok(entities({
-      {0, "LINE"}, {8, "WALL"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "5.5"}, {21, "-2e1"}, {31, "0"},
-      {0, "CIRCLE"}, {10, "10"}, {20, "10"}, {40, "3"},
-      {0, "ARC"}, {10, "0"}, {20, "0"}, {40, "2"}, {50, "0"}, {51, "90"},
-      {0, "LWPOLYLINE"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "4"}, {20, "0"}, {10, "4"}, {20, "3"},
-      {0, "POLYLINE"}, {66, "1"}, {10, "0"}, {20, "0"}, {70, "0"},
-      {0, "VERTEX"}, {10, "7"}, {20, "8"}, {0, "VERTEX"}, {10, "9"}, {20, "10"}, {0, "SEQEND"},
-      {0, "TEXT"}, {10, "50"}, {20, "60"}, {1, "축척 1:100"},
+      {0, "LINE"},       {8, "WALL"},   {10, "1"},  {20, "2"},     {30, "0"},         {11, "5.5"}, {21, "-2e1"},
+      {31, "0"},         {0, "CIRCLE"}, {10, "10"}, {20, "10"},    {40, "3"},         {0, "ARC"},  {10, "0"},
+      {20, "0"},         {40, "2"},     {50, "0"},  {51, "90"},    {0, "LWPOLYLINE"}, {90, "3"},   {70, "1"},
+      {10, "0"},         {20, "0"},     {10, "4"},  {20, "0"},     {10, "4"},         {20, "3"},   {0, "POLYLINE"},
+      {66, "1"},         {10, "0"},     {20, "0"},  {70, "0"},     {0, "VERTEX"},     {10, "7"},   {20, "8"},
+      {0, "VERTEX"},     {10, "9"},     {20, "10"}, {0, "SEQEND"}, {0, "TEXT"},       {10, "50"},  {20, "60"},
+      {1, "축척 1:100"},
   }));
   ASSERT_EQ(drawing.entities.size(), 6u);
   const auto& line = drawing.entities[0];
@@ -105,8 +116,8 @@ TEST(DxfReader, EmptyTextHasNoResultAndTruncatedEntitiesNeverCrash) {
 }
 
 TEST(DxfBounds, HeaderExtentsWinWhenValid) {
-  const auto drawing = read_ok(header("-10", "-5", "110", "95") + entities({{0, "LINE"}, {10, "0"}, {20, "0"},
-                                                                               {11, "1000"}, {21, "1000"}}));
+  const auto drawing = read_ok(header("-10", "-5", "110", "95") +
+                               entities({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1000"}, {21, "1000"}}));
   const auto b = dxf_bounds(drawing);
   EXPECT_DOUBLE_EQ(b.min_x, -10);
   EXPECT_DOUBLE_EQ(b.max_y, 95);
@@ -141,8 +152,8 @@ TEST(DxfBounds, FallsBackToPaddedEntityExtent) {
 }
 
 TEST(DxfReader, NumbersInPlainAndExponentForms) {
-  const auto drawing = read_ok(entities({{0, "LINE"}, {10, "-0.125"}, {20, "1.5E+3"}, {11, ".5"},
-                                         {21, "12345678901234567890.5"}}));
+  const auto drawing =
+      read_ok(entities({{0, "LINE"}, {10, "-0.125"}, {20, "1.5E+3"}, {11, ".5"}, {21, "12345678901234567890.5"}}));
   ASSERT_EQ(drawing.vertices.size(), 2u);
   EXPECT_DOUBLE_EQ(drawing.vertices[0].x, -0.125);
   EXPECT_DOUBLE_EQ(drawing.vertices[0].y, 1500);

@@ -69,7 +69,9 @@ TEST(MeasureArea, ThicknessAndDegenerateInput) {
 TEST(MeasureLength, FifteenHundredPointsAtTwoPerMm) {
   const std::vector<PagePoint> drag{{100, 100}, {1600, 100}};
   const std::pair<LengthUnit, const char*> cases[] = {
-      {LengthUnit::m, "0.750 m"}, {LengthUnit::cm, "75.00 cm"}, {LengthUnit::mm, "750.0 mm"},
+      {LengthUnit::m, "0.750 m"},
+      {LengthUnit::cm, "75.00 cm"},
+      {LengthUnit::mm, "750.0 mm"},
   };
   for (const auto& [unit, text] : cases) {
     const auto length = veridraft::measure_length(drag, at(2), unit);

@@ -26,7 +26,8 @@ inline TakeoffAnnotation annotation(std::string id, std::string type, std::strin
 }
 
 inline TakeoffAnnotation area(std::string id, std::optional<double> stored_sqm, std::string subject = "") {
-  TakeoffAnnotation a = annotation(std::move(id), "measurement", "polygon", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+  TakeoffAnnotation a =
+      annotation(std::move(id), "measurement", "polygon", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
   if (stored_sqm) a.measurement = StoredMeasurement{"area", std::nullopt, stored_sqm, 40'000, 0.24, *stored_sqm * 0.24};
   a.subject = std::move(subject);
   return a;
@@ -34,7 +35,8 @@ inline TakeoffAnnotation area(std::string id, std::optional<double> stored_sqm, 
 
 inline TakeoffAnnotation length(std::string id, std::optional<double> stored_mm, std::string subject = "") {
   TakeoffAnnotation a = annotation(std::move(id), "dimension", "line", {{0, 0}, {1500, 0}});
-  if (stored_mm) a.measurement = StoredMeasurement{"length", stored_mm, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  if (stored_mm)
+    a.measurement = StoredMeasurement{"length", stored_mm, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   a.subject = std::move(subject);
   return a;
 }

@@ -73,7 +73,10 @@ TEST(TakeoffRow, AmountComesFromSquareMetresWhateverTheDisplayUnit) {
 
 TEST(TakeoffRow, UnitPriceMustBeFiniteAndAmountNonNegative) {
   const std::pair<std::optional<double>, std::optional<double>> cases[] = {
-      {std::nullopt, std::nullopt}, {0.0, 0.0}, {-5.0, std::nullopt}, {2.0, 2.0},
+      {std::nullopt, std::nullopt},
+      {0.0, 0.0},
+      {-5.0, std::nullopt},
+      {2.0, 2.0},
       {std::numeric_limits<double>::infinity(), std::nullopt},
   };
   for (const auto& [price, amount] : cases) {
@@ -175,7 +178,7 @@ TEST(TakeoffRow, CarriesLabelsSourceColourLayerAndReview) {
 
 TEST(TakeoffGroups, SplitBySubjectInOrderOfFirstRowWithSubtotals) {
   std::vector<TakeoffAnnotation> annotations{
-      area("a", 10, "슬래브"), count("b", "기둥"), area("c", 5.5, "슬래브"),
+      area("a", 10, "슬래브"),     count("b", "기둥"), area("c", 5.5, "슬래브"),
       length("d", 2500, "슬래브"), count("e", "기둥"), annotation("f", "text", "point", {{0, 0}}),
   };
   annotations[0].unit_price = 1000;

@@ -11,6 +11,4 @@ std::string version() { return std::string{veridraft::engine_version()}; }
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(veridraft_engine) {
-  emscripten::function("version", &version);
-}
+EMSCRIPTEN_BINDINGS(veridraft_engine) { emscripten::function("version", &version); }

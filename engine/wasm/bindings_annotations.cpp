@@ -110,10 +110,10 @@ val read_dxf(std::uintptr_t address, std::size_t length) {
   entities.reserve(drawing.entities.size() * kEntityStride);
   for (const auto& e : drawing.entities) {
     const bool has_center = e.center.has_value();
-    entities.insert(entities.end(), {static_cast<double>(e.kind), e.closed ? 1.0 : 0.0,
-                                     static_cast<double>(e.first_vertex), static_cast<double>(e.vertex_count),
-                                     has_center ? e.center->x : NAN, has_center ? e.center->y : NAN, e.radius,
-                                     e.start_angle, e.end_angle});
+    entities.insert(entities.end(),
+                    {static_cast<double>(e.kind), e.closed ? 1.0 : 0.0, static_cast<double>(e.first_vertex),
+                     static_cast<double>(e.vertex_count), has_center ? e.center->x : NAN,
+                     has_center ? e.center->y : NAN, e.radius, e.start_angle, e.end_angle});
   }
   const auto bounds = veridraft::dxf_bounds(drawing);
   val box = val::object();
@@ -124,10 +124,9 @@ val read_dxf(std::uintptr_t address, std::size_t length) {
   out.set("status", std::string{"ok"});
   out.set("bounds", box);
   out.set("entities", val(emscripten::typed_memory_view(entities.size(), entities.data())).call<val>("slice"));
-  out.set("vertices",
-          val(emscripten::typed_memory_view(drawing.vertices.size() * 2,
-                                            reinterpret_cast<const double*>(drawing.vertices.data())))
-              .call<val>("slice"));
+  out.set("vertices", val(emscripten::typed_memory_view(drawing.vertices.size() * 2,
+                                                        reinterpret_cast<const double*>(drawing.vertices.data())))
+                          .call<val>("slice"));
   return out;
 }
 

@@ -140,8 +140,7 @@ class TakeoffTable {
     std::vector<TakeoffAnnotation> records;
     records.reserve(annotations->size());
     for (const json& record : *annotations) records.push_back(annotation_of(record));
-    rows_ = derive_rows(records, calibration_map_of(*calibrations),
-                        parse_area_unit(area_unit).value_or(AreaUnit::sqm));
+    rows_ = derive_rows(records, calibration_map_of(*calibrations), parse_area_unit(area_unit).value_or(AreaUnit::sqm));
 
     return rows_answer(rows_);
   }
@@ -156,9 +155,14 @@ class TakeoffTable {
     json legend = json::array();
     for (const LegendEntry& entry : legend_of(*rows)) {
       legend.push_back({
-          {"subject", entry.subject}, {"color", entry.color},   {"area", entry.area},
-          {"volume", entry.volume},   {"length", entry.length}, {"count", entry.count},
-          {"amount", entry.amount},   {"hasAmount", entry.has_amount},
+          {"subject", entry.subject},
+          {"color", entry.color},
+          {"area", entry.area},
+          {"volume", entry.volume},
+          {"length", entry.length},
+          {"count", entry.count},
+          {"amount", entry.amount},
+          {"hasAmount", entry.has_amount},
       });
     }
     return ok({{"totals", subtotal_json(subtotal_of(*rows))}, {"groups", groups}, {"legend", legend}});
@@ -191,13 +195,20 @@ class TakeoffTable {
 
 std::string_view fill_status_name(FillStatus status) {
   switch (status) {
-    case FillStatus::filled: return "filled";
-    case FillStatus::no_image: return "noImage";
-    case FillStatus::seed_outside: return "seedOutside";
-    case FillStatus::seed_on_boundary: return "seedOnBoundary";
-    case FillStatus::open_region: return "openRegion";
-    case FillStatus::region_too_large: return "regionTooLarge";
-    case FillStatus::region_too_small: return "regionTooSmall";
+    case FillStatus::filled:
+      return "filled";
+    case FillStatus::no_image:
+      return "noImage";
+    case FillStatus::seed_outside:
+      return "seedOutside";
+    case FillStatus::seed_on_boundary:
+      return "seedOnBoundary";
+    case FillStatus::open_region:
+      return "openRegion";
+    case FillStatus::region_too_large:
+      return "regionTooLarge";
+    case FillStatus::region_too_small:
+      return "regionTooSmall";
   }
   return "noImage";
 }

@@ -41,6 +41,4 @@ val content_snap(std::uintptr_t address, int width, int height, double x, double
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(veridraft_snap) {
-  emscripten::function("contentSnap", &content_snap);
-}
+EMSCRIPTEN_BINDINGS(veridraft_snap) { emscripten::function("contentSnap", &content_snap); }

@@ -204,8 +204,8 @@ TakeoffAnnotation annotation_of(const json& record) {
     annotation.payload_has_author_id = member(*payload, "authorId") != nullptr;
     if (const json* measurement = member(*payload, "measurement"); measurement && measurement->is_object()) {
       annotation.measurement = StoredMeasurement{
-          text(*measurement, "type"),          number(*measurement, "valueInMm"),
-          number(*measurement, "valueInSqm"),  number(*measurement, "perimeterInMm"),
+          text(*measurement, "type"),           number(*measurement, "valueInMm"),
+          number(*measurement, "valueInSqm"),   number(*measurement, "perimeterInMm"),
           number(*measurement, "thicknessInM"), number(*measurement, "volumeInM3"),
       };
     }
@@ -215,8 +215,8 @@ TakeoffAnnotation annotation_of(const json& record) {
 
 json subtotal_json(const TakeoffSubtotal& subtotal) {
   return {
-      {"area", subtotal.area},          {"length", subtotal.length},         {"count", subtotal.count},
-      {"amount", subtotal.amount},      {"hasAmount", subtotal.has_amount}, {"rowCount", subtotal.row_count},
+      {"area", subtotal.area},     {"length", subtotal.length},        {"count", subtotal.count},
+      {"amount", subtotal.amount}, {"hasAmount", subtotal.has_amount}, {"rowCount", subtotal.row_count},
   };
 }
 

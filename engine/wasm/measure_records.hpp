@@ -15,7 +15,7 @@ std::vector<PagePoint> points_of(const json& list);  // [{x, y}, …]; missing c
 json points_json(std::span<const PagePoint> points);
 
 json calibration_json(const Calibration& calibration);
-Calibration calibration_of(const json& record);  // a missing pdfPointsPerMm makes it unusable
+Calibration calibration_of(const json& record);         // a missing pdfPointsPerMm makes it unusable
 CalibrationMap calibration_map_of(const json& object);  // page key → record
 
 TakeoffAnnotation annotation_of(const json& record);

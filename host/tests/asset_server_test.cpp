@@ -29,9 +29,8 @@ class LogCapture {
  public:
   LogCapture() {
     lines().clear();
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      lines().push_back(text);
-    });
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines().push_back(text); });
   }
   ~LogCapture() { qInstallMessageHandler(previous_); }
   static std::vector<QString>& lines() {
@@ -126,16 +125,19 @@ TEST(AssetScheme, AClientRouteLoadsTheEntryPageUnderThePolicy) {
   QWebEnginePage page{&profile};
 
   ASSERT_TRUE(testing::load(page, QUrl{QStringLiteral("veridraft://app/projects/42")}));
-  ASSERT_TRUE(testing::wait_until([&] { return testing::evaluate(page, QStringLiteral("window.fixtureLoaded === true")).toBool(); }));
+  ASSERT_TRUE(testing::wait_until(
+      [&] { return testing::evaluate(page, QStringLiteral("window.fixtureLoaded === true")).toBool(); }));
   EXPECT_EQ(testing::evaluate(page, QStringLiteral("document.getElementById('root').textContent")).toString(),
             QStringLiteral("fixture entry"));
 
-  testing::evaluate(page, QStringLiteral("const s = document.createElement('script'); s.textContent = 'window.inlineRan = true';"
-                                         "document.head.appendChild(s); 0"));
+  testing::evaluate(
+      page, QStringLiteral("const s = document.createElement('script'); s.textContent = 'window.inlineRan = true';"
+                           "document.head.appendChild(s); 0"));
   ASSERT_TRUE(testing::wait_until(
       [&] { return testing::evaluate(page, QStringLiteral("window.policyViolations.length > 0")).toBool(); }));
   EXPECT_FALSE(testing::evaluate(page, QStringLiteral("window.inlineRan === true")).toBool());
-  EXPECT_EQ(testing::evaluate(page, QStringLiteral("window.policyViolations[0]")).toString(), QStringLiteral("script-src-elem"));
+  EXPECT_EQ(testing::evaluate(page, QStringLiteral("window.policyViolations[0]")).toString(),
+            QStringLiteral("script-src-elem"));
 }
 
 }  // namespace

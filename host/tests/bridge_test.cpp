@@ -64,10 +64,11 @@ class Bridge : public ::testing::Test {
                    QStringLiteral("0.1.0"), folder.filePath(QStringLiteral("installed"))}},
           bridge{dialogs, updater, [this] { ++restarts; }} {
       profile.installUrlSchemeHandler(kAssetScheme, &handler);
-      page = std::make_unique<AppPage>(&profile, bridge, R"({"backendUrl":"http://127.0.0.1:8080"})",
-                                       asset_entry_url());
+      page =
+          std::make_unique<AppPage>(&profile, bridge, R"({"backendUrl":"http://127.0.0.1:8080"})", asset_entry_url());
       EXPECT_TRUE(testing::load(*page, asset_entry_url()));
-      EXPECT_TRUE(testing::wait_until([&] { return testing::evaluate(*page, QStringLiteral("window.fixtureLoaded === true")).toBool(); }));
+      EXPECT_TRUE(testing::wait_until(
+          [&] { return testing::evaluate(*page, QStringLiteral("window.fixtureLoaded === true")).toBool(); }));
     }
     ~Suite() { page.reset(); }
 
@@ -86,7 +87,8 @@ class Bridge : public ::testing::Test {
   static inline std::unique_ptr<Suite> suite;
 
   QJsonObject invoke(const QString& command, const QString& args_json = QStringLiteral("{}")) {
-    return testing::settle(*suite->page, QStringLiteral("window.veridraftDesktop.invoke('%1', %2)").arg(command, args_json))
+    return testing::settle(*suite->page,
+                           QStringLiteral("window.veridraftDesktop.invoke('%1', %2)").arg(command, args_json))
         .toObject();
   }
   QString path(const QString& name) const { return suite->folder.filePath(name); }
@@ -99,7 +101,8 @@ TEST_F(Bridge, IsPresentBeforeThePageScriptsRunWithTheStartSettings) {
 }
 
 TEST_F(Bridge, ThePageFetchesItsOwnFilesFromTheScheme) {
-  ASSERT_TRUE(testing::wait_until([] { return testing::evaluate(*suite->page, QStringLiteral("window.fetchedBytes > 0")).toBool(); }));
+  ASSERT_TRUE(testing::wait_until(
+      [] { return testing::evaluate(*suite->page, QStringLiteral("window.fetchedBytes > 0")).toBool(); }));
   QFile wasm{QStringLiteral(VERIDRAFT_FIXTURE_SITE "/assets/engine-x.wasm")};
   ASSERT_TRUE(wasm.open(QIODevice::ReadOnly));
   EXPECT_EQ(testing::evaluate(*suite->page, QStringLiteral("window.fetchedBytes")).toInt(), wasm.size());
@@ -111,7 +114,8 @@ TEST_F(Bridge, ThePageIsAnOriginWhoseAddressAndStorageTheClientMayUse) {
   const QString script = QStringLiteral(
       "(() => { history.pushState(null, '', '/projects/abc'); const pushed = location.href;"
       " history.replaceState(null, '', '/'); localStorage.setItem('veridraft.probe', '1');"
-      " return [pushed, location.href, location.origin, localStorage.getItem('veridraft.probe'), isSecureContext].join(' '); })()");
+      " return [pushed, location.href, location.origin, localStorage.getItem('veridraft.probe'), "
+      "isSecureContext].join(' '); })()");
   EXPECT_EQ(testing::evaluate(*suite->page, script).toString(),
             QStringLiteral("veridraft://app/projects/abc veridraft://app/ veridraft://app 1 true"));
 }
@@ -123,7 +127,8 @@ TEST_F(Bridge, OpenDialogAsksForPdfAndItsPathCanBeReadButNotWritten) {
     file.write("%PDF-1.7 plan");
   }
   suite->dialogs.open_answers = {path(QStringLiteral("plan.pdf")), std::nullopt};
-  const auto opened = invoke(QStringLiteral("dialog_open"), QStringLiteral("{filters: [{name: 'PDF', extensions: ['pdf']}], multiple: false}"));
+  const auto opened = invoke(QStringLiteral("dialog_open"),
+                             QStringLiteral("{filters: [{name: 'PDF', extensions: ['pdf']}], multiple: false}"));
   ASSERT_TRUE(opened[QStringLiteral("ok")].toBool()) << opened[QStringLiteral("error")].toString().toStdString();
   EXPECT_EQ(opened[QStringLiteral("value")].toString(), path(QStringLiteral("plan.pdf")));
   ASSERT_EQ(suite->dialogs.asked_filters.size(), 1u);
@@ -131,11 +136,13 @@ TEST_F(Bridge, OpenDialogAsksForPdfAndItsPathCanBeReadButNotWritten) {
   EXPECT_EQ(suite->dialogs.asked_filters[0].extensions, QStringList{QStringLiteral("pdf")});
   EXPECT_FALSE(suite->dialogs.asked_multiple);
 
-  const auto read = invoke(QStringLiteral("file_read"), QStringLiteral("{path: '%1'}").arg(opened[QStringLiteral("value")].toString()));
+  const auto read = invoke(QStringLiteral("file_read"),
+                           QStringLiteral("{path: '%1'}").arg(opened[QStringLiteral("value")].toString()));
   ASSERT_TRUE(read[QStringLiteral("ok")].toBool());
   EXPECT_EQ(QByteArray::fromBase64(read[QStringLiteral("value")].toString().toLatin1()), "%PDF-1.7 plan");
 
-  const auto write = invoke(QStringLiteral("file_write"), QStringLiteral("{path: '%1', base64: 'eA=='}").arg(path(QStringLiteral("plan.pdf"))));
+  const auto write = invoke(QStringLiteral("file_write"),
+                            QStringLiteral("{path: '%1', base64: 'eA=='}").arg(path(QStringLiteral("plan.pdf"))));
   EXPECT_FALSE(write[QStringLiteral("ok")].toBool());
 
   const auto cancelled = invoke(QStringLiteral("dialog_open"), QStringLiteral("{filters: [], multiple: false}"));
@@ -152,8 +159,9 @@ TEST_F(Bridge, SaveDialogPathIsWrittenAndReadBack) {
   EXPECT_EQ(chosen, path(QStringLiteral("물량산출.pdf")));
 
   const QByteArray bytes{"%PDF binary \0\xff tail", 19};
-  const auto write = invoke(QStringLiteral("file_write"),
-                            QStringLiteral("{path: '%1', base64: '%2'}").arg(chosen, QString::fromLatin1(bytes.toBase64())));
+  const auto write =
+      invoke(QStringLiteral("file_write"),
+             QStringLiteral("{path: '%1', base64: '%2'}").arg(chosen, QString::fromLatin1(bytes.toBase64())));
   ASSERT_TRUE(write[QStringLiteral("ok")].toBool()) << write[QStringLiteral("error")].toString().toStdString();
   QFile file{chosen};
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -180,7 +188,8 @@ TEST_F(Bridge, PathsNeverPickedAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     const auto answer = invoke(QString::fromLatin1(c.command), c.args);
     EXPECT_FALSE(answer[QStringLiteral("ok")].toBool()) << c.command << " " << c.args.toStdString();
-    EXPECT_TRUE(answer[QStringLiteral("error")].toString().contains(QStringLiteral("선택하지 않은"))) << c.args.toStdString();
+    EXPECT_TRUE(answer[QStringLiteral("error")].toString().contains(QStringLiteral("선택하지 않은")))
+        << c.args.toStdString();
   }
   EXPECT_FALSE(QFile::exists(outside));
   const auto unknown = invoke(QStringLiteral("shell_exec"));
@@ -189,25 +198,33 @@ TEST_F(Bridge, PathsNeverPickedAreRefusedWithAMessage) {
 
 TEST_F(Bridge, UpdateDownloadReportsStartedAndProgressThenInstallsAndRestarts) {
   suite->releases.put(QStringLiteral("/releases/beta/veridraft"), kRelease);
-  suite->releases.put(QStringLiteral("/releases/beta/latest.json"),
-                      QStringLiteral(R"({"version":"2.0.0","notes":"새 기능","url":"veridraft","signature":"%1","pub_date":"2026-12-16T00:00:00Z"})")
-                          .arg(QString::fromLatin1(suite->key.signature_file(kRelease, QStringLiteral("version:2.0.0 file:veridraft")).toLatin1().toBase64()))
-                          .toUtf8());
+  suite->releases.put(
+      QStringLiteral("/releases/beta/latest.json"),
+      QStringLiteral(
+          R"({"version":"2.0.0","notes":"새 기능","url":"veridraft","signature":"%1","pub_date":"2026-12-16T00:00:00Z"})")
+          .arg(QString::fromLatin1(suite->key.signature_file(kRelease, QStringLiteral("version:2.0.0 file:veridraft"))
+                                       .toLatin1()
+                                       .toBase64()))
+          .toUtf8());
   const auto checked = invoke(QStringLiteral("update_check"));
   ASSERT_TRUE(checked[QStringLiteral("ok")].toBool()) << checked[QStringLiteral("error")].toString().toStdString();
   EXPECT_EQ(checked[QStringLiteral("value")].toObject(),
-            (QJsonObject{{QStringLiteral("version"), QStringLiteral("2.0.0")}, {QStringLiteral("body"), QStringLiteral("새 기능")}}));
+            (QJsonObject{{QStringLiteral("version"), QStringLiteral("2.0.0")},
+                         {QStringLiteral("body"), QStringLiteral("새 기능")}}));
 
-  const auto downloaded = testing::settle(
-      *suite->page,
-      QStringLiteral("(() => { const events = []; return window.veridraftDesktop.invoke('update_download', {}, (e) => events.push(e))"
-                     ".then(() => events); })()"))
-                              .toObject();
-  ASSERT_TRUE(downloaded[QStringLiteral("ok")].toBool()) << downloaded[QStringLiteral("error")].toString().toStdString();
+  const auto downloaded =
+      testing::settle(*suite->page,
+                      QStringLiteral("(() => { const events = []; return "
+                                     "window.veridraftDesktop.invoke('update_download', {}, (e) => events.push(e))"
+                                     ".then(() => events); })()"))
+          .toObject();
+  ASSERT_TRUE(downloaded[QStringLiteral("ok")].toBool())
+      << downloaded[QStringLiteral("error")].toString().toStdString();
   const QJsonArray events = downloaded[QStringLiteral("value")].toArray();
   ASSERT_GE(events.size(), 3);
   EXPECT_EQ(events.first().toObject()[QStringLiteral("event")].toString(), QStringLiteral("Started"));
-  EXPECT_EQ(events.first().toObject()[QStringLiteral("data")].toObject()[QStringLiteral("contentLength")].toInt(), kRelease.size());
+  EXPECT_EQ(events.first().toObject()[QStringLiteral("data")].toObject()[QStringLiteral("contentLength")].toInt(),
+            kRelease.size());
   qint64 received = 0;
   for (const auto& event : events) {
     if (event.toObject()[QStringLiteral("event")].toString() == QLatin1String("Progress")) {

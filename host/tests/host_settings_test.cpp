@@ -30,11 +30,13 @@ TEST(HostSettings, FlagsBeatTheEnvironmentWhichBeatsTheFile) {
   {
     QFile out{file};
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("# desktop settings\nbackend_url = https://file.example\npublishable-key = \"pk-file\"\n"
-              "web-origin = https://www.file.example\n");
+    out.write(
+        "# desktop settings\nbackend_url = https://file.example\npublishable-key = \"pk-file\"\n"
+        "web-origin = https://www.file.example\n");
   }
   qputenv("VERIDRAFT_PUBLISHABLE_KEY", "pk-env");
-  const auto settings = parse({QStringLiteral("--config"), file, QStringLiteral("--backend-url"), QStringLiteral("https://flag.example/")});
+  const auto settings = parse(
+      {QStringLiteral("--config"), file, QStringLiteral("--backend-url"), QStringLiteral("https://flag.example/")});
   qunsetenv("VERIDRAFT_PUBLISHABLE_KEY");
   ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
   EXPECT_EQ(settings.value().backend_url, QStringLiteral("https://flag.example"));

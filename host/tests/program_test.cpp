@@ -42,7 +42,8 @@ class Program : public ::testing::Test {
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(error_file(process));
-    process.start(kProgram, QStringList{QStringLiteral("--backend-url"), QStringLiteral("http://127.0.0.1:9")} + arguments);
+    process.start(kProgram,
+                  QStringList{QStringLiteral("--backend-url"), QStringLiteral("http://127.0.0.1:9")} + arguments);
     ASSERT_TRUE(process.waitForStarted());
   }
 
@@ -57,9 +58,10 @@ class Program : public ::testing::Test {
   bool instance_listening() const {
     const QByteArray home_path = home.path().toUtf8();
     QLocalSocket probe;
-    probe.connectToServer(QStringLiteral("veridraft-") +
-                          QString::fromLatin1(QCryptographicHash::hash(home_path, QCryptographicHash::Sha256).toHex().left(16)),
-                          QIODevice::ReadOnly);
+    probe.connectToServer(
+        QStringLiteral("veridraft-") +
+            QString::fromLatin1(QCryptographicHash::hash(home_path, QCryptographicHash::Sha256).toHex().left(16)),
+        QIODevice::ReadOnly);
     return probe.waitForConnected(200);
   }
 

@@ -26,9 +26,10 @@ SigningKey::SigningKey() {
 }
 
 QString SigningKey::public_key_setting() const {
-  const QByteArray line = (QByteArray{"Ed"} + bytes_of(key_id_.data(), 8) + bytes_of(public_key_.data(), 32)).toBase64();
-  const QByteArray file = "untrusted comment: minisign public key " +
-                          bytes_of(key_id_.data(), 8).toHex().toUpper() + "\n" + line + "\n";
+  const QByteArray line =
+      (QByteArray{"Ed"} + bytes_of(key_id_.data(), 8) + bytes_of(public_key_.data(), 32)).toBase64();
+  const QByteArray file =
+      "untrusted comment: minisign public key " + bytes_of(key_id_.data(), 8).toHex().toUpper() + "\n" + line + "\n";
   return QString::fromLatin1(file.toBase64());
 }
 

@@ -37,7 +37,8 @@ const ExpectedRelease kExpected{QStringLiteral("9.0.0"), QStringLiteral("veridra
 const QString kClaim = QStringLiteral("version:9.0.0 file:veridraft-9.0.0");
 
 // Installs `data` over an old build; what the target holds afterwards, and the refusal if any.
-std::pair<QByteArray, QString> install_over_old_build(const QByteArray& data, const QString& signature, const QString& public_key,
+std::pair<QByteArray, QString> install_over_old_build(const QByteArray& data, const QString& signature,
+                                                      const QString& public_key,
                                                       const ExpectedRelease& expected = kExpected) {
   QTemporaryDir folder;
   const QString target = folder.filePath(QStringLiteral("veridraft"));
@@ -60,7 +61,8 @@ TEST(UpdateSignature, OnlyAGoodSignatureByTheConfiguredKeyInstalls) {
   const Case cases[] = {
       {"prehashed signature", kRelease, key.signature_file(kRelease, kClaim, true), true},
       {"legacy signature", kRelease, key.signature_file(kRelease, kClaim, false), true},
-      {"signature file as base64", kRelease, QString::fromLatin1(key.signature_file(kRelease, kClaim).toLatin1().toBase64()), true},
+      {"signature file as base64", kRelease,
+       QString::fromLatin1(key.signature_file(kRelease, kClaim).toLatin1().toBase64()), true},
       {"tampered download", kRelease + "x", key.signature_file(kRelease, kClaim), false},
       {"missing signature", kRelease, QString{}, false},
       {"another key's signature", kRelease, stranger.signature_file(kRelease, kClaim), false},
@@ -91,20 +93,23 @@ TEST(UpdateSignature, TheSignedCommentMustNameTheOfferedVersionAndFileAndBeNewer
       {"no version", QStringLiteral("timestamp:1765843200\tfile:veridraft-9.0.0\thashed"), kExpected, "버전(version:)"},
       {"no file", QStringLiteral("version:9.0.0"), kExpected, "파일 이름(file:)"},
       // An old signed build offered under a bigger number.
-      {"manifest claims a newer version than was signed", QStringLiteral("version:0.0.9 file:veridraft-9.0.0"), kExpected,
-       "업데이트 정보의 버전(9.0.0)이 서명된 버전(0.0.9)과 다릅니다"},
+      {"manifest claims a newer version than was signed", QStringLiteral("version:0.0.9 file:veridraft-9.0.0"),
+       kExpected, "업데이트 정보의 버전(9.0.0)이 서명된 버전(0.0.9)과 다릅니다"},
       {"another file than was signed", QStringLiteral("version:9.0.0 file:veridraft-setup"), kExpected,
        "내려받은 파일 이름(veridraft-9.0.0)이 서명된 파일 이름(veridraft-setup)과 다릅니다"},
-      {"an older signed build, honestly labelled", QStringLiteral("version:0.0.9 file:veridraft-0.0.9"),
+      {"an older signed build, honestly labelled",
+       QStringLiteral("version:0.0.9 file:veridraft-0.0.9"),
        {QStringLiteral("0.0.9"), QStringLiteral("veridraft-0.0.9"), QStringLiteral("0.1.0")},
        "서명된 버전(0.0.9)이 실행 중인 버전(0.1.0)보다 새롭지 않습니다"},
-      {"the running version again", QStringLiteral("version:0.1.0 file:veridraft-0.1.0"),
-       {QStringLiteral("0.1.0"), QStringLiteral("veridraft-0.1.0"), QStringLiteral("0.1.0")}, "새롭지 않습니다"},
+      {"the running version again",
+       QStringLiteral("version:0.1.0 file:veridraft-0.1.0"),
+       {QStringLiteral("0.1.0"), QStringLiteral("veridraft-0.1.0"), QStringLiteral("0.1.0")},
+       "새롭지 않습니다"},
       {"a field given twice", QStringLiteral("version:0.0.9 version:9.0.0 file:veridraft-9.0.0"), kExpected, "두 번"},
   };
   for (const auto& c : cases) {
-    const auto [installed, refusal] =
-        install_over_old_build(kRelease, key.signature_file(kRelease, c.trusted_comment), key.public_key_setting(), c.expected);
+    const auto [installed, refusal] = install_over_old_build(kRelease, key.signature_file(kRelease, c.trusted_comment),
+                                                             key.public_key_setting(), c.expected);
     if (*c.refusal == '\0') {
       EXPECT_TRUE(refusal.isEmpty()) << c.name << ": " << refusal.toStdString();
       EXPECT_EQ(installed, kRelease) << c.name;
@@ -117,14 +122,16 @@ TEST(UpdateSignature, TheSignedCommentMustNameTheOfferedVersionAndFileAndBeNewer
 
 TEST(UpdateSignature, AMissingOrMalformedPublicKeyRefusesEveryUpdate) {
   const SigningKey key;
-  EXPECT_EQ(parse_minisign_public_key(QString{}).error(), QStringLiteral("업데이트 서명 공개 키가 설정되지 않았습니다"));
+  EXPECT_EQ(parse_minisign_public_key(QString{}).error(),
+            QStringLiteral("업데이트 서명 공개 키가 설정되지 않았습니다"));
   EXPECT_FALSE(parse_minisign_public_key(QStringLiteral("RWQ-not-a-key")).ok());
   // The bare key line (second line of the key file) is accepted as well.
   const QByteArray file = QByteArray::fromBase64(key.public_key_setting().toLatin1());
   EXPECT_TRUE(parse_minisign_public_key(QString::fromLatin1(file.split('\n').at(1))).ok());
   QTemporaryDir folder;
-  EXPECT_FALSE(
-      install_verified(kRelease, key.signature_file(kRelease, kClaim), QString{}, kExpected, folder.filePath(QStringLiteral("x"))).ok());
+  EXPECT_FALSE(install_verified(kRelease, key.signature_file(kRelease, kClaim), QString{}, kExpected,
+                                folder.filePath(QStringLiteral("x")))
+                   .ok());
   EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("x"))));
 }
 
@@ -183,8 +190,10 @@ TEST_F(UpdaterFlow, AVerifiedDownloadReportsProgressAndInstalls) {
   std::optional<Result<Done>> downloaded;
   subject.download(
       [&](const DownloadEvent& event) {
-        if (event.kind == DownloadEvent::Kind::started) content_length = event.content_length;
-        else received += event.chunk_length;
+        if (event.kind == DownloadEvent::Kind::started)
+          content_length = event.content_length;
+        else
+          received += event.chunk_length;
       },
       [&](Result<Done> done) { downloaded = std::move(done); });
   ASSERT_TRUE(testing::wait_until([&] { return downloaded.has_value(); }));
@@ -231,7 +240,8 @@ TEST_F(UpdaterFlow, AnUnsignedReleaseIsNotEvenDownloaded) {
   ASSERT_TRUE(check(subject)->ok());
   bool started = false;
   std::optional<Result<Done>> downloaded;
-  subject.download([&](const DownloadEvent&) { started = true; }, [&](Result<Done> done) { downloaded = std::move(done); });
+  subject.download([&](const DownloadEvent&) { started = true; },
+                   [&](Result<Done> done) { downloaded = std::move(done); });
   ASSERT_TRUE(testing::wait_until([&] { return downloaded.has_value(); }));
   EXPECT_EQ(downloaded->error(), QStringLiteral("업데이트에 서명이 없습니다"));
   EXPECT_FALSE(started);

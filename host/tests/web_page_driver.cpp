@@ -37,10 +37,11 @@ QVariant evaluate(QWebEnginePage& page, const QString& expression) {
 QJsonValue settle(QWebEnginePage& page, const QString& promise_expression) {
   static int counter = 0;
   const QString slot = QStringLiteral("window.__settled%1").arg(++counter);
-  evaluate(page, QStringLiteral("%1 = null; Promise.resolve().then(() => %2).then("
-                                "(value) => { %1 = JSON.stringify({ok: true, value: value === undefined ? null : value}); },"
-                                "(error) => { %1 = JSON.stringify({ok: false, error: String(error && error.message)}); }); 0")
-                     .arg(slot, promise_expression));
+  evaluate(page,
+           QStringLiteral("%1 = null; Promise.resolve().then(() => %2).then("
+                          "(value) => { %1 = JSON.stringify({ok: true, value: value === undefined ? null : value}); },"
+                          "(error) => { %1 = JSON.stringify({ok: false, error: String(error && error.message)}); }); 0")
+               .arg(slot, promise_expression));
   QString text;
   wait_until([&] {
     text = evaluate(page, slot).toString();

@@ -1,8 +1,8 @@
 // veridraft-server: the backend the client speaks to (auth, REST, procedures, functions) and the
 // web client itself.
+#include <spdlog/spdlog.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +63,7 @@ std::string printable_address(const boost::asio::ip::tcp::endpoint& endpoint) {
 
 std::vector<veridraft::auth::OAuthProvider> oauth_providers(const veridraft::app::Settings& settings) {
   const auto provider = [](std::string name, const veridraft::app::Settings::OAuth& oauth) {
-    return veridraft::auth::OAuthProvider{std::move(name), oauth.client_id,     oauth.client_secret,
+    return veridraft::auth::OAuthProvider{std::move(name),     oauth.client_id, oauth.client_secret,
                                           oauth.authorize_url, oauth.token_url, oauth.userinfo_url};
   };
   return {provider("google", settings.google), provider("kakao", settings.kakao)};
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
     const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
-    http::Server server{io, router,
+    http::Server server{io,
+                        router,
                         {.max_body_bytes = settings->max_body_bytes,
                          .idle_timeout_seconds = static_cast<int>(settings->idle_timeout_seconds),
                          .request_timeout_seconds = static_cast<int>(settings->request_timeout_seconds),
@@ -115,9 +116,10 @@ int main(int argc, char** argv) {
     while (settings->public_url.ends_with('/')) settings->public_url.pop_back();
 
     api::ServiceContext context{database, keys, settings->public_url, settings->allowed_origins, mailer, {}};
-    const auth::SessionPolicy session_policy{.idle = std::chrono::hours(settings->session_idle_hours),
-                                             .lifetime = std::chrono::hours(settings->session_lifetime_hours),
-                                             .reuse_grace = std::chrono::seconds(settings->refresh_reuse_grace_seconds)};
+    const auth::SessionPolicy session_policy{
+        .idle = std::chrono::hours(settings->session_idle_hours),
+        .lifetime = std::chrono::hours(settings->session_lifetime_hours),
+        .reuse_grace = std::chrono::seconds(settings->refresh_reuse_grace_seconds)};
     const api::SessionCheck sessions{database, std::chrono::seconds(settings->session_check_seconds),
                                      std::chrono::hours(settings->session_lifetime_hours)};
     context.sessions = &sessions;
@@ -154,7 +156,9 @@ int main(int argc, char** argv) {
     auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer,
+                                                                           settings->error_reports_per_day),
+                                                cors_origins));
     realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
@@ -172,15 +176,14 @@ int main(int argc, char** argv) {
     if (local_mailbox) {
       router.add(std::string{mail::kLocalMailboxPath}, mail::local_mailbox_route(settings->data_dir / "outbox"));
     }
-    router.add("/client-config.json",
-               http::with_cors(app::client_config_route(settings->public_url, keys.publishable, mailbox_url),
-                               cors_origins));
+    router.add(
+        "/client-config.json",
+        http::with_cors(app::client_config_route(settings->public_url, keys.publishable, mailbox_url), cors_origins));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
     router.add(releases::kReleasesPrefix, releases::ReleaseFiles{settings->data_dir / "releases"});
-    router.set_fallback(
-        http::StaticFiles{settings->client_dir, http::content_security_policy(connect_origins)});
+    router.set_fallback(http::StaticFiles{settings->client_dir, http::content_security_policy(connect_origins)});
 
     boost::asio::signal_set signals{io, SIGINT, SIGTERM};
     signals.async_wait([&](const boost::system::error_code&, int) {

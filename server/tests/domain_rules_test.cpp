@@ -45,13 +45,14 @@ TEST(StaleWrites, ARecordMustBeNewerThanTheAuthorVersionAnotherMemberChanged) {
   const Case cases[] = {
       {"2026-01-01T10:00:00.000Z", "2026-01-01T10:00:00.000Z", "2026-01-01T12:00:00Z", true},   // unchanged copy
       {"2026-01-01T10:00:01.000Z", "2026-01-01T10:00:00.000Z", "2026-01-01T12:00:00Z", false},  // edited again
-      {"1767261600000", "2026-01-01T10:00:00.000Z", "", true},                                   // milliseconds
-      {"", "2026-01-01T10:00:00.000Z", "", true},                                                // no stamp
-      {"2026-01-01T10:00:00Z", "", "2026-01-01T11:00:00Z", true},                                // server-time fallback
-      {"2026-01-01T10:00:00Z", "", "", false},                                                   // never changed
+      {"1767261600000", "2026-01-01T10:00:00.000Z", "", true},                                  // milliseconds
+      {"", "2026-01-01T10:00:00.000Z", "", true},                                               // no stamp
+      {"2026-01-01T10:00:00Z", "", "2026-01-01T11:00:00Z", true},                               // server-time fallback
+      {"2026-01-01T10:00:00Z", "", "", false},                                                  // never changed
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_stale_write(c.record, c.author_version, c.foreign_edit), c.stale) << c.record << " vs " << c.author_version;
+    EXPECT_EQ(is_stale_write(c.record, c.author_version, c.foreign_edit), c.stale)
+        << c.record << " vs " << c.author_version;
   }
 }
 
@@ -62,7 +63,9 @@ TEST(Calibration, RefusesAllButPositiveFiniteRatios) {
                           R"({"scale":"1:100"})", R"([1])", R"(3)"}) {
     EXPECT_FALSE(calibration_problem(json::parse(bad)).empty()) << bad;
   }
-  EXPECT_FALSE(calibration_problem(json::value(json::object{{"pdfPointsPerMm", std::numeric_limits<double>::infinity()}})).empty());
+  EXPECT_FALSE(
+      calibration_problem(json::value(json::object{{"pdfPointsPerMm", std::numeric_limits<double>::infinity()}}))
+          .empty());
 }
 
 TEST(LinkTokens, AreRemovedFromPathsAndQueries) {
@@ -75,7 +78,8 @@ TEST(LinkTokens, AreRemovedFromPathsAndQueries) {
       {"https://a.example/external/abc123?x=1", "https://a.example/external/[redacted]?x=1"},
       {"at /share/tok/view and /quote/q9", "at /share/[redacted]/view and /quote/[redacted]"},
       {"/invite/p1?token=SECRET&sheet=s1", "/invite/p1?token=[redacted]&sheet=s1"},
-      {"#access_token=AT&refresh_token=RT&type=recovery", "#access_token=[redacted]&refresh_token=[redacted]&type=recovery"},
+      {"#access_token=AT&refresh_token=RT&type=recovery",
+       "#access_token=[redacted]&refresh_token=[redacted]&type=recovery"},
       {"/share/ only a prefix", "/share/ only a prefix"},
       {"mytoken=kept", "mytoken=kept"},
   };

@@ -16,12 +16,9 @@ TEST(FilterParsing, ReadsOperatorsNegationAndOperands) {
     const char* value;
   };
   const Case cases[] = {
-      {"eq.Alpha", "eq", false, "Alpha"},
-      {"not.eq.a.b", "eq", true, "a.b"},
-      {"like.*a%", "like", false, "*a%"},
-      {"is.null", "is", false, "null"},
-      {"cs.{\"a\":1}", "cs", false, "{\"a\":1}"},
-      {"gte.2026-01-01", "gte", false, "2026-01-01"},
+      {"eq.Alpha", "eq", false, "Alpha"},         {"not.eq.a.b", "eq", true, "a.b"},
+      {"like.*a%", "like", false, "*a%"},         {"is.null", "is", false, "null"},
+      {"cs.{\"a\":1}", "cs", false, "{\"a\":1}"}, {"gte.2026-01-01", "gte", false, "2026-01-01"},
   };
   for (const auto& c : cases) {
     const Filter filter = parse_condition("col", c.text);
@@ -32,8 +29,7 @@ TEST(FilterParsing, ReadsOperatorsNegationAndOperands) {
 }
 
 TEST(FilterParsing, SplitsListsHonouringQuotesAndParentheses) {
-  EXPECT_EQ(split_list(R"(a,"b,c","d \"e\"",f(g,h))"),
-            (std::vector<std::string>{"a", "b,c", R"(d "e")", "f(g,h)"}));
+  EXPECT_EQ(split_list(R"(a,"b,c","d \"e\"",f(g,h))"), (std::vector<std::string>{"a", "b,c", R"(d "e")", "f(g,h)"}));
   const Filter in = parse_condition("name", R"(in.("x,y",z,"semi;colon"))");
   EXPECT_EQ(in.values, (std::vector<std::string>{"x,y", "z", "semi;colon"}));
 }
@@ -78,11 +74,10 @@ TEST(FilterParsing, RefusesFiltersOverTheirBudget) {
     bool accepted;
   };
   const Case cases[] = {
-      {nested(7), true},      // 8 levels with the outer group: the limit
-      {nested(8), false},     // one more
-      {nested(20000), false}, // the quadratic case: refused at the ninth level, not after parsing it all
-      {flat(200), true},
-      {flat(201), false},
+      {nested(7), true},       // 8 levels with the outer group: the limit
+      {nested(8), false},      // one more
+      {nested(20000), false},  // the quadratic case: refused at the ninth level, not after parsing it all
+      {flat(200), true},      {flat(201), false},
   };
   for (const auto& c : cases) {
     veridraft::rest::FilterBudget budget{.max_depth = 8, .conditions_left = 200};

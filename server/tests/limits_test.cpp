@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/address.hpp>
 #include <unistd.h>
+#include <boost/asio/ip/address.hpp>
 
 #include <filesystem>
 
@@ -22,15 +22,15 @@ TEST(TrustedProxies, NameTheClientOnlyThroughTrustedHops) {
     const char* client;
   };
   const Case cases[] = {
-      {"203.0.113.7", "198.51.100.1", "203.0.113.7"},           // not a proxy: its header is ignored
-      {"10.1.2.3", "198.51.100.1", "198.51.100.1"},             // a trusted proxy names its client
-      {"10.1.2.3", "6.6.6.6, 198.51.100.1", "198.51.100.1"},    // what the client wrote itself is never reached
-      {"10.1.2.3", "198.51.100.1, 10.9.9.9", "198.51.100.1"},   // a chain of trusted hops
-      {"10.1.2.3", "", "10.1.2.3"},                             // no header: the proxy itself
-      {"10.1.2.3", "garbage", "10.1.2.3"},                      // unreadable: stop at the last readable hop
+      {"203.0.113.7", "198.51.100.1", "203.0.113.7"},          // not a proxy: its header is ignored
+      {"10.1.2.3", "198.51.100.1", "198.51.100.1"},            // a trusted proxy names its client
+      {"10.1.2.3", "6.6.6.6, 198.51.100.1", "198.51.100.1"},   // what the client wrote itself is never reached
+      {"10.1.2.3", "198.51.100.1, 10.9.9.9", "198.51.100.1"},  // a chain of trusted hops
+      {"10.1.2.3", "", "10.1.2.3"},                            // no header: the proxy itself
+      {"10.1.2.3", "garbage", "10.1.2.3"},                     // unreadable: stop at the last readable hop
       {"::1", "2001:db8::5", "2001:db8::5"},
-      {"::ffff:10.0.0.1", "198.51.100.2", "198.51.100.2"},      // IPv4-mapped peers compare as IPv4
-      {"192.168.1.6", "198.51.100.3", "192.168.1.6"},           // a single address, not a block
+      {"::ffff:10.0.0.1", "198.51.100.2", "198.51.100.2"},  // IPv4-mapped peers compare as IPv4
+      {"192.168.1.6", "198.51.100.3", "192.168.1.6"},       // a single address, not a block
   };
   for (const auto& c : cases) {
     EXPECT_EQ(proxies.client_address(boost::asio::ip::make_address(c.peer), c.forwarded), c.client)
@@ -56,8 +56,10 @@ TEST(RateLimiter, KeepsAtMostItsKeysAndForgetsIdleOnes) {
 }
 
 TEST(LocalMailbox, ReadsOnlyFromLoopbackAndShowsOurMessages) {
-  for (const char* host : {"127.0.0.1", "127.8.9.1", "::1", "localhost"}) EXPECT_TRUE(mail::loopback_host(host)) << host;
-  for (const char* host : {"0.0.0.0", "::", "192.168.0.10", "example.com"}) EXPECT_FALSE(mail::loopback_host(host)) << host;
+  for (const char* host : {"127.0.0.1", "127.8.9.1", "::1", "localhost"})
+    EXPECT_TRUE(mail::loopback_host(host)) << host;
+  for (const char* host : {"0.0.0.0", "::", "192.168.0.10", "example.com"})
+    EXPECT_FALSE(mail::loopback_host(host)) << host;
   const auto mail = mail::read_outbox_mail(
       "From: Veridraft <no-reply@veridraft.local>\r\nTo: kim@example.com\r\n"
       "Subject: =?UTF-8?B?6rCA7J6FIO2ZleyduA==?=\r\nDate: Wed, 16 Dec 2026 10:00:00 +0000\r\n\r\nline 1\r\nline 2\r\n");
@@ -71,10 +73,12 @@ TEST(GuardedWhere, RunsCostlyFiltersOnlyOnAdmittedRows) {
   const auto* table = schema::find_table("markups");
   ASSERT_NE(table, nullptr);
   rest::SqlParams params;
-  const rest::Filter plain{.kind = rest::Filter::Kind::condition, .column = "sheet_id", .op = "eq", .value = "0b7c8a9e-1111-4222-8333-944445555666"};
+  const rest::Filter plain{.kind = rest::Filter::Kind::condition,
+                           .column = "sheet_id",
+                           .op = "eq",
+                           .value = "0b7c8a9e-1111-4222-8333-944445555666"};
   const rest::Filter costly{.kind = rest::Filter::Kind::condition, .column = "payload", .op = "cs", .value = "{}"};
-  const std::string sql =
-      rest::guarded_where_sql(*table, {costly, plain}, db::Dialect::sqlite, "(RULE)", params);
+  const std::string sql = rest::guarded_where_sql(*table, {costly, plain}, db::Dialect::sqlite, "(RULE)", params);
   const auto rule_at = sql.find("CASE WHEN (RULE) THEN");
   ASSERT_NE(rule_at, std::string::npos) << sql;
   EXPECT_GT(sql.find("vd_json_contains"), rule_at) << sql;

@@ -14,10 +14,18 @@ namespace json = boost::json;
 using Kind = PeerMessage::Kind;
 
 TEST(RealtimePeerMessage, EveryKindSurvivesEncoding) {
-  PeerMessage broadcast{.kind = Kind::broadcast, .origin = "a", .seq = 7, .topic = "realtime:collab:sheet:s",
+  PeerMessage broadcast{.kind = Kind::broadcast,
+                        .origin = "a",
+                        .seq = 7,
+                        .topic = "realtime:collab:sheet:s",
                         .payload = json::parse(R"({"type":"broadcast","event":"cursor","payload":{"x":1}})")};
-  PeerMessage track{.kind = Kind::track, .origin = "a", .seq = 8, .topic = "realtime:t", .session = 42,
-                    .key = "user-1", .payload = json::object{{"name", "김"}, {"phx_ref", "r-1"}}};
+  PeerMessage track{.kind = Kind::track,
+                    .origin = "a",
+                    .seq = 8,
+                    .topic = "realtime:t",
+                    .session = 42,
+                    .key = "user-1",
+                    .payload = json::object{{"name", "김"}, {"phx_ref", "r-1"}}};
   PeerMessage untrack{.kind = Kind::untrack, .origin = "a", .seq = 9, .topic = "realtime:t", .session = 42};
   PeerMessage state{.kind = Kind::state, .origin = "b", .seq = 1};
   state.presences = {{"realtime:t", 3, "k", json::object{{"phx_ref", "x-1"}}}, {"realtime:u", 4, "k2", {}}};
@@ -26,7 +34,8 @@ TEST(RealtimePeerMessage, EveryKindSurvivesEncoding) {
   // The removed rows' last cells travel too: the other instances judge who could read them.
   change.change.removed_rows["id-1"] = {{"id", "id-1"}, {"project_id", "p-1"}, {"deleted_at", std::nullopt}};
 
-  for (const auto& message : {broadcast, track, untrack, state, change, PeerMessage{.kind = Kind::bye, .origin = "d"}}) {
+  for (const auto& message :
+       {broadcast, track, untrack, state, change, PeerMessage{.kind = Kind::bye, .origin = "d"}}) {
     const auto back = decode_peer_message(encode(message));
     ASSERT_TRUE(back) << encode(message);
     EXPECT_EQ(back->kind, message.kind);
@@ -69,7 +78,11 @@ std::string long_korean_text() {
 bool valid_utf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -80,7 +93,10 @@ bool valid_utf8(const std::string& text) {
 }
 
 TEST(RealtimePeerMessage, LongMessagesGoInValidPiecesAndComeBackWhole) {
-  const PeerMessage message{.kind = Kind::broadcast, .origin = "0f7c2b9e-instance", .seq = 12, .topic = "realtime:t",
+  const PeerMessage message{.kind = Kind::broadcast,
+                            .origin = "0f7c2b9e-instance",
+                            .seq = 12,
+                            .topic = "realtime:t",
                             .payload = json::object{{"text", long_korean_text()}}};
   const std::string text = encode(message);
   const auto pieces = split_for_notify(text, message.origin, message.seq, 1000);
@@ -99,10 +115,10 @@ TEST(RealtimePeerMessage, LongMessagesGoInValidPiecesAndComeBackWhole) {
 }
 
 TEST(RealtimePeerMessage, AMissedPieceDropsThatMessageOnly) {
-  const std::string first = encode({.kind = Kind::broadcast, .origin = "a", .seq = 1,
-                                    .payload = json::object{{"text", std::string(3000, 'x')}}});
-  const std::string second = encode({.kind = Kind::broadcast, .origin = "a", .seq = 2,
-                                     .payload = json::object{{"text", std::string(3000, 'y')}}});
+  const std::string first = encode(
+      {.kind = Kind::broadcast, .origin = "a", .seq = 1, .payload = json::object{{"text", std::string(3000, 'x')}}});
+  const std::string second = encode(
+      {.kind = Kind::broadcast, .origin = "a", .seq = 2, .payload = json::object{{"text", std::string(3000, 'y')}}});
   const auto one = split_for_notify(first, "a", 1, 1000);
   const auto two = split_for_notify(second, "a", 2, 1000);
   const auto other = split_for_notify(second, "b", 2, 1000);

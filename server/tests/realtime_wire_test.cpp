@@ -14,8 +14,13 @@ namespace json = boost::json;
 
 // A realtime-js "user broadcast push" frame (kind 3) with a JSON payload.
 std::string push_frame(std::string join_ref, std::string ref, std::string topic, std::string event, std::string body) {
-  std::string frame{3, static_cast<char>(join_ref.size()), static_cast<char>(ref.size()), static_cast<char>(topic.size()),
-                    static_cast<char>(event.size()), 0, 1};
+  std::string frame{3,
+                    static_cast<char>(join_ref.size()),
+                    static_cast<char>(ref.size()),
+                    static_cast<char>(topic.size()),
+                    static_cast<char>(event.size()),
+                    0,
+                    1};
   return frame + join_ref + ref + topic + event + body;
 }
 

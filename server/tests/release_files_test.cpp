@@ -63,9 +63,9 @@ TEST_F(ReleaseFilesTest, ServesTheManifestUncachedAndTheReleaseFile) {
 }
 
 TEST_F(ReleaseFilesTest, RefusesPathsOutsideTheFolderAndOtherMethods) {
-  for (const char* target : {"/releases/../settings.conf", "/releases/beta/../../settings.conf",
-                             "/releases/%2e%2e/settings.conf", "/releases//beta/latest.json", "/releases/beta",
-                             "/releases/beta/missing.json", "/releases"}) {
+  for (const char* target :
+       {"/releases/../settings.conf", "/releases/beta/../../settings.conf", "/releases/%2e%2e/settings.conf",
+        "/releases//beta/latest.json", "/releases/beta", "/releases/beta/missing.json", "/releases"}) {
     EXPECT_TRUE(get(target).starts_with("HTTP/1.1 404")) << target;
   }
   EXPECT_TRUE(get("/releases/beta/latest.json", Verb::post).starts_with("HTTP/1.1 405"));

@@ -42,8 +42,8 @@ std::string refresh_code(db::Database& database, const std::string& token, const
 }
 
 bool active(db::Database& database, const std::string& session_id, const SessionPolicy& policy = {}) {
-  return database.transaction([&](db::Connection& connection) { return session_active(connection, session_id, policy); },
-                              false);
+  return database.transaction(
+      [&](db::Connection& connection) { return session_active(connection, session_id, policy); }, false);
 }
 
 TEST(Sessions, EndAfterIdlenessOrLifetime) {
@@ -99,8 +99,9 @@ TEST(Sessions, PurgeRemovesEndedSessionsAndSpentLinks) {
   EXPECT_EQ(removed, 2u);
   const auto left = database.transaction(
       [&](db::Connection& connection) {
-        return connection.exec("SELECT (SELECT count(*) FROM auth_sessions), (SELECT count(*) FROM "
-                               "auth_refresh_tokens), (SELECT count(*) FROM auth_one_time_tokens)");
+        return connection.exec(
+            "SELECT (SELECT count(*) FROM auth_sessions), (SELECT count(*) FROM "
+            "auth_refresh_tokens), (SELECT count(*) FROM auth_one_time_tokens)");
       },
       false);
   EXPECT_EQ(left.rows.at(0), (std::vector<std::optional<std::string>>{"1", "1", "0"}));

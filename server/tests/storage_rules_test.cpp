@@ -35,11 +35,11 @@ TEST(ObjectPath, AcceptsProjectPathsAndRefusesEscapes) {
       {"p/\xFF", false},
       {"p/" + std::string(255, 'a'), true},
       {"p/" + std::string(256, 'a'), false},
-      {std::string(4, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/" +
-           std::string(250, 'd') + "/" + std::string(270, 'e'),
+      {std::string(4, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/" + std::string(250, 'd') +
+           "/" + std::string(270, 'e'),
        false},  // over 1024 bytes in all (and a long segment)
-      {std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + "/" +
-           std::string(200, 'd') + "/" + std::string(224, 'e'),
+      {std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + "/" + std::string(200, 'd') +
+           "/" + std::string(224, 'e'),
        false},  // 1028 bytes
   };
   for (const auto& c : cases) {
@@ -77,7 +77,9 @@ TEST(ContentSniffing, RecognisesKindsByTheirFirstBytes) {
       {"999\nmade by hand\n0\nSECTION\n", FileKind::dxf},
       {std::string{"AutoCAD Binary DXF\r\n\x1A\0rest", 26}, FileKind::dxf},
       {"MZ\x90\x00\x03\x00\x00\x00", FileKind::unknown},  // a Windows executable
-      {"\x7F" "ELF\x02\x01\x01", FileKind::unknown},
+      {"\x7F"
+       "ELF\x02\x01\x01",
+       FileKind::unknown},
       {"<html><body>%PDF-</body></html>", FileKind::unknown},
       {std::string{"RIFF\x24\x00\x00\x00WAVEfmt ", 16}, FileKind::unknown},
       {"0\nSECTIONS\n", FileKind::unknown},

@@ -19,8 +19,8 @@ struct TempDatabase {
     folder = std::filesystem::temp_directory_path() /
              ("vd-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(folder);
-    database = std::make_unique<db::Database>("sqlite:" + (folder / "test.db").string(), 2,
-                                              schema::unique_constraint_name);
+    database =
+        std::make_unique<db::Database>("sqlite:" + (folder / "test.db").string(), 2, schema::unique_constraint_name);
     db::migrate(*database);
   }
   ~TempDatabase() {

@@ -10,9 +10,7 @@ export function ConsentFields({ value, onChange }: { value: ConsentChoice; onCha
   const row = (field: keyof ConsentChoice, required: boolean, label: string, link?: string) => (
     <label className="vd-consent-row">
       <input type="checkbox" checked={value[field]} onChange={(e) => onChange({ ...value, [field]: e.target.checked })} />
-      <span className={required ? 'vd-consent-required' : 'vd-consent-optional'}>
-        {t(required ? 'auth.consent.required' : 'auth.consent.optional')}
-      </span>{' '}
+      <span className={required ? 'vd-consent-required' : 'vd-consent-optional'}>{t(required ? 'auth.consent.required' : 'auth.consent.optional')}</span>{' '}
       {label}
       {link && (
         <a href={`${origin}${link}`} target="_blank" rel="noopener noreferrer">

@@ -104,7 +104,12 @@ export function SignInView(props: SignInViewProps) {
       </a>
       <div className="vd-auth-top-right">
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
-        <button type="button" className="vd-icon-button" aria-label={t('shell.themeToggle')} onClick={() => props.onThemeChange(props.theme === 'dark' ? 'light' : 'dark')}>
+        <button
+          type="button"
+          className="vd-icon-button"
+          aria-label={t('shell.themeToggle')}
+          onClick={() => props.onThemeChange(props.theme === 'dark' ? 'light' : 'dark')}
+        >
           {props.theme === 'dark' ? '☀' : '☾'}
         </button>
       </div>
@@ -190,7 +195,14 @@ export function SignInView(props: SignInViewProps) {
           />
         )}
         {(mode === 'signup' || mode === 'update') && (
-          <Field label={t('auth.field.confirm')} type="password" value={confirmation} onChange={setConfirmation} hint={passwordHint} autoComplete="new-password" />
+          <Field
+            label={t('auth.field.confirm')}
+            type="password"
+            value={confirmation}
+            onChange={setConfirmation}
+            hint={passwordHint}
+            autoComplete="new-password"
+          />
         )}
         {mode === 'signup' && <ConsentFields value={consent} onChange={setConsent} />}
         {mode === 'login' && (

@@ -34,7 +34,14 @@ function fakeAuthServer() {
   let logoutFails = false;
   let confirming = false;
   let offline = false;
-  const userJson = (a: Account) => ({ id: a.id, email: a.email, aud: 'authenticated', app_metadata: {}, user_metadata: a.user_metadata, created_at: '2026-01-01T00:00:00Z' });
+  const userJson = (a: Account) => ({
+    id: a.id,
+    email: a.email,
+    aud: 'authenticated',
+    app_metadata: {},
+    user_metadata: a.user_metadata,
+    created_at: '2026-01-01T00:00:00Z',
+  });
   const session = (a: Account) => ({
     access_token: `at-${a.id}`,
     refresh_token: `rt-${a.id}`,
@@ -55,7 +62,12 @@ function fakeAuthServer() {
     const b = (body ?? {}) as Record<string, unknown>;
     switch (url.pathname) {
       case '/auth/v1/signup': {
-        const account: Account = { id: `u${accounts.size + 1}`, email: String(b.email), password: String(b.password), user_metadata: (b.data ?? {}) as Record<string, unknown> };
+        const account: Account = {
+          id: `u${accounts.size + 1}`,
+          email: String(b.email),
+          password: String(b.password),
+          user_metadata: (b.data ?? {}) as Record<string, unknown>,
+        };
         accounts.set(account.email, account);
         // A server that confirms addresses answers with the user alone.
         return json(confirming ? userJson(account) : session(account));
@@ -79,7 +91,8 @@ function fakeAuthServer() {
       case '/auth/v1/logout':
         return logoutFails ? json({ code: 500, msg: 'database unavailable' }, 500) : new Response(null, { status: 204 });
       case '/auth/v1/authorize':
-        if (url.searchParams.get('provider') === 'kakao') return json({ code: 400, error_code: 'validation_failed', msg: 'Unsupported provider: provider is not enabled' }, 400);
+        if (url.searchParams.get('provider') === 'kakao')
+          return json({ code: 400, error_code: 'validation_failed', msg: 'Unsupported provider: provider is not enabled' }, 400);
         if (!url.searchParams.get('code_challenge')) return json({ code: 400, msg: 'PKCE code_challenge and code_challenge_method required' }, 400);
         return new Response(null, { status: 302, headers: { location: 'https://accounts.example/consent' } });
       case '/functions/v1/send-welcome-email':
@@ -88,7 +101,14 @@ function fakeAuthServer() {
         return json({ message: 'not found' }, 404);
     }
   };
-  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true), confirmAddresses: () => (confirming = true), failNetwork: (on: boolean) => (offline = on) };
+  return {
+    fetchStub,
+    calls,
+    accounts,
+    failLogout: () => (logoutFails = true),
+    confirmAddresses: () => (confirming = true),
+    failNetwork: (on: boolean) => (offline = on),
+  };
 }
 
 let server: ReturnType<typeof fakeAuthServer>;
@@ -120,7 +140,14 @@ describe('account operations', () => {
     const signUp = server.calls.find((c) => c.path.startsWith('/auth/v1/signup'));
     expect(signUp?.body).toMatchObject({
       email: 'kim@example.com',
-      data: { name: '김현장', agreed_terms: true, agreed_privacy: true, agreed_marketing: false, consent_at: '2026-06-10T01:02:03.000Z', policy_version: '2026-06-08' },
+      data: {
+        name: '김현장',
+        agreed_terms: true,
+        agreed_privacy: true,
+        agreed_marketing: false,
+        consent_at: '2026-06-10T01:02:03.000Z',
+        policy_version: '2026-06-08',
+      },
     });
     expect(signUp?.path).toContain(`redirect_to=${encodeURIComponent(ORIGIN)}`);
     await vi.waitFor(() => expect(server.calls.find((c) => c.path === '/functions/v1/send-welcome-email')?.authorization).toBe('Bearer at-u1'));

@@ -67,9 +67,7 @@ export async function authSignUp(email: string, password: string, name: string, 
     const token = data.session?.access_token;
     if (token) {
       // A welcome mail is a courtesy: its failure must not fail the sign-up.
-      client.functions
-        .invoke('send-welcome-email', { headers: { Authorization: `Bearer ${token}` }, body: {} })
-        .catch(() => undefined);
+      client.functions.invoke('send-welcome-email', { headers: { Authorization: `Bearer ${token}` }, body: {} }).catch(() => undefined);
     }
     return { user: data.user ? toShellUser(data.user) : null, error: null, confirmationSent: !data.session && !!data.user };
   } catch (error) {

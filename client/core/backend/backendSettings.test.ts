@@ -9,13 +9,28 @@ const built: BackendSettings = { url: 'https://api.example', publishableKey: 'sb
 describe('backend settings', () => {
   it.each<[string, BackendSettings, unknown, BackendSettings]>([
     ['no build key and nothing served is demo mode', none, null, none],
-    ['the served address and key win', built, { backendUrl: 'https://served.example', publishableKey: 'sb_served' }, { url: 'https://served.example', publishableKey: 'sb_served' }],
+    [
+      'the served address and key win',
+      built,
+      { backendUrl: 'https://served.example', publishableKey: 'sb_served' },
+      { url: 'https://served.example', publishableKey: 'sb_served' },
+    ],
     ['a served key without an address means the serving origin', none, { publishableKey: 'sb_served' }, { url: origin, publishableKey: 'sb_served' }],
     ['a served empty key keeps the build settings', built, { backendUrl: 'x', publishableKey: '' }, built],
     ['a malformed answer keeps the build settings', built, ['not', 'an', 'object'], built],
     ['a build key without an address means the serving origin', { url: '', publishableKey: 'k' }, null, { url: origin, publishableKey: 'k' }],
-    ['a served local mailbox is kept', none, { publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' }, { url: origin, publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' }],
-    ['a mailbox that is not a web address is dropped', none, { publishableKey: 'sb_served', localMailbox: 'javascript:alert(1)' }, { url: origin, publishableKey: 'sb_served' }],
+    [
+      'a served local mailbox is kept',
+      none,
+      { publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' },
+      { url: origin, publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' },
+    ],
+    [
+      'a mailbox that is not a web address is dropped',
+      none,
+      { publishableKey: 'sb_served', localMailbox: 'javascript:alert(1)' },
+      { url: origin, publishableKey: 'sb_served' },
+    ],
   ])('%s', (_name, build, served, expected) => {
     expect(resolveSettings(build, served, origin)).toEqual(expected);
   });

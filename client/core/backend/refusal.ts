@@ -17,4 +17,3 @@ export function refusalCode(error: unknown): RefusalCode | null {
   const details = (error as { details: unknown }).details;
   return typeof details === 'string' && CODES.has(details) ? (details as RefusalCode) : null;
 }
-

@@ -28,10 +28,35 @@ export interface DashboardViewProps {
 function demoProject(fields: NewProject, user: ShellUser): ProjectSummary {
   const now = new Date().toISOString();
   return {
-    id: `demo-${Date.now()}`, name: fields.name.trim(), site: fields.site.trim(), client: fields.client.trim(), code: fields.code.trim(),
-    color: fields.color, myRole: 'owner', updated: relativeTime(now), updatedAt: now, favorite: false, folderId: null, orgId: null,
-    lat: null, lng: null, sets: [], sheets: [], coverPath: null, coverUrl: null,
-    members: [{ id: user.id, name: uiText('common.me'), email: user.email, role: 'owner', status: 'active', initial: initialOf(uiText('common.me')), color: avatarColor(user.id) }],
+    id: `demo-${Date.now()}`,
+    name: fields.name.trim(),
+    site: fields.site.trim(),
+    client: fields.client.trim(),
+    code: fields.code.trim(),
+    color: fields.color,
+    myRole: 'owner',
+    updated: relativeTime(now),
+    updatedAt: now,
+    favorite: false,
+    folderId: null,
+    orgId: null,
+    lat: null,
+    lng: null,
+    sets: [],
+    sheets: [],
+    coverPath: null,
+    coverUrl: null,
+    members: [
+      {
+        id: user.id,
+        name: uiText('common.me'),
+        email: user.email,
+        role: 'owner',
+        status: 'active',
+        initial: initialOf(uiText('common.me')),
+        color: avatarColor(user.id),
+      },
+    ],
   };
 }
 

@@ -23,8 +23,7 @@ export function FolderBar({ folders, selected, onSelect, onCreate, onRename, onD
   const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null);
   const current = folders.find((f) => f.id === selected) ?? null;
 
-  const fail = (fallback: string) => (failure: unknown) =>
-    onError(failure instanceof Error && failure.message ? failure.message : fallback);
+  const fail = (fallback: string) => (failure: unknown) => onError(failure instanceof Error && failure.message ? failure.message : fallback);
 
   const add = (event: FormEvent) => {
     event.preventDefault();
@@ -61,7 +60,13 @@ export function FolderBar({ folders, selected, onSelect, onCreate, onRename, onD
       {folders.map((f) => chip(f.id, f.name))}
       {folders.length > 0 && chip('unfiled', t('dashboard.folder.unfiled'))}
       <form className="vd-row" onSubmit={add}>
-        <input aria-label={t('dashboard.folder.namePlaceholder')} placeholder={t('dashboard.folder.namePlaceholder')} value={name} maxLength={100} onChange={(e) => setName(e.target.value)} />
+        <input
+          aria-label={t('dashboard.folder.namePlaceholder')}
+          placeholder={t('dashboard.folder.namePlaceholder')}
+          value={name}
+          maxLength={100}
+          onChange={(e) => setName(e.target.value)}
+        />
         <button type="submit" disabled={!name.trim()}>
           {t('dashboard.folder.add')}
         </button>
@@ -78,7 +83,13 @@ export function FolderBar({ folders, selected, onSelect, onCreate, onRename, onD
       )}
       {renaming && (
         <form className="vd-row" onSubmit={finishRename}>
-          <input aria-label={t('dashboard.folder.rename')} value={renaming.name} maxLength={100} autoFocus onChange={(e) => setRenaming({ ...renaming, name: e.target.value })} />
+          <input
+            aria-label={t('dashboard.folder.rename')}
+            value={renaming.name}
+            maxLength={100}
+            autoFocus
+            onChange={(e) => setRenaming({ ...renaming, name: e.target.value })}
+          />
           <button type="submit" disabled={!renaming.name.trim()}>
             {t('common.save')}
           </button>

@@ -67,11 +67,7 @@ export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onM
           {project.favorite ? '★' : '☆'}
         </button>
         {mayEdit && folders.length > 0 && (
-          <select
-            aria-label={t('dashboard.folder.move')}
-            value={folderKnown ? project.folderId ?? '' : ''}
-            onChange={(e) => onMove(e.target.value || null)}
-          >
+          <select aria-label={t('dashboard.folder.move')} value={folderKnown ? (project.folderId ?? '') : ''} onChange={(e) => onMove(e.target.value || null)}>
             <option value="">{t('dashboard.folder.unfiled')}</option>
             {folders.map((f) => (
               <option key={f.id} value={f.id}>

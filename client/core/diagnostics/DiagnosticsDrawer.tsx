@@ -79,12 +79,24 @@ export function DiagnosticsDrawer({ initiallyOpen }: { initiallyOpen: boolean })
                 </option>
               ))}
             </select>
-            <input type="search" placeholder={t('diag.search')} aria-label={t('diag.search')} value={filter.search} onChange={(e) => setFilter({ ...filter, search: e.target.value })} />
+            <input
+              type="search"
+              placeholder={t('diag.search')}
+              aria-label={t('diag.search')}
+              value={filter.search}
+              onChange={(e) => setFilter({ ...filter, search: e.target.value })}
+            />
           </div>
           <div className="vd-diag-actions">
-            <button type="button" onClick={() => void copy()}>{t('diag.copy')}</button>
-            <button type="button" onClick={download}>{t('diag.download')}</button>
-            <button type="button" onClick={() => log.clear()}>{t('diag.clear')}</button>
+            <button type="button" onClick={() => void copy()}>
+              {t('diag.copy')}
+            </button>
+            <button type="button" onClick={download}>
+              {t('diag.download')}
+            </button>
+            <button type="button" onClick={() => log.clear()}>
+              {t('diag.clear')}
+            </button>
             <label>
               <input type="checkbox" checked={log.verbose} onChange={(e) => log.setVerbose(e.target.checked)} /> {t('diag.verbose')}
             </label>

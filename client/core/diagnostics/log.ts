@@ -25,9 +25,7 @@ const MAX_SERIALISED = 4000;
 export function sanitizeData(data: unknown): unknown {
   let text: string | undefined;
   try {
-    text = JSON.stringify(data, (_key, value: unknown) =>
-      typeof value === 'string' && value.length > MAX_STRING ? `${value.slice(0, MAX_STRING)}…` : value,
-    );
+    text = JSON.stringify(data, (_key, value: unknown) => (typeof value === 'string' && value.length > MAX_STRING ? `${value.slice(0, MAX_STRING)}…` : value));
   } catch {
     return String(data);
   }

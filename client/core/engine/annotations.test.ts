@@ -9,9 +9,7 @@ beforeAll(async () => {
 
 describe('engine annotation rules (WebAssembly)', () => {
   it('classifies with codes, default subject, trimmed layer and source class', () => {
-    expect(
-      engine.classifyAnnotation({ type: 'measurement', geometryType: 'point', layer: '  ', source: 'user', payloadHasAuthorId: true }),
-    ).toEqual({
+    expect(engine.classifyAnnotation({ type: 'measurement', geometryType: 'point', layer: '  ', source: 'user', payloadHasAuthorId: true })).toEqual({
       layer: '기본',
       displayKind: 'count',
       subject: '카운트',

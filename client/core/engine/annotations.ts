@@ -13,21 +13,7 @@ export interface AnnotationFactsInput {
 }
 
 export type DisplayKind =
-  | 'rect'
-  | 'area'
-  | 'length'
-  | 'count'
-  | 'dimension'
-  | 'text'
-  | 'ai'
-  | 'symbol'
-  | 'cloud'
-  | 'callout'
-  | 'arrow'
-  | 'highlight'
-  | 'oval'
-  | 'polyline'
-  | 'other';
+  'rect' | 'area' | 'length' | 'count' | 'dimension' | 'text' | 'ai' | 'symbol' | 'cloud' | 'callout' | 'arrow' | 'highlight' | 'oval' | 'polyline' | 'other';
 
 export type SourceClass = 'user' | 'ai' | 'collab';
 
@@ -81,10 +67,7 @@ export interface DxfGeometry {
   vertices: Float64Array;
 }
 
-export type DxfReadOutcome =
-  | { status: 'ok'; drawing: DxfGeometry }
-  | { status: 'error'; error: string }
-  | { status: 'null' };
+export type DxfReadOutcome = { status: 'ok'; drawing: DxfGeometry } | { status: 'error'; error: string } | { status: 'null' };
 
 export interface AnnotationEngine {
   classifyAnnotation(facts: AnnotationFactsInput): AnnotationClass;
@@ -98,9 +81,7 @@ export interface AnnotationEngine {
 }
 
 type RawDxfResult =
-  | { status: 'ok'; bounds: DxfBounds; entities: Float64Array; vertices: Float64Array }
-  | { status: 'error'; error: string }
-  | { status: 'null' };
+  { status: 'ok'; bounds: DxfBounds; entities: Float64Array; vertices: Float64Array } | { status: 'error'; error: string } | { status: 'null' };
 
 export interface RawAnnotationModule {
   HEAPU8: Uint8Array;

@@ -40,15 +40,11 @@ describe('calibration', () => {
     expect(measure.scaleLabel(standard)).toBe('1:100');
     expect(measure.scaleLabel(null)).toBe('—');
     expect(measure.scaleRatio(undefined)).toBe(0);
-    expect(measure.standardScales().map((scale) => scale.key)).toEqual([
-      '1:1', '1:10', '1:20', '1:50', '1:100', '1:200', '1:500', '1:1000',
-    ]);
+    expect(measure.standardScales().map((scale) => scale.key)).toEqual(['1:1', '1:10', '1:20', '1:50', '1:100', '1:200', '1:500', '1:1000']);
   });
 
   it('reports refusals as errors with their messages', () => {
-    expect(() => measure.makeManualCalibration({ x: 5, y: 5 }, { x: 5, y: 5 }, 1000)).toThrow(
-      'Calibration line has zero length',
-    );
+    expect(() => measure.makeManualCalibration({ x: 5, y: 5 }, { x: 5, y: 5 }, 1000)).toThrow('Calibration line has zero length');
     expect(() => measure.makeManualCalibration({ x: 0, y: 0 }, { x: 5, y: 5 }, 0)).toThrow('Known length must be positive');
     expect(() => measure.calibrationFromStandardScale('1:75')).toThrow('Unknown scale: 1:75');
   });
@@ -76,7 +72,13 @@ describe('measurement', () => {
     expect(measure.toDisplayArea(100, 'pyeong')).toEqual({ value: 100 / 3.30579, unit: '평' });
     expect(measure.toDisplayArea(100, 'sqm')).toEqual({ value: 100, unit: '㎡' });
     expect(measure.volumeOf(100, -1)).toBe(0);
-    const length = measure.measureLength([{ x: 0, y: 0 }, { x: 1500, y: 0 }], at(2));
+    const length = measure.measureLength(
+      [
+        { x: 0, y: 0 },
+        { x: 1500, y: 0 },
+      ],
+      at(2),
+    );
     expect(length).toMatchObject({ type: 'length', valueInMm: 750, displayValue: '0.750 m', unit: 'm' });
     expect(measure.measureLength(square, null)).toBeNull();
     expect(measure.formatQuantity(1234.5, false)).toBe('1,234.50');
@@ -88,22 +90,50 @@ describe('measurement', () => {
 // The same annotations as the native CSV test, as the client holds them.
 const sample: TakeoffAnnotationInput[] = [
   {
-    id: 'a1', type: 'measurement', source: 'user', status: 'active', subject: '슬래브',
-    label: '1층 "A" 구역, 거실', unitPrice: 10_000, style: { strokeColor: '#2563EB' },
+    id: 'a1',
+    type: 'measurement',
+    source: 'user',
+    status: 'active',
+    subject: '슬래브',
+    label: '1층 "A" 구역, 거실',
+    unitPrice: 10_000,
+    style: { strokeColor: '#2563EB' },
     geometry: { type: 'polygon', points: square },
     payload: { measurement: { type: 'area', valueInSqm: 12.5, perimeterInMm: 40_000, thicknessInM: 0.24, volumeInM3: 3 } },
   },
   {
-    id: 'c1', type: 'measurement', source: 'user', status: 'active', subject: '=HYPERLINK("http://x")',
-    unitPrice: 1_500_000.4, reviewStatus: 'approved',
-    geometry: { type: 'point', points: [{ x: 5, y: 5 }] }, payload: { measurement: { type: 'count' } },
+    id: 'c1',
+    type: 'measurement',
+    source: 'user',
+    status: 'active',
+    subject: '=HYPERLINK("http://x")',
+    unitPrice: 1_500_000.4,
+    reviewStatus: 'approved',
+    geometry: { type: 'point', points: [{ x: 5, y: 5 }] },
+    payload: { measurement: { type: 'count' } },
   },
   {
-    id: 'l1', type: 'dimension', source: 'user', status: 'active', subject: '슬래브', pageIndex: 2,
-    geometry: { type: 'line', points: [{ x: 0, y: 0 }, { x: 1500, y: 0 }] },
+    id: 'l1',
+    type: 'dimension',
+    source: 'user',
+    status: 'active',
+    subject: '슬래브',
+    pageIndex: 2,
+    geometry: {
+      type: 'line',
+      points: [
+        { x: 0, y: 0 },
+        { x: 1500, y: 0 },
+      ],
+    },
   },
   {
-    id: 'a2', type: 'measurement', source: 'user', status: 'accepted', subject: '슬래브', layer: '-구조',
+    id: 'a2',
+    type: 'measurement',
+    source: 'user',
+    status: 'accepted',
+    subject: '슬래브',
+    layer: '-구조',
     geometry: { type: 'polygon', points: square },
     payload: { measurement: { type: 'area', valueInSqm: 3.3, perimeterInMm: 40_000, thicknessInM: 0.24, volumeInM3: 3.3 * 0.24 } },
   },
@@ -150,13 +180,13 @@ describe('take-off', () => {
 
   it('converts unmeasured annotations with their own file page calibration', () => {
     const annotation = (id: string, fileId: string, pageIndex: number): TakeoffAnnotationInput => ({
-      id, type: 'measurement', fileId, pageIndex, geometry: { type: 'polygon', points: square },
+      id,
+      type: 'measurement',
+      fileId,
+      pageIndex,
+      geometry: { type: 'polygon', points: square },
     });
-    const table = measure.takeoff(
-      [annotation('x', 'f0', 0), annotation('y', 'f1', 0)],
-      { 'f0:0': at(0.1), 'f1:0': at(0.2) },
-      'sqm',
-    );
+    const table = measure.takeoff([annotation('x', 'f0', 0), annotation('y', 'f1', 0)], { 'f0:0': at(0.1), 'f1:0': at(0.2) }, 'sqm');
     expect(table.rows.map((row) => row.measureValue)).toEqual([expect.closeTo(100, 9), expect.closeTo(25, 9)]);
   });
 
@@ -167,7 +197,10 @@ describe('take-off', () => {
     table.dispose();
 
     const stamp: TakeoffAnnotationInput = {
-      id: 's', type: 'rect', unitPrice: 2, payload: { kind: 'ks-symbol', symbol: { svgBody: '<path d="M0 0"/>'.repeat(500) } },
+      id: 's',
+      type: 'rect',
+      unitPrice: 2,
+      payload: { kind: 'ks-symbol', symbol: { svgBody: '<path d="M0 0"/>'.repeat(500) } },
     };
     const stamps = measure.takeoff([stamp], {}, 'sqm');
     expect(stamps.rows[0]).toMatchObject({ kind: 'symbol', measureValue: 1, unit: '개', amount: 2, subject: '심볼' });
@@ -212,9 +245,7 @@ describe('automatic fill', () => {
   });
 
   it('refuses bitmaps whose data does not match their size', () => {
-    expect(() => measure.createFillSnapshot({ data: new Uint8Array(10), width: 4, height: 4 })).toThrow(
-      'does not match',
-    );
+    expect(() => measure.createFillSnapshot({ data: new Uint8Array(10), width: 4, height: 4 })).toThrow('does not match');
     expect(() => measure.createFillSnapshot({ data: new Uint8Array(0), width: 0, height: 4 })).toThrow('Invalid');
   });
 });

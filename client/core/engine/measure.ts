@@ -205,24 +205,11 @@ export interface MeasureEngine {
   /** The sheet list's scale cell for a sheet's stored calibrations (keyed by page index), as data. */
   sheetScaleSummary(stored: Readonly<Record<string, Calibration>> | null | undefined): SheetScaleSummary;
   /** The page's calibration: its page key, else for "f0" the legacy "page-<n>" key; null when none. */
-  calibrationFor(
-    calibrations: CalibrationMap,
-    fileId: string | null | undefined,
-    pageIndex: number,
-  ): Calibration | null;
+  calibrationFor(calibrations: CalibrationMap, fileId: string | null | undefined, pageIndex: number): Calibration | null;
   /** null when the calibration is missing or unusable. */
-  measureLength(
-    points: readonly PagePoint[],
-    calibration: Calibration | null | undefined,
-    unit?: LengthUnit,
-  ): LengthResult | null;
+  measureLength(points: readonly PagePoint[], calibration: Calibration | null | undefined, unit?: LengthUnit): LengthResult | null;
   /** null when the calibration is missing or unusable. */
-  measureArea(
-    polygon: readonly PagePoint[],
-    calibration: Calibration | null | undefined,
-    unit?: AreaUnit,
-    thicknessM?: number,
-  ): AreaResult | null;
+  measureArea(polygon: readonly PagePoint[], calibration: Calibration | null | undefined, unit?: AreaUnit, thicknessM?: number): AreaResult | null;
   volumeOf(areaSqm: number, thicknessM: number): number;
   /** Square metres in the take-off display unit, with its text ("㎡" or "평"). */
   toDisplayArea(valueInSqm: number, unit: DisplayAreaUnit): { value: number; unit: '㎡' | '평' };
@@ -236,11 +223,7 @@ export interface MeasureEngine {
    * One row per annotation, each converted with its own file page's calibration. The table keeps
    * the rows in the engine for summaries and the CSV; dispose it when it is replaced.
    */
-  takeoff(
-    annotations: readonly TakeoffAnnotationInput[],
-    calibrations: CalibrationMap,
-    areaUnit: DisplayAreaUnit,
-  ): TakeoffTable;
+  takeoff(annotations: readonly TakeoffAnnotationInput[], calibrations: CalibrationMap, areaUnit: DisplayAreaUnit): TakeoffTable;
   /** "물량산출_<YYYYMMDD>.csv" in the local date. */
   takeoffCsvFileName(date: Date): string;
   /** Copies a page bitmap into the engine for automatic fills. */
@@ -340,7 +323,7 @@ function takeoffInput(annotation: TakeoffAnnotationInput): TakeoffAnnotationInpu
     payload: payload
       ? {
           symbolId: payload.symbolId,
-          symbol: payload.symbol == null ? undefined : true,  // only its presence matters
+          symbol: payload.symbol == null ? undefined : true, // only its presence matters
           authorId: payload.authorId,
           measurement: payload.measurement,
         }
@@ -392,19 +375,15 @@ function createTakeoffTable(
 export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
   const now = () => new Date().toISOString();
   return {
-    makeManualCalibration: (p1, p2, knownMm, calibratedAt = now()) =>
-      unwrap(raw.measureCalibrationManual(p1.x, p1.y, p2.x, p2.y, knownMm, calibratedAt)),
-    calibrationFromStandardScale: (key, calibratedAt = now()) =>
-      unwrap(raw.measureCalibrationStandard(key, calibratedAt)),
+    makeManualCalibration: (p1, p2, knownMm, calibratedAt = now()) => unwrap(raw.measureCalibrationManual(p1.x, p1.y, p2.x, p2.y, knownMm, calibratedAt)),
+    calibrationFromStandardScale: (key, calibratedAt = now()) => unwrap(raw.measureCalibrationStandard(key, calibratedAt)),
     standardScales: () => unwrap(raw.measureStandardScales()),
     scaleRatio: (calibration) => raw.measureScaleRatio(pointsPerMm(calibration)),
     scaleLabel: (calibration) => raw.measureScaleLabel(pointsPerMm(calibration)),
     parseDetectedScale: (text) => raw.measureParseDetectedScale(text) || null,
     sheetScaleSummary: (stored) => JSON.parse(raw.measureSheetScaleSummary(JSON.stringify(stored ?? {}))) as SheetScaleSummary,
-    calibrationFor: (calibrations, fileId, pageIndex) =>
-      unwrap(raw.measureCalibrationFor(JSON.stringify(calibrations), fileId ?? '', pageIndex)),
-    measureLength: (points, calibration, unit = 'm') =>
-      unwrap(raw.measureLength(JSON.stringify(points), pointsPerMm(calibration), unit)),
+    calibrationFor: (calibrations, fileId, pageIndex) => unwrap(raw.measureCalibrationFor(JSON.stringify(calibrations), fileId ?? '', pageIndex)),
+    measureLength: (points, calibration, unit = 'm') => unwrap(raw.measureLength(JSON.stringify(points), pointsPerMm(calibration), unit)),
     measureArea: (polygon, calibration, unit = 'sqm', thicknessM) =>
       unwrap(raw.measureArea(JSON.stringify(polygon), pointsPerMm(calibration), unit, thicknessM ?? Number.NaN)),
     volumeOf: (areaSqm, thicknessM) => raw.measureVolumeOf(areaSqm, thicknessM),
@@ -413,8 +392,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     formatQuantity: (value, isCount) => raw.measureFormatQuantity(value ?? Number.NaN, isCount),
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
     takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, annotations, calibrations, areaUnit),
-    takeoffCsvFileName: (date) =>
-      raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
+    takeoffCsvFileName: (date) => raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
     createFillSnapshot: (bitmap) => createFillSnapshot(raw, bitmap),
   };
 }

@@ -14,9 +14,7 @@ export interface UpdateInfo {
 }
 
 export type UpdateDownloadEvent =
-  | { event: 'Started'; data: { contentLength: number | null } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' };
+  { event: 'Started'; data: { contentLength: number | null } } | { event: 'Progress'; data: { chunkLength: number } } | { event: 'Finished' };
 
 /** Commands, their arguments and their results. */
 export interface DesktopCommands {

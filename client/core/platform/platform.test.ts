@@ -24,7 +24,16 @@ describe('platform detection', () => {
     ['mobile bridge that is not native', { veridraftMobile: browserMobileBridge, matchMedia: media([]) }, 'web', 'web'],
     ['wide touch screen', { matchMedia: media(['(pointer: coarse)']) }, 'web', 'web'],
     ['no media queries', {}, 'web', 'web'],
-    ['media queries that throw', { matchMedia: () => { throw new Error('x'); } }, 'web', 'web'],
+    [
+      'media queries that throw',
+      {
+        matchMedia: () => {
+          throw new Error('x');
+        },
+      },
+      'web',
+      'web',
+    ],
   ])('%s', (_name, env, kind, adapterKind) => {
     expect(detectPlatform(env)).toBe(kind);
     expect(createPlatformAdapter(env).kind).toBe(adapterKind);

@@ -1,14 +1,5 @@
 // One-time move of preferences written under the product's former key prefix.
-const MIGRATED_NAMES = [
-  'prefs.v1',
-  'toolchest.myTools.v1',
-  'layers.v1',
-  'shell.v1',
-  'shellnav.v1',
-  'pendingInvite',
-  'pendingInviteSheet',
-  'demo.v2',
-] as const;
+const MIGRATED_NAMES = ['prefs.v1', 'toolchest.myTools.v1', 'layers.v1', 'shell.v1', 'shellnav.v1', 'pendingInvite', 'pendingInviteSheet', 'demo.v2'] as const;
 
 // Built from its letters so the former name does not appear as one string in the bundle.
 const LEGACY_PREFIX = `${['q', 'u', 'i', 'l', 'l', 'a', 'n'].join('')}.`;

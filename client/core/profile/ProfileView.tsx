@@ -33,9 +33,12 @@ export function ProfileView(props: ProfileViewProps) {
   useEffect(() => {
     if (!backendConfigured) return;
     let wanted = true;
-    authUserMetadata().then((metadata) => {
-      if (wanted) setEmailNotes(readEmailNotifications(metadata));
-    }, () => undefined);
+    authUserMetadata().then(
+      (metadata) => {
+        if (wanted) setEmailNotes(readEmailNotifications(metadata));
+      },
+      () => undefined,
+    );
     return () => {
       wanted = false;
     };

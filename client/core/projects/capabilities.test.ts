@@ -4,7 +4,7 @@ import type { Role } from './projectSummary';
 
 const ALL: Role[] = ['owner', 'editor', 'reviewer', 'viewer'];
 
-describe('role capabilities (the server\'s table)', () => {
+describe("role capabilities (the server's table)", () => {
   // Each row: capability → the roles that hold it, in role order.
   const table: [Capability, Role[]][] = [
     ['manageMembers', ['owner']],
@@ -28,9 +28,14 @@ describe('role capabilities (the server\'s table)', () => {
     expect(['owner', 'viewer', 'admin', '', 3, null].map(asRole)).toEqual(['owner', 'viewer', null, null, null, null]);
   });
 
-  it('lets a role change its own and unowned markups, and others\' only with editAnyMarkup', () => {
+  it("lets a role change its own and unowned markups, and others' only with editAnyMarkup", () => {
     const theirs = { author: 'other' };
-    const outcomes = ALL.map((role) => [role, mayChange(theirs, { userId: 'me', role }), mayChange({ author: 'me' }, { userId: 'me', role }), mayChange({}, { userId: 'me', role })]);
+    const outcomes = ALL.map((role) => [
+      role,
+      mayChange(theirs, { userId: 'me', role }),
+      mayChange({ author: 'me' }, { userId: 'me', role }),
+      mayChange({}, { userId: 'me', role }),
+    ]);
     expect(outcomes).toEqual([
       ['owner', true, true, true],
       ['editor', false, true, true],
@@ -40,7 +45,7 @@ describe('role capabilities (the server\'s table)', () => {
     expect(mayChange(theirs, null)).toBe(true);
   });
 
-  it('derives the live session\'s permission chips from the same table', () => {
+  it("derives the live session's permission chips from the same table", () => {
     expect(ALL.map((role) => [role, permissionFor(role)])).toEqual([
       ['owner', { canEdit: true, canComment: true, canApprove: true, canManage: true }],
       ['editor', { canEdit: true, canComment: true, canApprove: true, canManage: false }],

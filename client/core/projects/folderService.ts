@@ -55,7 +55,14 @@ async function changedOne(request: PromiseLike<{ data: unknown; error: unknown }
 
 export async function renameFolder(client: SupabaseClient, folderId: string, name: string): Promise<void> {
   const fallback = uiText('dashboard.renameFailed');
-  await changedOne(client.from('project_folders').update({ name: checkedName(name) }).eq('id', folderId).select('id'), fallback);
+  await changedOne(
+    client
+      .from('project_folders')
+      .update({ name: checkedName(name) })
+      .eq('id', folderId)
+      .select('id'),
+    fallback,
+  );
 }
 
 export async function deleteFolder(client: SupabaseClient, folderId: string): Promise<void> {

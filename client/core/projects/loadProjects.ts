@@ -107,8 +107,13 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
     // stands in when the server knows no name.
     const name = row.user_id === userId && !identity?.name.trim() ? uiText('common.me') : displayNameOf(row.user_id, identity);
     const member: MemberSummary = {
-      id: row.user_id, name, email: identity?.email ?? '', role, status: 'active',
-      initial: initialOf(name), color: avatarColor(row.user_id),
+      id: row.user_id,
+      name,
+      email: identity?.email ?? '',
+      role,
+      status: 'active',
+      initial: initialOf(name),
+      color: avatarColor(row.user_id),
     };
     membersOf.set(row.project_id, [...(membersOf.get(row.project_id) ?? []), member]);
   }
@@ -118,14 +123,24 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
     if (!role) continue;
     const name = inviteeName(row.email);
     const invitee: MemberSummary = {
-      id: row.id, name, email: row.email, role, status: 'invited', initial: initialOf(name), color: avatarColor(row.email),
+      id: row.id,
+      name,
+      email: row.email,
+      role,
+      status: 'invited',
+      initial: initialOf(name),
+      color: avatarColor(row.email),
     };
     inviteesOf.set(row.project_id, [...(inviteesOf.get(row.project_id) ?? []), invitee]);
   }
   return input.projects.map((row) => {
     const sheetRows = sheetsOf.get(row.id) ?? [];
     const sheets: SheetSummary[] = sheetRows.map((s) => ({
-      id: s.id, code: s.code ?? '', name: s.name, set: s.set_name || UNSORTED_SET_NAME, scale: s.scale || DEFAULT_SHEET_SCALE,
+      id: s.id,
+      code: s.code ?? '',
+      name: s.name,
+      set: s.set_name || UNSORTED_SET_NAME,
+      scale: s.scale || DEFAULT_SHEET_SCALE,
     }));
     const coverPath = sheetRows.find((s) => s.thumbnail_path)?.thumbnail_path;
     const updatedAt = row.updated_at ?? row.created_at ?? null;
@@ -185,8 +200,7 @@ export async function listProjects(client: SupabaseClient, userId: string, fallb
       fallbackError,
     ),
     readAllRows<unknown>(
-      (from, to) =>
-        client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending').order('id').range(from, to),
+      (from, to) => client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending').order('id').range(from, to),
       fallbackError,
     ),
     client.rpc('project_member_identities'),
@@ -194,13 +208,15 @@ export async function listProjects(client: SupabaseClient, userId: string, fallb
   const sheetRows = checked<ProjectSheetRow>(sheets, 'sheets', (r) => isText(r.id) && isText(r.project_id) && isText(r.name));
   const memberRows = checked<MemberRow>(members, 'project_members', (r) => isText(r.project_id) && isText(r.user_id));
   // Invitation rows without an e-mail are other members' views of the table, not invitees to show.
-  const invitationRows = checked<InvitationRow>(invitations, 'invitations', (r) => isText(r.id) && isText(r.project_id))
-    .filter((r) => isText(r.email));
+  const invitationRows = checked<InvitationRow>(invitations, 'invitations', (r) => isText(r.id) && isText(r.project_id)).filter((r) => isText(r.email));
   // Identities are a nicety: without them members show shortened ids.
-  const identityRows: Identity[] = identities.error || !Array.isArray(identities.data) ? [] : (identities.data as unknown[])
-    .filter(isObject)
-    .filter((r) => isText(r.user_id))
-    .map((r) => ({ userId: r.user_id as string, name: isText(r.name) ? r.name : '', email: isText(r.email) ? r.email : '' }));
+  const identityRows: Identity[] =
+    identities.error || !Array.isArray(identities.data)
+      ? []
+      : (identities.data as unknown[])
+          .filter(isObject)
+          .filter((r) => isText(r.user_id))
+          .map((r) => ({ userId: r.user_id as string, name: isText(r.name) ? r.name : '', email: isText(r.email) ? r.email : '' }));
   const input = { projects, sheets: sheetRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers: new Map() };
   return buildProjectRecords(input, userId);
 }
@@ -209,7 +225,10 @@ export async function listProjects(client: SupabaseClient, userId: string, fallb
 export async function signCovers(client: SupabaseClient, projects: ProjectSummary[]): Promise<ProjectSummary[]> {
   const paths = [...new Set(projects.map((p) => p.coverPath).filter(isText))];
   if (paths.length === 0) return projects;
-  const signed = await client.storage.from(BUCKET).createSignedUrls(paths, COVER_URL_SECONDS).catch(() => null);
+  const signed = await client.storage
+    .from(BUCKET)
+    .createSignedUrls(paths, COVER_URL_SECONDS)
+    .catch(() => null);
   const covers = new Map<string, string>();
   for (const entry of signed?.data ?? []) {
     if (entry.path && entry.signedUrl && !entry.error) covers.set(entry.path, entry.signedUrl);

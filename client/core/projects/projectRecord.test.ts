@@ -97,7 +97,10 @@ describe('project records', () => {
   });
 
   it('falls back to owner, then viewer, when the user has no member row', () => {
-    const rows = [{ id: 'mine', name: 'a', owner_id: 'me' }, { id: 'theirs', name: 'b', owner_id: 'x' }];
+    const rows = [
+      { id: 'mine', name: 'a', owner_id: 'me' },
+      { id: 'theirs', name: 'b', owner_id: 'x' },
+    ];
     const input = { projects: rows, sheets: [], members: [], invitations: [], identities: [], covers: new Map() };
     expect(buildProjectRecords(input, 'me').map((p) => p.myRole)).toEqual(['owner', 'viewer']);
   });

@@ -27,11 +27,7 @@ export interface ProjectChange {
 }
 
 /** Inserts the project and returns its record, the creator shown as its owner until the next reload. */
-export async function createProject(
-  client: SupabaseClient,
-  user: { id: string; name: string },
-  fields: NewProject,
-): Promise<ProjectSummary> {
+export async function createProject(client: SupabaseClient, user: { id: string; name: string }, fields: NewProject): Promise<ProjectSummary> {
   const row = {
     name: fields.name.trim(),
     site: fields.site.trim(),

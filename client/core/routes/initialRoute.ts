@@ -13,12 +13,7 @@ export interface InitialRoute {
   authMode: AuthMode;
 }
 
-export function initialRoute(
-  parsed: RouteRecord | null,
-  user: ShellUser | null,
-  nav: ShellNav,
-  backendConfigured: boolean,
-): InitialRoute {
+export function initialRoute(parsed: RouteRecord | null, user: ShellUser | null, nav: ShellNav, backendConfigured: boolean): InitialRoute {
   let route: RouteName;
   let queuedSheetId: string | null = null;
   let pendingDeepLink: RouteRecord | null = null;

@@ -1,15 +1,5 @@
 // Addresses of the app shell: route record ↔ path.
-export type RouteName =
-  | 'dashboard'
-  | 'project'
-  | 'editor'
-  | 'auth'
-  | 'profile'
-  | 'templates'
-  | 'inbox'
-  | 'agents'
-  | 'admin'
-  | 'catalog';
+export type RouteName = 'dashboard' | 'project' | 'editor' | 'auth' | 'profile' | 'templates' | 'inbox' | 'agents' | 'admin' | 'catalog';
 
 export interface RouteRecord {
   route: RouteName;
@@ -17,18 +7,7 @@ export interface RouteRecord {
   sheetId?: string;
 }
 
-export const ROUTE_NAMES: readonly RouteName[] = [
-  'dashboard',
-  'project',
-  'editor',
-  'auth',
-  'profile',
-  'templates',
-  'inbox',
-  'agents',
-  'admin',
-  'catalog',
-];
+export const ROUTE_NAMES: readonly RouteName[] = ['dashboard', 'project', 'editor', 'auth', 'profile', 'templates', 'inbox', 'agents', 'admin', 'catalog'];
 
 const SIMPLE_ROUTES = ['profile', 'templates', 'inbox', 'agents', 'admin', 'catalog'] as const;
 type SimpleRoute = (typeof SIMPLE_ROUTES)[number];

@@ -79,7 +79,13 @@ describe('invitation pick-up', () => {
 describe('initial route', () => {
   it.each([
     ['a project link without a user waits for sign-in', `/projects/${P}`, null, {}, { route: 'auth', pendingDeepLink: { route: 'project', curId: P } }],
-    ['a sheet link with a user opens the project and queues the sheet', `/projects/${P}/sheets/${S}`, user, {}, { route: 'project', curId: P, queuedSheetId: S }],
+    [
+      'a sheet link with a user opens the project and queues the sheet',
+      `/projects/${P}/sheets/${S}`,
+      user,
+      {},
+      { route: 'project', curId: P, queuedSheetId: S },
+    ],
     ['an account page without a user keeps its route', '/profile', null, {}, { route: 'profile' }],
     ['a remembered editor becomes its project', '/', user, { route: 'editor', curId: P }, { route: 'project', curId: P }],
     ['a remembered editor without a project becomes the dashboard', '/', user, { route: 'editor' }, { route: 'dashboard' }],

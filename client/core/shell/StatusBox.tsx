@@ -1,9 +1,7 @@
 // The shell's status box at the bottom right: an error with retry, or the progress of busy work.
 import { useT } from '../i18n/i18n';
 
-export type BusyState =
-  | { kind: 'upload'; fileName: string; index: number; count: number; percent: number }
-  | { kind: 'sync' };
+export type BusyState = { kind: 'upload'; fileName: string; index: number; count: number; percent: number } | { kind: 'sync' };
 
 export interface StatusBoxProps {
   error: string | null;

@@ -39,7 +39,9 @@ describe('address sync', () => {
     } as unknown as History;
     expect(() => syncAddress({ route: 'inbox' }, false, loc, refusing)).not.toThrow();
     expect(() => syncAddress({ route: 'inbox' }, true, loc, refusing)).not.toThrow();
-    const logged = diagnostics().entries().filter((entry) => entry.tag === 'route');
+    const logged = diagnostics()
+      .entries()
+      .filter((entry) => entry.tag === 'route');
     expect(logged.map((entry) => [entry.level, entry.msg, (entry.data as { url: string }).url])).toEqual([
       ['warn', '주소를 바꾸지 못했습니다', '/inbox'],
       ['warn', '주소를 바꾸지 못했습니다', '/inbox'],

@@ -10,9 +10,12 @@ export function useConsentCheck(userId: string | null, backendConfigured: boolea
     if (!userId || !backendConfigured) return;
     let wanted = true;
     // Only a live session is asked: an account still waiting for its e-mail confirmation has none.
-    Promise.all([authCurrentUser(), authUserMetadata()]).then(([current, metadata]) => {
-      if (wanted && current) setMissing(!metadataHasRequiredConsents(metadata));
-    }, () => undefined);
+    Promise.all([authCurrentUser(), authUserMetadata()]).then(
+      ([current, metadata]) => {
+        if (wanted && current) setMissing(!metadataHasRequiredConsents(metadata));
+      },
+      () => undefined,
+    );
     return () => {
       wanted = false;
     };

@@ -60,9 +60,7 @@ export function useProjects(user: ShellUser | null, backendConfigured: boolean):
         if (!wanted) return;
         const coverOf = new Map(covered.map((p) => [p.id, p.coverUrl]));
         setProjects((current) => current?.map((p) => ({ ...p, coverUrl: coverOf.get(p.id) ?? p.coverUrl })) ?? current);
-        cacheProjects(userId, covered).catch((failure: unknown) =>
-          diagnostics().warn('projects', '프로젝트 목록 캐시 저장 실패', { error: String(failure) }),
-        );
+        cacheProjects(userId, covered).catch((failure: unknown) => diagnostics().warn('projects', '프로젝트 목록 캐시 저장 실패', { error: String(failure) }));
       },
       async (failure: unknown) => {
         answered = true;

@@ -4,15 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { authCurrentUser, authSignOut, onAuthChange, onPasswordRecovery } from '../backend/authService';
 import { diagnostics } from '../diagnostics/diagnostics';
 import type { Lang } from '../i18n/i18n';
-import {
-  readRememberedUser,
-  readShellNav,
-  rememberUser,
-  writeShellNav,
-  type AuthMode,
-  type ShellUser,
-  type Theme,
-} from '../prefs/shellPrefs';
+import { readRememberedUser, readShellNav, rememberUser, writeShellNav, type AuthMode, type ShellUser, type Theme } from '../prefs/shellPrefs';
 import { initialRoute } from '../routes/initialRoute';
 import { parsePath, type RouteName, type RouteRecord } from '../routes/routeCodec';
 import { addressRecord, afterHistoryMove } from './shellAddress';
@@ -85,7 +77,10 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
   // Mirror the route and the open sheet in the address (never on link pages, which own their address).
   useEffect(() => {
     if (info.linkPage) return;
-    syncAddress(addressRecord({ route: state.route, curId: state.curId, openSheetId: state.openSheetId, queuedSheetId: state.queuedSheetId }), fromHistory.current);
+    syncAddress(
+      addressRecord({ route: state.route, curId: state.curId, openSheetId: state.openSheetId, queuedSheetId: state.queuedSheetId }),
+      fromHistory.current,
+    );
     fromHistory.current = false;
   }, [info.linkPage, state.route, state.curId, state.openSheetId, state.queuedSheetId]);
 
@@ -104,11 +99,14 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
   useEffect(() => {
     if (!info.backendConfigured) return;
     let wanted = true;
-    authCurrentUser().then((user) => {
-      if (!wanted) return;
-      rememberUser(user);
-      patch({ user });
-    }, () => undefined);
+    authCurrentUser().then(
+      (user) => {
+        if (!wanted) return;
+        rememberUser(user);
+        patch({ user });
+      },
+      () => undefined,
+    );
     const stopAuth = onAuthChange((user) => {
       rememberUser(user);
       patch({ user });

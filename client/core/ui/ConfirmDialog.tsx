@@ -33,12 +33,7 @@ export function ConfirmDialog() {
           <button type="button" ref={cancelRef} onClick={() => answer(false)}>
             {request.cancelLabel ?? t('common.cancel')}
           </button>
-          <button
-            type="button"
-            ref={confirmRef}
-            className={request.danger ? 'vd-button-danger' : 'vd-button-primary'}
-            onClick={() => answer(true)}
-          >
+          <button type="button" ref={confirmRef} className={request.danger ? 'vd-button-danger' : 'vd-button-primary'} onClick={() => answer(true)}>
             {request.confirmLabel ?? t('common.confirm')}
           </button>
         </div>

@@ -1,7 +1,16 @@
 // A labelled text input with an optional hint read with it.
 import { useId } from 'react';
 
-export function Field(props: { label: string; value: string; onChange(v: string): void; type?: string; hint?: string | undefined; autoComplete?: string; maxLength?: number; readOnly?: boolean }) {
+export function Field(props: {
+  label: string;
+  value: string;
+  onChange(v: string): void;
+  type?: string;
+  hint?: string | undefined;
+  autoComplete?: string;
+  maxLength?: number;
+  readOnly?: boolean;
+}) {
   const id = useId();
   return (
     <div className="vd-field">

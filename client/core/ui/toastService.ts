@@ -22,7 +22,11 @@ export class ToastService {
   show(variant: ToastVariant, message: string, duration: number = DEFAULT_DURATION[variant]): number {
     const id = this.nextId++;
     this.toasts = [...this.toasts, { id, variant, message, duration }];
-    if (duration > 0) this.timers.set(id, setTimeout(() => this.dismiss(id), duration));
+    if (duration > 0)
+      this.timers.set(
+        id,
+        setTimeout(() => this.dismiss(id), duration),
+      );
     this.emit();
     return id;
   }

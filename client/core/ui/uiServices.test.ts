@@ -11,7 +11,11 @@ describe('toasts', () => {
     expect(toasts.success('a')).toBe(1);
     expect(toasts.error('b')).toBe(2);
     toasts.show('info', 'kept', 0);
-    expect(toasts.current().map((t) => [t.message, t.duration])).toEqual([['a', 3500], ['b', 5000], ['kept', 0]]);
+    expect(toasts.current().map((t) => [t.message, t.duration])).toEqual([
+      ['a', 3500],
+      ['b', 5000],
+      ['kept', 0],
+    ]);
     vi.advanceTimersByTime(3500);
     expect(toasts.current().map((t) => t.message)).toEqual(['b', 'kept']);
     vi.advanceTimersByTime(1500);

@@ -62,8 +62,18 @@ export function SheetFilterBar({ filter, sets, versionSets, tags, chips, onChang
         value={filter.versionSetId}
         onPick={(versionSetId) => pick({ versionSetId })}
       />
-      <ChipGroup label={t('sheetlist.tags')} choices={tags.map((tag) => ({ value: tag.id, label: tag.name }))} value={filter.tagId} onPick={(tagId) => pick({ tagId })} />
-      <ChipGroup label={t('sheetlist.discipline')} choices={asChoices(chips.discipline)} value={filter.discipline} onPick={(discipline) => pick({ discipline })} />
+      <ChipGroup
+        label={t('sheetlist.tags')}
+        choices={tags.map((tag) => ({ value: tag.id, label: tag.name }))}
+        value={filter.tagId}
+        onPick={(tagId) => pick({ tagId })}
+      />
+      <ChipGroup
+        label={t('sheetlist.discipline')}
+        choices={asChoices(chips.discipline)}
+        value={filter.discipline}
+        onPick={(discipline) => pick({ discipline })}
+      />
       <ChipGroup label={t('sheetlist.floor')} choices={asChoices(chips.floor)} value={filter.floor} onPick={(floor) => pick({ floor })} />
       <ChipGroup label={t('sheetlist.zone')} choices={asChoices(chips.zone)} value={filter.zone} onPick={(zone) => pick({ zone })} />
       <div className="vd-sheet-search">

@@ -32,7 +32,11 @@ export function SheetInfoDialog({ client, sheets, onClose, onSaved }: SheetInfoD
       if (single) {
         await updateSheetInfo(client, single.id, patch);
       } else {
-        const failed = await updateSheetsInfo(client, sheets.map((s) => s.id), patch);
+        const failed = await updateSheetsInfo(
+          client,
+          sheets.map((s) => s.id),
+          patch,
+        );
         if (failed > 0) {
           onSaved();
           return setError(t('sheetlist.bulkInfoFailed', { n: failed }));

@@ -93,17 +93,13 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
   );
   const shown = useMemo(() => visibleSheets(all, filter, context), [all, filter, context]);
   const sets = useMemo(() => setsOfSheets(all), [all]);
-  const chips = useMemo(
-    () => ({ discipline: chipValues(all, 'discipline'), floor: chipValues(all, 'floor'), zone: chipValues(all, 'zone') }),
-    [all],
-  );
+  const chips = useMemo(() => ({ discipline: chipValues(all, 'discipline'), floor: chipValues(all, 'floor'), zone: chipValues(all, 'zone') }), [all]);
   const selectedSheets = selection.map((id) => all.find((s) => s.id === id)).filter((s): s is SheetRecord => s !== undefined);
   const mayMerge = mayUpload && selectedSheets.length >= 2 && !selectedSheets.some(isSideFormat);
   const allShownSelected = shown.length > 0 && shown.every((s) => selection.includes(s.id));
   const reloadTags = useCallback(() => setTagRound((n) => n + 1), []);
 
-  const toggleSelected = (sheet: SheetRecord) =>
-    setSelection((ids) => (ids.includes(sheet.id) ? ids.filter((id) => id !== sheet.id) : [...ids, sheet.id]));
+  const toggleSelected = (sheet: SheetRecord) => setSelection((ids) => (ids.includes(sheet.id) ? ids.filter((id) => id !== sheet.id) : [...ids, sheet.id]));
   const toggleAll = () =>
     setSelection((ids) =>
       allShownSelected ? ids.filter((id) => !shown.some((s) => s.id === id)) : [...ids, ...shown.map((s) => s.id).filter((id) => !ids.includes(id))],
@@ -159,7 +155,12 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
         )}
       </div>
       {bulk === 'delete' && (
-        <InlineConfirm message={t('sheetlist.bulkDeleteConfirm', { n: selectedSheets.length })} busy={busy} onCancel={closeBulk} onConfirm={() => void deleteSelected()} />
+        <InlineConfirm
+          message={t('sheetlist.bulkDeleteConfirm', { n: selectedSheets.length })}
+          busy={busy}
+          onCancel={closeBulk}
+          onConfirm={() => void deleteSelected()}
+        />
       )}
       {notices.length > 0 && (
         <div className="vd-sheet-notices" role="alert">
@@ -193,14 +194,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
           />
         ))}
       </ul>
-      {bulk === 'info' && (
-        <SheetInfoDialog
-          client={client}
-          sheets={selectedSheets}
-          onClose={closeBulk}
-          onSaved={onReload}
-        />
-      )}
+      {bulk === 'info' && <SheetInfoDialog client={client} sheets={selectedSheets} onClose={closeBulk} onSaved={onReload} />}
       {bulk === 'merge' && (
         <MergeDialog
           client={client}

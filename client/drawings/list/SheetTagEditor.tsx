@@ -43,7 +43,12 @@ export function SheetTagEditor({ client, projectId, sheetId, chainSheetIds, tags
         <span key={tag.id} className="vd-tag-chip" style={{ borderColor: tag.color }}>
           {tag.name}
           {canEdit && (
-            <button type="button" disabled={busy} aria-label={t('sheetlist.tagRemove', { name: tag.name })} onClick={() => void act(() => removeTag(client, chainSheetIds.length > 0 ? chainSheetIds : [sheetId], tag.id))}>
+            <button
+              type="button"
+              disabled={busy}
+              aria-label={t('sheetlist.tagRemove', { name: tag.name })}
+              onClick={() => void act(() => removeTag(client, chainSheetIds.length > 0 ? chainSheetIds : [sheetId], tag.id))}
+            >
               ×
             </button>
           )}
@@ -51,7 +56,14 @@ export function SheetTagEditor({ client, projectId, sheetId, chainSheetIds, tags
       ))}
       {canEdit &&
         others.map((tag) => (
-          <button key={tag.id} type="button" className="vd-chip" disabled={busy} aria-label={t('sheetlist.tagAssign', { name: tag.name })} onClick={() => void act(() => assignTag(client, projectId, sheetId, tag.id))}>
+          <button
+            key={tag.id}
+            type="button"
+            className="vd-chip"
+            disabled={busy}
+            aria-label={t('sheetlist.tagAssign', { name: tag.name })}
+            onClick={() => void act(() => assignTag(client, projectId, sheetId, tag.id))}
+          >
             + {tag.name}
           </button>
         ))}

@@ -70,7 +70,14 @@ describe('merging drawings', () => {
 
   beforeAll(async () => {
     jpeg = await upload('J-1.jpg', smallJpeg(), 'image/jpeg');
-    twoPages = await upload('P-2.pdf', await pdfWithPages([[200, 300], [300, 400]]), 'application/pdf');
+    twoPages = await upload(
+      'P-2.pdf',
+      await pdfWithPages([
+        [200, 300],
+        [300, 400],
+      ]),
+      'application/pdf',
+    );
     png = await upload('G-1.png', smallPng(), 'image/png');
     // Passes the content check by its header, but does not parse as a PDF.
     broken = await upload('X-1.pdf', new Uint8Array(new TextEncoder().encode('%PDF-1.7\nnot really a document\n')), 'application/pdf');
@@ -96,7 +103,12 @@ describe('merging drawings', () => {
     const { sheet, skipped } = await merge([jpeg.id, twoPages.id, png.id], ' 합본-1 ');
     expect(skipped).toEqual([]);
     expect(sheet).toMatchObject({ name: '합본-1', sheetNo: '합본-1', set: '합본', pageCount: 4, versionNo: 1, fileType: 'pdf' });
-    expect(await pageSizes(sheet)).toEqual([[16, 24], [200, 300], [300, 400], [30, 20]]);
+    expect(await pageSizes(sheet)).toEqual([
+      [16, 24],
+      [200, 300],
+      [300, 400],
+      [30, 20],
+    ]);
   }, 30_000);
 
   it('names the drawings it could not read instead of dropping them silently', async () => {

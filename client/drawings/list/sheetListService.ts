@@ -5,14 +5,7 @@ import { REFUSAL, refusalCode } from '../../core/backend/refusal';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { SheetRecord } from '../sheetRecord';
 import { listChainVersions } from '../sheetService';
-import {
-  deleteFailed,
-  linkedParts,
-  linkedRefusal,
-  lockedDelete,
-  SheetDeleteError,
-  type LinkedCounts,
-} from './deleteOutcome';
+import { deleteFailed, linkedParts, linkedRefusal, lockedDelete, SheetDeleteError, type LinkedCounts } from './deleteOutcome';
 import type { SheetInfoPatch } from './sheetInfoPatch';
 import { uiText } from '../../core/i18n/i18n';
 
@@ -53,7 +46,10 @@ const ABSENT_TABLE = /PGRST205|42P01|does not exist|Could not find the table/i;
 const reportedAbsent = new Set<string>();
 
 async function countLinked(client: SupabaseClient, table: string, chainIds: readonly string[]): Promise<number> {
-  const { count, error, status } = await client.from(table).select('id', { count: 'exact', head: true }).in('chain_id', [...chainIds]);
+  const { count, error, status } = await client
+    .from(table)
+    .select('id', { count: 'exact', head: true })
+    .in('chain_id', [...chainIds]);
   if (!error) return count ?? 0;
   if (status === 404 || ABSENT_TABLE.test(`${error.code ?? ''} ${error.message ?? ''}`)) {
     if (!reportedAbsent.has(table)) {

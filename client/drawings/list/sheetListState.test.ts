@@ -8,8 +8,7 @@ import { chipValues, NO_FILTER, visibleSheets, type FilterContext, type SheetFil
 import { sheetInfoPatch } from './sheetInfoPatch';
 import { sortSheets } from './sheetOrder';
 
-const sheet = (id: string, extra: Partial<SheetRow> = {}): SheetRecord =>
-  toSheetRecord({ id, project_id: 'p', name: id, ...extra });
+const sheet = (id: string, extra: Partial<SheetRow> = {}): SheetRecord => toSheetRecord({ id, project_id: 'p', name: id, ...extra });
 
 // A small project: two sets, a version set, tags and classifications.
 const SHEETS: SheetRecord[] = [
@@ -111,7 +110,10 @@ describe('review badges', () => {
 
 describe('sheet info edits', () => {
   it.each([
-    [{ code: ' A-1 ', discipline: '', floor: '  ', zone: 'B' }, { code: 'A-1', zone: 'B' }],
+    [
+      { code: ' A-1 ', discipline: '', floor: '  ', zone: 'B' },
+      { code: 'A-1', zone: 'B' },
+    ],
     [{ discipline: '구조', floor: '', zone: '' }, { discipline: '구조' }],
     [{ code: ' ', discipline: '', floor: '', zone: '' }, null],
   ])('%j sends %j', (fields, patch) => {

@@ -86,7 +86,11 @@ export async function assignTag(client: SupabaseClient, projectId: string, sheet
 
 /** Removes the tag from every given version of a drawing. */
 export async function removeTag(client: SupabaseClient, sheetIds: readonly string[], tagId: string): Promise<void> {
-  const { error } = await client.from('sheet_tags').delete().in('sheet_id', [...sheetIds]).eq('tag_id', tagId);
+  const { error } = await client
+    .from('sheet_tags')
+    .delete()
+    .in('sheet_id', [...sheetIds])
+    .eq('tag_id', tagId);
   if (error) throw new Error(errorMessage(error, uiText('sheetlist.tagDetachFailed')));
 }
 

@@ -26,7 +26,10 @@ export function SheetThumbnail({ client, sheet }: SheetThumbnailProps) {
     let dwell: ReturnType<typeof setTimeout> | null = null;
     const start = () => {
       observer.disconnect();
-      sheetThumbnail(client, sheet).then((found) => live && setUrl(found), () => undefined);
+      sheetThumbnail(client, sheet).then(
+        (found) => live && setUrl(found),
+        () => undefined,
+      );
     };
     const observer = new IntersectionObserver(
       (entries) => {

@@ -34,12 +34,7 @@ export async function encodeFirstPage(doc: DrawingDocument, maxPx: number, type:
 }
 
 /** A PDF (through `pdfEngine`) or, when `mime` is given, an image. */
-export async function renderThumbnail(
-  bytes: Uint8Array,
-  maxPx: number,
-  mime: string | undefined,
-  pdfEngine: () => Promise<PDFiumEngine>,
-): Promise<string> {
+export async function renderThumbnail(bytes: Uint8Array, maxPx: number, mime: string | undefined, pdfEngine: () => Promise<PDFiumEngine>): Promise<string> {
   const doc = mime ? await ImageDocument.open(bytes, mime) : await (await pdfEngine()).loadDocument(bytes);
   try {
     return await encodeFirstPage(doc, maxPx, 'image/jpeg');

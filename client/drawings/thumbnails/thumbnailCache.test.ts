@@ -23,7 +23,7 @@ function memoryKv(initial: Record<string, unknown> = {}): KeyValueTable & { data
   const data = new Map(Object.entries(initial));
   return {
     data,
-    get: async <T,>(key: string) => data.get(key) as T | undefined,
+    get: async <T>(key: string) => data.get(key) as T | undefined,
     set: async (key, value) => void data.set(key, value),
     delete: async (key) => void data.delete(key),
     keys: async (prefix) => [...data.keys()].filter((k) => k.startsWith(prefix)).sort(),
@@ -35,7 +35,12 @@ describe('countingGate', () => {
     const gate = countingGate(3);
     const jobs = Array.from({ length: 5 }, () => deferred<void>());
     const started: number[] = [];
-    const runs = jobs.map((job, i) => gate.run(async () => { started.push(i); await job.promise; }));
+    const runs = jobs.map((job, i) =>
+      gate.run(async () => {
+        started.push(i);
+        await job.promise;
+      }),
+    );
     await flush();
     expect(started).toEqual([0, 1, 2]);
     expect(gate.waiting).toBe(2);
@@ -87,7 +92,11 @@ describe('ThumbnailCache', () => {
     expect(await cache.get(`${THUMB_PREFIX}p/kept.pdf`, render)).toBe('data:image/jpeg;base64,KEPT');
     expect(await cache.get(`${THUMB_PREFIX}p/odd.pdf`, render)).toBe('data:image/jpeg;base64,NEW');
     expect(render).toHaveBeenCalledTimes(1);
-    expect(await cache.get(`${THUMB_PREFIX}p/bad.pdf`, async () => { throw new Error('unreadable'); })).toBeNull();
+    expect(
+      await cache.get(`${THUMB_PREFIX}p/bad.pdf`, async () => {
+        throw new Error('unreadable');
+      }),
+    ).toBeNull();
     expect(kv.data.has(`${THUMB_PREFIX}p/bad.pdf`)).toBe(false);
   });
 
@@ -138,7 +147,10 @@ describe('ThumbnailWorkerClient', () => {
     const a = client.render(new Uint8Array([1, 2, 3]), 480);
     const b = client.render(new Uint8Array([4]), 480, 'image/png');
     const worker = FakeWorker.made[0]!;
-    expect(worker.posted).toEqual([{ id: 1, size: 3, mime: undefined }, { id: 2, size: 1, mime: 'image/png' }]);
+    expect(worker.posted).toEqual([
+      { id: 1, size: 3, mime: undefined },
+      { id: 2, size: 1, mime: 'image/png' },
+    ]);
     worker.reply({ id: 2, ok: false, error: 'bad image' });
     worker.reply({ id: 1, ok: true, url: 'data:a' });
     await expect(a).resolves.toBe('data:a');

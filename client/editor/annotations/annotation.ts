@@ -21,24 +21,9 @@ export type GeometryType = 'rect' | 'ellipse' | 'polygon' | 'line' | 'point';
 export type AnnotationStatus = 'active' | 'pending' | 'accepted' | 'edited' | 'rejected';
 /** Every annotation status, in the order lists and filters show them. */
 export const ANNOTATION_STATUSES: readonly AnnotationStatus[] = ['active', 'pending', 'accepted', 'edited', 'rejected'];
-export type ReviewStatus =
-  | 'none'
-  | 'inReview'
-  | 'approved'
-  | 'rejected'
-  | 'completed'
-  | 'cancelled'
-  | 'reviseNeeded';
+export type ReviewStatus = 'none' | 'inReview' | 'approved' | 'rejected' | 'completed' | 'cancelled' | 'reviseNeeded';
 /** Every review status, in the order the take-off table cycles through them. */
-export const REVIEW_STATUSES: readonly ReviewStatus[] = [
-  'none',
-  'inReview',
-  'approved',
-  'rejected',
-  'completed',
-  'cancelled',
-  'reviseNeeded',
-];
+export const REVIEW_STATUSES: readonly ReviewStatus[] = ['none', 'inReview', 'approved', 'rejected', 'completed', 'cancelled', 'reviseNeeded'];
 
 export interface Point {
   x: number;
@@ -97,14 +82,9 @@ export interface Annotation {
 
 export type AnnotationChanges = Partial<Annotation>;
 
-export type Op =
-  | { op: 'add'; annotation: Annotation }
-  | { op: 'update'; id: string; changes: AnnotationChanges }
-  | { op: 'delete'; id: string };
+export type Op = { op: 'add'; annotation: Annotation } | { op: 'update'; id: string; changes: AnnotationChanges } | { op: 'delete'; id: string };
 
-export type UndoEntry =
-  | { kind: 'single'; forward: Op; inverse: Op }
-  | { kind: 'batch'; forward: Op[]; inverse: Op[] };
+export type UndoEntry = { kind: 'single'; forward: Op; inverse: Op } | { kind: 'batch'; forward: Op[]; inverse: Op[] };
 
 /** The base layer: where an annotation without a layer lives. */
 export const BASE_LAYER = '기본';

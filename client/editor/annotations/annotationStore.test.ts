@@ -12,7 +12,15 @@ const T0 = '2024-01-01T00:00:00.000Z';
 function ann(id: string, extra: Partial<Annotation> = {}): Annotation {
   // No file: these cases check how the store fills it in.
   const { fileId: _none, ...markup } = rectMarkup(id, {
-    geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 5 }, { x: 0, y: 5 }] },
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 0, y: 0 },
+        { x: 10, y: 0 },
+        { x: 10, y: 5 },
+        { x: 0, y: 5 },
+      ],
+    },
     createdAt: T0,
     updatedAt: T0,
   });
@@ -23,7 +31,11 @@ function ann(id: string, extra: Partial<Annotation> = {}): Annotation {
 function storeWith(...records: Annotation[]) {
   let tick = 0;
   const store = new AnnotationStore(() => new Date(Date.UTC(2025, 0, 1, 0, 0, tick++)));
-  if (records.length) store.applyBatch(records.map((annotation) => ({ op: 'add', annotation })), { record: false });
+  if (records.length)
+    store.applyBatch(
+      records.map((annotation) => ({ op: 'add', annotation })),
+      { record: false },
+    );
   const seen: (Op | null)[] = [];
   store.onChange((op) => seen.push(op));
   return { store, seen };
@@ -214,7 +226,12 @@ describe('editor binding', () => {
     deleteMany(store, ['a', 'zz', 'b']);
     expect(store.getAll()).toEqual([]);
     store.undo();
-    expect(store.getAll().map((a) => a.id).sort()).toEqual(['a', 'b']);
+    expect(
+      store
+        .getAll()
+        .map((a) => a.id)
+        .sort(),
+    ).toEqual(['a', 'b']);
   });
 
   it('moveMany shifts every point as one undoable batch and ignores a zero move', () => {
@@ -238,10 +255,25 @@ describe('new annotations and the add step', () => {
   });
 
   it.each([
-    ['takes the unlocked active layer, current file and page', { layer: '' }, { activeLayer: { name: '구조', locked: false } }, { layer: '구조', fileId: 'f1', sheetId: 'f1:3', pageIndex: 3 }],
+    [
+      'takes the unlocked active layer, current file and page',
+      { layer: '' },
+      { activeLayer: { name: '구조', locked: false } },
+      { layer: '구조', fileId: 'f1', sheetId: 'f1:3', pageIndex: 3 },
+    ],
     ['falls back to the base layer when the active layer is locked', {}, { activeLayer: { name: '구조', locked: true } }, { layer: '기본' }],
-    ['keeps its own layer, file and page key but always takes the current page', { layer: '전기', fileId: 'f0', sheetId: 'f0:9', pageIndex: 9 }, {}, { layer: '전기', fileId: 'f0', sheetId: 'f0:9', pageIndex: 3 }],
-    ['copies preset metadata only into blank members', { subject: ' ', countSubject: '문' }, { preset: { reviewStatus: 'inReview', subject: '벽체', countSubject: '창' } }, { reviewStatus: 'inReview', subject: '벽체', countSubject: '문' }],
+    [
+      'keeps its own layer, file and page key but always takes the current page',
+      { layer: '전기', fileId: 'f0', sheetId: 'f0:9', pageIndex: 9 },
+      {},
+      { layer: '전기', fileId: 'f0', sheetId: 'f0:9', pageIndex: 3 },
+    ],
+    [
+      'copies preset metadata only into blank members',
+      { subject: ' ', countSubject: '문' },
+      { preset: { reviewStatus: 'inReview', subject: '벽체', countSubject: '창' } },
+      { reviewStatus: 'inReview', subject: '벽체', countSubject: '문' },
+    ],
     ['ignores a "none" preset review status', {}, { preset: { reviewStatus: 'none' } }, { reviewStatus: undefined }],
   ] as const)('%s', (_name, own, context, expected) => {
     const done = completeNewAnnotation(ann('n', own as Partial<Annotation>), {
@@ -304,7 +336,12 @@ describe('loading a file’s markups', () => {
       await vi.advanceTimersByTimeAsync(5_000);
       expect(fetch).toHaveBeenCalledTimes(3);
       expect(loader.isLoaded('f0')).toBe(true);
-      expect(store.getAll().map((a) => a.id).sort()).toEqual(['drawn', 'stored']);
+      expect(
+        store
+          .getAll()
+          .map((a) => a.id)
+          .sort(),
+      ).toEqual(['drawn', 'stored']);
       expect(outcomes.at(-1)).toMatchObject({ kind: 'loaded', records: [{ id: 'stored' }] });
     } finally {
       vi.useRealTimers();

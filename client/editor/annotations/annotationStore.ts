@@ -104,9 +104,7 @@ export class AnnotationStore {
   getBySheet(sheetId: string): Annotation[] {
     const legacy = PAGE_KEY_LEGACY.exec(sheetId);
     const legacyPage = legacy ? Number(legacy[1]) : null;
-    return this.getAll().filter((a) =>
-      a.sheetId != null ? a.sheetId === sheetId : legacyPage !== null && a.pageIndex === legacyPage,
-    );
+    return this.getAll().filter((a) => (a.sheetId != null ? a.sheetId === sheetId : legacyPage !== null && a.pageIndex === legacyPage));
   }
 
   /**

@@ -9,8 +9,7 @@ import type { AnnotationStore } from './annotationStore';
 export const MARKUP_LOAD_RETRY_MS: readonly number[] = [2_000, 4_000, 8_000, 16_000, 30_000];
 
 export type LoadOutcome =
-  | { kind: 'loaded'; fileId: string; records: readonly Annotation[] }
-  | { kind: 'failed'; fileId: string; error: string; retryInMs: number };
+  { kind: 'loaded'; fileId: string; records: readonly Annotation[] } | { kind: 'failed'; fileId: string; error: string; retryInMs: number };
 
 export interface MarkupLoaderOptions {
   onOutcome(outcome: LoadOutcome): void;

@@ -10,8 +10,7 @@ export function newAnnotationId(now: number = Date.now(), random: () => number =
   return `ann_${now}_${suffix}`;
 }
 
-export type AnnotationDraft = Pick<Annotation, 'type' | 'source' | 'status' | 'pageIndex' | 'geometry' | 'style'> &
-  Partial<Annotation>;
+export type AnnotationDraft = Pick<Annotation, 'type' | 'source' | 'status' | 'pageIndex' | 'geometry' | 'style'> & Partial<Annotation>;
 
 /** Gives the kind-specific members an id and equal creation and change times. */
 export function createAnnotation(draft: AnnotationDraft, now: Date = new Date()): Annotation {

@@ -4,9 +4,7 @@ import type { Annotation } from './annotation';
 
 /** Annotations in drawing order (zOrder, createdAt, id); later ones are drawn on top. */
 export function orderAnnotations(engine: Pick<AnnotationEngine, 'annotationOrder'>, list: readonly Annotation[]): Annotation[] {
-  const order = engine.annotationOrder(
-    list.map((a) => ({ zOrder: typeof a.zOrder === 'number' ? a.zOrder : 0, createdAt: a.createdAt ?? '', id: a.id })),
-  );
+  const order = engine.annotationOrder(list.map((a) => ({ zOrder: typeof a.zOrder === 'number' ? a.zOrder : 0, createdAt: a.createdAt ?? '', id: a.id })));
   return Array.from(order, (index) => list[index]!);
 }
 

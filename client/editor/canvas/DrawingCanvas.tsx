@@ -34,7 +34,19 @@ interface Props {
   contentSnapper: ContentSnapper | null;
 }
 
-export function DrawingCanvas({ doc, pageIndex, annotations, reviewStatuses, onViewChange, controls, tool, toolHost, selection, panTool, contentSnapper }: Props) {
+export function DrawingCanvas({
+  doc,
+  pageIndex,
+  annotations,
+  reviewStatuses,
+  onViewChange,
+  controls,
+  tool,
+  toolHost,
+  selection,
+  panTool,
+  contentSnapper,
+}: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
   const onViewChangeRef = useRef(onViewChange);

@@ -449,8 +449,7 @@ export class CanvasController {
       pageSize: size,
       screenToPdf: (point) => screenToPage(this.vp, point),
       pdfToScreen: (point) => pageToScreen(this.vp, point),
-      getPageScreenRect: () =>
-        size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null,
+      getPageScreenRect: () => (size ? { x: this.vp.panX, y: this.vp.panY, width: size.width * this.vp.zoom, height: size.height * this.vp.zoom } : null),
       onAnnotationAdd: (annotation) => host?.onAnnotationAdd(annotation),
       onAnnotationsMove: (ids, dx, dy) => host?.onAnnotationsMove(ids, dx, dy),
       onSelect: (ids, additive) => host?.onSelect(ids, additive),
@@ -475,12 +474,7 @@ export class CanvasController {
     };
   }
 
-  private listen(
-    target: EventTarget,
-    type: string,
-    handler: (event: Event) => void,
-    options?: AddEventListenerOptions,
-  ): void {
+  private listen(target: EventTarget, type: string, handler: (event: Event) => void, options?: AddEventListenerOptions): void {
     target.addEventListener(type, handler, options);
     this.detach.push(() => target.removeEventListener(type, handler, options));
   }

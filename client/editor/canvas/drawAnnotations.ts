@@ -2,14 +2,7 @@
 // precedence of the markup rules, labels that keep their screen size and review badges on top.
 import type { Annotation, Point } from '../annotations/annotation';
 import { boundingBox, calloutBox, calloutLeaderStart } from '../kernels/planeGeometry';
-import {
-  collaboratorColour,
-  isPlacedSymbol,
-  markupColours,
-  visibleReview,
-  withAlpha,
-  type ReviewLook,
-} from '../kernels/markupColours';
+import { collaboratorColour, isPlacedSymbol, markupColours, visibleReview, withAlpha, type ReviewLook } from '../kernels/markupColours';
 import { wrapText } from '../kernels/textWrap';
 import { arrowHead, polylinePath, scallopPath } from '../tools/overlayDraw';
 import { CLOUD_ARC } from '../tools/vertexTool';
@@ -48,12 +41,7 @@ function wrappedLines(ctx: CanvasRenderingContext2D, label: string, limit: numbe
 function offView(points: readonly Point[], view: { width: number; height: number }, extraRight: number): boolean {
   const box = boundingBox(points);
   if (!box) return true;
-  return (
-    box.x + box.width + extraRight < 0 ||
-    box.x - DRAW_REACH > view.width ||
-    box.y + box.height + DRAW_REACH < 0 ||
-    box.y - DRAW_REACH > view.height
-  );
+  return box.x + box.width + extraRight < 0 || box.x - DRAW_REACH > view.width || box.y + box.height + DRAW_REACH < 0 || box.y - DRAW_REACH > view.height;
 }
 
 const REVIEW_GLYPHS: Record<string, string> = {
@@ -329,10 +317,13 @@ function drawSymbol(ctx: CanvasRenderingContext2D, a: Annotation, points: Point[
 }
 
 function drawReviewBadge(ctx: CanvasRenderingContext2D, a: Annotation, vp: Viewport, colour: string, status: string): void {
-  const anchorPage = a.type === 'callout' && a.geometry.points.length >= 3 ? a.geometry.points[1]! : (() => {
-    const b = boundingBox(a.geometry.points)!;
-    return { x: b.x, y: b.y };
-  })();
+  const anchorPage =
+    a.type === 'callout' && a.geometry.points.length >= 3
+      ? a.geometry.points[1]!
+      : (() => {
+          const b = boundingBox(a.geometry.points)!;
+          return { x: b.x, y: b.y };
+        })();
   const anchor = pageToScreen(vp, anchorPage);
   const x = anchor.x - 16;
   const y = anchor.y - 2;

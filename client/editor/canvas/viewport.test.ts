@@ -1,15 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  clampPan,
-  fitViewport,
-  pageRenderScale,
-  pinchViewport,
-  screenToPage,
-  wheelAction,
-  zoomAt,
-  zoomByAtCentre,
-  zoomReadout,
-} from './viewport';
+import { clampPan, fitViewport, pageRenderScale, pinchViewport, screenToPage, wheelAction, zoomAt, zoomByAtCentre, zoomReadout } from './viewport';
 
 const wheel = (over: Partial<Parameters<typeof wheelAction>[0]>) =>
   wheelAction({ deltaX: 0, deltaY: 0, deltaMode: 0, ctrlKey: false, metaKey: false, shiftKey: false, ...over });

@@ -113,8 +113,7 @@ export function clampPan(vp: Viewport, view: ViewSize, page: PageSize): Viewport
   const m = Math.min(160, Math.max(96, Math.min(view.width, view.height) * 0.25));
   const w = page.width * vp.zoom;
   const h = page.height * vp.zoom;
-  const clamp = (value: number, low: number, high: number) =>
-    low <= high ? Math.min(high, Math.max(low, value)) : (low + high) / 2;
+  const clamp = (value: number, low: number, high: number) => (low <= high ? Math.min(high, Math.max(low, value)) : (low + high) / 2);
   return { ...vp, panX: clamp(vp.panX, m - w, view.width - m), panY: clamp(vp.panY, m - h, view.height - m) };
 }
 

@@ -2,9 +2,7 @@
 // when it would overflow; arrow keys, Home, End, Enter and Space work while it is open.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 
-export type MenuEntry =
-  | { kind: 'item'; label: string; shortcut?: string; danger?: boolean; disabled?: boolean; run(): void }
-  | { kind: 'separator' };
+export type MenuEntry = { kind: 'item'; label: string; shortcut?: string; danger?: boolean; disabled?: boolean; run(): void } | { kind: 'separator' };
 
 interface Props {
   at: { x: number; y: number };

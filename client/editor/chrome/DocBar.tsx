@@ -19,7 +19,14 @@ export function DocBar({ fileName, page, pageCount, onPage, onFit, contentSnap, 
   return (
     <div className="vd-docbar" role="toolbar" aria-label={t('editor.docBar')}>
       <span className="vd-file-name">{fileName}</span>
-      <button type="button" className="vd-icon" aria-label={t('editor.prevPage')} title={t('editor.prevPage')} disabled={page <= 0} onClick={() => onPage(page - 1)}>
+      <button
+        type="button"
+        className="vd-icon"
+        aria-label={t('editor.prevPage')}
+        title={t('editor.prevPage')}
+        disabled={page <= 0}
+        onClick={() => onPage(page - 1)}
+      >
         ‹
       </button>
       <span className="vd-page" data-testid="page-indicator">

@@ -29,7 +29,10 @@ export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyH
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
       const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
-      const command = shortcutFor({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField }, letters);
+      const command = shortcutFor(
+        { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField },
+        letters,
+      );
       if (!command) return;
       const run = latest.current;
       let handled = true;

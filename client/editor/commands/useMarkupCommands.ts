@@ -107,7 +107,12 @@ export function useMarkupCommands(options: MarkupCommandOptions) {
       restack: (direction: 'front' | 'back', ids: readonly string[] = [...o().scope().selection]) => restackIds(ids, direction),
       selectAll() {
         // Only what the user can see and change: hidden or locked layers stay out of a following Delete.
-        o().select(o().scope().pageAnnotations.filter((a) => a.status !== 'rejected').map((a) => a.id));
+        o().select(
+          o()
+            .scope()
+            .pageAnnotations.filter((a) => a.status !== 'rejected')
+            .map((a) => a.id),
+        );
       },
       /** Opens the inline editor on a text or callout markup at a window point. */
       editText(id: string, client: Point) {

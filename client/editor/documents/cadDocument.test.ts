@@ -21,8 +21,10 @@ function recordingSurface() {
   const ctx = new Proxy(
     {},
     {
-      get: (_t, name: string) => (...args: (number | boolean)[]) =>
-        calls.push(`${name}(${args.map((a) => +Number(a).toFixed(3)).join(',')})`),
+      get:
+        (_t, name: string) =>
+        (...args: (number | boolean)[]) =>
+          calls.push(`${name}(${args.map((a) => +Number(a).toFixed(3)).join(',')})`),
       set: () => true,
     },
   );
@@ -31,7 +33,7 @@ function recordingSurface() {
 
 describe('CadDocument (engine DXF reader)', () => {
   it.each([
-    ['malformed text', '0\nSECTION\nnot-a-code\nX\n', 'CadDocument: DXF parse failed — line 3: group code expected, found \'not-a-code\''],
+    ['malformed text', '0\nSECTION\nnot-a-code\nX\n', "CadDocument: DXF parse failed — line 3: group code expected, found 'not-a-code'"],
     ['empty text', '', 'CadDocument: DXF parse returned null'],
   ])('%s fails with the reader’s message', (_name, text, message) => {
     expect(() => CadDocument.open(encoder.encode(text), engine)).toThrow(message);
@@ -53,7 +55,10 @@ describe('CadDocument (engine DXF reader)', () => {
   });
 
   it('closes a closed polyline and leaves an open one open', async () => {
-    for (const [flag, closes] of [['1', true], ['0', false]] as const) {
+    for (const [flag, closes] of [
+      ['1', true],
+      ['0', false],
+    ] as const) {
       const doc = CadDocument.open(dxf(`0 LWPOLYLINE 70 ${flag} 10 0 20 0 10 10 20 0 10 10 20 10`), engine);
       const { calls, surface } = recordingSurface();
       await doc.renderPage(0, surface, { scale: 1 });

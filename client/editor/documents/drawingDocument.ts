@@ -59,12 +59,7 @@ export function context2d(surface: RenderSurface): CanvasRenderingContext2D | Of
 }
 
 /** Renders a page into a fresh canvas and encodes it as a data URL. */
-export async function encodePage(
-  doc: DrawingDocument,
-  pageIndex: number,
-  maxDim: number,
-  type: 'image/jpeg' | 'image/png',
-): Promise<string> {
+export async function encodePage(doc: DrawingDocument, pageIndex: number, maxDim: number, type: 'image/jpeg' | 'image/png'): Promise<string> {
   const canvas = document.createElement('canvas');
   await doc.renderPage(pageIndex, canvas, { scale: snapshotScale(doc.getPageSize(pageIndex), maxDim) });
   const url = type === 'image/jpeg' ? canvas.toDataURL(type, 0.85) : canvas.toDataURL(type);

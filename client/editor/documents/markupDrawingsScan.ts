@@ -13,4 +13,3 @@ export function hasMarkupDrawings(bytes: Uint8Array): boolean {
   }
   return false;
 }
-

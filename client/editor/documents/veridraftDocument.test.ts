@@ -33,8 +33,6 @@ describe('PDFium engine', () => {
   });
 
   it('reports a file that is not a PDF with the engine’s reason', async () => {
-    await expect(engine.loadDocument(new TextEncoder().encode('not a pdf'))).rejects.toThrow(
-      'PDF 형식이 아니거나 손상된 파일입니다 (PDFium 오류 3)',
-    );
+    await expect(engine.loadDocument(new TextEncoder().encode('not a pdf'))).rejects.toThrow('PDF 형식이 아니거나 손상된 파일입니다 (PDFium 오류 3)');
   });
 });

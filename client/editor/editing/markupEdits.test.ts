@@ -6,7 +6,10 @@ import type { EditSession } from '../../core/projects/capabilities';
 
 function storeWith(...records: ReturnType<typeof markup>[]) {
   const store = new AnnotationStore();
-  store.applyBatch(records.map((annotation) => ({ op: 'add' as const, annotation })), { record: false });
+  store.applyBatch(
+    records.map((annotation) => ({ op: 'add' as const, annotation })),
+    { record: false },
+  );
   return store;
 }
 
@@ -15,7 +18,10 @@ const owner: EditSession = { userId: 'me', role: 'owner' };
 
 describe('markup edits', () => {
   it('delete keeps own markups and drops foreign and unknown ids', () => {
-    const store = storeWith(markup('rect', 'rect', box(0, 0, 1, 1), { id: 'mine', author: 'me' }), markup('rect', 'rect', box(0, 0, 1, 1), { id: 'theirs', author: 'you' }));
+    const store = storeWith(
+      markup('rect', 'rect', box(0, 0, 1, 1), { id: 'mine', author: 'me' }),
+      markup('rect', 'rect', box(0, 0, 1, 1), { id: 'theirs', author: 'you' }),
+    );
     expect(deleteSelection(store, ['theirs'], member)).toEqual({ message: '다른 멤버가 만든 마크업입니다 — 오너만 삭제할 수 있어요', ids: [] });
     expect(deleteSelection(store, ['mine', 'theirs', 'live-only'], member)).toEqual({ message: '삭제됨 (1개)', ids: ['mine'] });
     expect(deleteSelection(store, ['theirs', 'live-only'], owner).ids).toEqual(['theirs']);
@@ -59,7 +65,18 @@ describe('markup edits', () => {
   });
 
   it('refuses foreign callout and style changes for a member but not for the owner', () => {
-    const store = storeWith(markup('callout', 'polygon', [{ x: 0, y: 0 }, { x: 10, y: 10 }, { x: 50, y: 30 }], { id: 'c', author: 'you' }));
+    const store = storeWith(
+      markup(
+        'callout',
+        'polygon',
+        [
+          { x: 0, y: 0 },
+          { x: 10, y: 10 },
+          { x: 50, y: 30 },
+        ],
+        { id: 'c', author: 'you' },
+      ),
+    );
     expect(setCalloutBox(store, 'c', { x: 0, y: 0 }, { x: 40, y: 40 }, member).message).toBe('다른 멤버가 만든 마크업입니다 — 오너만 수정할 수 있어요');
     expect(setStyle(store, ['c'], { strokeColor: '#000' }, member).message).toBe('다른 멤버가 만든 마크업은 오너만 수정할 수 있어요');
     setCalloutBox(store, 'c', { x: 0, y: 0 }, { x: 40, y: 40 }, owner);

@@ -87,7 +87,10 @@ export function duplicate(store: AnnotationStore, ids: readonly string[]): EditR
 }
 
 export function copyRecords(store: AnnotationStore, ids: readonly string[]): Annotation[] {
-  return ids.map((id) => store.getById(id)).filter((a): a is Annotation => a !== undefined).map((a) => structuredClone(a));
+  return ids
+    .map((id) => store.getById(id))
+    .filter((a): a is Annotation => a !== undefined)
+    .map((a) => structuredClone(a));
 }
 
 /** The clipboard's records as new markups on the given page, as one undoable batch. */

@@ -11,11 +11,7 @@ export interface OpenFile {
   originalBuffer: Uint8Array;
 }
 
-export type LoadState =
-  | { kind: 'idle' }
-  | { kind: 'loading' }
-  | { kind: 'error'; message: string }
-  | { kind: 'ready'; file: OpenFile };
+export type LoadState = { kind: 'idle' } | { kind: 'loading' } | { kind: 'error'; message: string } | { kind: 'ready'; file: OpenFile };
 
 export type Opener = (file: IncomingFile) => Promise<DrawingDocument>;
 

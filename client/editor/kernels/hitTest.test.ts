@@ -5,11 +5,28 @@ import { nextInCycle } from './clickCycle';
 
 const filledRect = markup('rect', 'rect', box(0, 0, 100, 100), { id: 'rect', style: { fillColor: 'rgba(37,99,235,0.1)' } });
 const unfilledCloud = markup('cloud', 'polygon', box(200, 0, 100, 100), { id: 'cloud', style: { fillColor: 'rgba(0,0,0,0)' } });
-const line = markup('polyline', 'line', [{ x: -10, y: 50 }, { x: 110, y: 50 }], { id: 'line' });
+const line = markup(
+  'polyline',
+  'line',
+  [
+    { x: -10, y: 50 },
+    { x: 110, y: 50 },
+  ],
+  { id: 'line' },
+);
 const opaque = markup('rect', 'rect', box(400, 0, 100, 100), { id: 'opaque', style: { fillColor: '#ff0000' } });
 const ellipse = markup('oval', 'ellipse', box(0, 200, 100, 50), { id: 'oval', style: { fillColor: 'rgba(0,0,0,0)' } });
 const text = markup('text', 'point', [{ x: 300, y: 300 }], { id: 'text', label: 'A' });
-const callout = markup('callout', 'polygon', [{ x: 500, y: 300 }, { x: 600, y: 250 }, { x: 700, y: 300 }], { id: 'callout' });
+const callout = markup(
+  'callout',
+  'polygon',
+  [
+    { x: 500, y: 300 },
+    { x: 600, y: 250 },
+    { x: 700, y: 300 },
+  ],
+  { id: 'callout' },
+);
 const rejected = markup('rect', 'rect', box(0, 0, 100, 100), { id: 'gone', status: 'rejected', style: { fillColor: '#000' } });
 
 // Draw order: the line lies over the rectangle.

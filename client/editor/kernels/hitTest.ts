@@ -2,16 +2,7 @@
 // so a line over a translucent area wins and an unfilled shape is picked only on its outline.
 import type { Annotation, Point } from '../annotations/annotation';
 import { effectiveFillAlpha, isPlacedSymbol, type ReviewLook } from './markupColours';
-import {
-  boundingBox,
-  boxContains,
-  calloutBox,
-  calloutLeaderStart,
-  distance,
-  distanceToSegment,
-  growBox,
-  insidePolygon,
-} from './planeGeometry';
+import { boundingBox, boxContains, calloutBox, calloutLeaderStart, distance, distanceToSegment, growBox, insidePolygon } from './planeGeometry';
 
 /** Screen pixels of pointer slack for picking. */
 export const HIT_TOLERANCE_PX = 6;
@@ -22,12 +13,7 @@ type Hit = 'outline' | 'inside' | 'miss';
  * `candidates` are the selectable annotations in draw order (last is topmost); `tolerance` is in
  * page units.
  */
-export function hitTest(
-  candidates: readonly Annotation[],
-  p: Point,
-  tolerance: number,
-  reviews: ReadonlyMap<string, ReviewLook> = new Map(),
-): string[] {
+export function hitTest(candidates: readonly Annotation[], p: Point, tolerance: number, reviews: ReadonlyMap<string, ReviewLook> = new Map()): string[] {
   const a = Math.max(tolerance, 0.0001);
   const outline: string[] = [];
   const inside: string[] = [];
@@ -66,12 +52,7 @@ function classify(an: Annotation, p: Point, a: number, reviews: ReadonlyMap<stri
     case 'rect': {
       const box = boundingBox(points)!;
       if (!boxContains(growBox(box, a), p)) return 'miss';
-      const edge = Math.min(
-        Math.abs(p.x - box.x),
-        Math.abs(p.x - (box.x + box.width)),
-        Math.abs(p.y - box.y),
-        Math.abs(p.y - (box.y + box.height)),
-      );
+      const edge = Math.min(Math.abs(p.x - box.x), Math.abs(p.x - (box.x + box.width)), Math.abs(p.y - box.y), Math.abs(p.y - (box.y + box.height)));
       if (edge <= a) return 'outline';
       return boxContains(box, p) ? fill() : 'miss';
     }

@@ -32,11 +32,7 @@ export function visibleReview(a: Annotation, reviews: ReadonlyMap<string, Review
   return row?.color ? row : null;
 }
 
-export function markupColours(
-  a: Annotation,
-  reviews: ReadonlyMap<string, ReviewLook>,
-  layerColour: string | null = null,
-): { stroke: string; fill: string } {
+export function markupColours(a: Annotation, reviews: ReadonlyMap<string, ReviewLook>, layerColour: string | null = null): { stroke: string; fill: string } {
   let stroke = a.style.strokeColor ?? layerColour ?? DEFAULT_STROKE;
   let fill = a.style.fillColor ?? (layerColour ? withAlpha(layerColour, 0.1) : DEFAULT_FILL);
   if (isAcceptedAI(a)) {
@@ -100,7 +96,11 @@ export function parseRgb(colour: string): [number, number, number] | null {
   const c = colour.trim().toLowerCase();
   const fn = /^rgba?\(([^)]*)\)$/.exec(c);
   if (fn) {
-    const parts = fn[1]!.split(/[\s,/]+/).filter(Boolean).slice(0, 3).map(Number);
+    const parts = fn[1]!
+      .split(/[\s,/]+/)
+      .filter(Boolean)
+      .slice(0, 3)
+      .map(Number);
     return parts.length === 3 && parts.every(Number.isFinite) ? (parts as [number, number, number]) : null;
   }
   let hex = /^#([0-9a-f]{3,8})$/.exec(c)?.[1];

@@ -27,9 +27,18 @@ describe('snap', () => {
   });
 
   it.each([
-    [{ x: 10, y: 1 }, { x: 10.05, y: 0 }],
-    [{ x: 10, y: 9 }, { x: 9.51, y: 9.51 }],
-    [{ x: -1, y: -10 }, { x: 0, y: -10.05 }],
+    [
+      { x: 10, y: 1 },
+      { x: 10.05, y: 0 },
+    ],
+    [
+      { x: 10, y: 9 },
+      { x: 9.51, y: 9.51 },
+    ],
+    [
+      { x: -1, y: -10 },
+      { x: 0, y: -10.05 },
+    ],
   ])('constrain45 %o', (to, expected) => {
     const r = constrain45({ x: 0, y: 0 }, to);
     expect(r.x).toBeCloseTo(expected.x, 1);
@@ -37,9 +46,18 @@ describe('snap', () => {
   });
 
   it.each([
-    [{ x: -10, y: -4 }, { x: -10, y: -10 }],
-    [{ x: 3, y: -8 }, { x: 8, y: -8 }],
-    [{ x: 0, y: 5 }, { x: 5, y: 5 }],
+    [
+      { x: -10, y: -4 },
+      { x: -10, y: -10 },
+    ],
+    [
+      { x: 3, y: -8 },
+      { x: 8, y: -8 },
+    ],
+    [
+      { x: 0, y: 5 },
+      { x: 5, y: 5 },
+    ],
   ])('constrainSquare %o', (to, expected) => {
     expect(constrainSquare({ x: 0, y: 0 }, to)).toEqual(expected);
   });

@@ -3,12 +3,7 @@ import type { Annotation, GeometryType, Point } from '../annotations/annotation'
 
 let next = 0;
 
-export function markup(
-  type: string,
-  geometry: GeometryType,
-  points: Point[],
-  extra: Partial<Annotation> = {},
-): Annotation {
+export function markup(type: string, geometry: GeometryType, points: Point[], extra: Partial<Annotation> = {}): Annotation {
   next += 1;
   return {
     id: extra.id ?? `m${next}`,

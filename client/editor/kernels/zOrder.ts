@@ -10,11 +10,7 @@ export interface Ordered {
  * `displayed` is the page's list in draw order. Returns the new zOrder per candidate id, or null
  * when the candidates already are the front (or back) of the list and nothing should change.
  */
-export function renumberZOrder(
-  displayed: readonly Ordered[],
-  candidateIds: ReadonlySet<string>,
-  direction: 'front' | 'back',
-): Map<string, number> | null {
+export function renumberZOrder(displayed: readonly Ordered[], candidateIds: ReadonlySet<string>, direction: 'front' | 'back'): Map<string, number> | null {
   const moving = displayed.filter((a) => candidateIds.has(a.id));
   const others = displayed.filter((a) => !candidateIds.has(a.id));
   const n = moving.length;

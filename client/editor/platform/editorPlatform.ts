@@ -16,8 +16,7 @@ export interface EditorPlatform {
   saveFile(name: string, bytes: Uint8Array, mimeType?: string): Promise<boolean>;
 }
 
-const saveFile = (name: string, bytes: Uint8Array, mimeType?: string) =>
-  platformAdapter().saveFile(name, bytes, mimeType);
+const saveFile = (name: string, bytes: Uint8Array, mimeType?: string) => platformAdapter().saveFile(name, bytes, mimeType);
 
 /** Drawings the standalone editor opens: PDF pages, images and DXF plans. */
 const ACCEPT = '.pdf,application/pdf,.png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp,.dxf';

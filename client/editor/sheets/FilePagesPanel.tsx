@@ -35,7 +35,13 @@ export function FilePagesPanel(props: Props) {
               {file.fileName}
             </button>
             {files.length > 1 && (
-              <button type="button" className="vd-icon" title={t('editor.removeFromSet')} aria-label={t('editor.removeFromSet')} onClick={() => onRemove(file.id)}>
+              <button
+                type="button"
+                className="vd-icon"
+                title={t('editor.removeFromSet')}
+                aria-label={t('editor.removeFromSet')}
+                onClick={() => onRemove(file.id)}
+              >
                 ×
               </button>
             )}

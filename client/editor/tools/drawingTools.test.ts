@@ -32,7 +32,12 @@ describe('box tools', () => {
     const [made] = context.added;
     expect(made!.geometry).toEqual({
       type: 'rect',
-      points: [{ x: 10, y: 20 }, { x: 50, y: 20 }, { x: 50, y: 100 }, { x: 10, y: 100 }],
+      points: [
+        { x: 10, y: 20 },
+        { x: 50, y: 20 },
+        { x: 50, y: 100 },
+        { x: 10, y: 100 },
+      ],
     });
     expect(made!.style).toEqual({ strokeColor: '#2563EB', fillColor: 'rgba(37,99,235,0.1)', strokeWidth: 1.5 });
     expect(made!.source).toBe('user');
@@ -80,7 +85,11 @@ describe('polyline and cloud', () => {
     press(tool, context, 100, 100, true);
     expect(context.added).toHaveLength(0);
     press(tool, context, 100, 100, true);
-    expect(context.added[0]!.geometry.points).toEqual([{ x: 0, y: 0 }, { x: 100, y: 0 }, { x: 100, y: 100 }]);
+    expect(context.added[0]!.geometry.points).toEqual([
+      { x: 0, y: 0 },
+      { x: 100, y: 0 },
+      { x: 100, y: 100 },
+    ]);
   });
 
   it('a press within 6 px of the last vertex finishes without adding; one vertex is dropped', () => {
@@ -98,8 +107,21 @@ describe('polyline and cloud', () => {
   it('a cloud closed near its first vertex keeps that press out', () => {
     const context = fakeContext({ zoom: 1, panX: 0, panY: 0 });
     const tool = new CloudTool();
-    for (const [x, y] of [[0, 0], [100, 0], [100, 100], [15, 10]]) press(tool, context, x!, y!);
-    expect(context.added[0]!.geometry).toEqual({ type: 'polygon', points: [{ x: 0, y: 0 }, { x: 100, y: 0 }, { x: 100, y: 100 }] });
+    for (const [x, y] of [
+      [0, 0],
+      [100, 0],
+      [100, 100],
+      [15, 10],
+    ])
+      press(tool, context, x!, y!);
+    expect(context.added[0]!.geometry).toEqual({
+      type: 'polygon',
+      points: [
+        { x: 0, y: 0 },
+        { x: 100, y: 0 },
+        { x: 100, y: 100 },
+      ],
+    });
     expect(context.added[0]!.type).toBe('cloud');
   });
 

@@ -68,7 +68,10 @@ export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult 
       break;
     case 'intersection':
       ctx.lineCap = 'round';
-      for (const [colour, width] of [['#ffffff', 3.5], [TOOL_INK, 1.75]] as const) {
+      for (const [colour, width] of [
+        ['#ffffff', 3.5],
+        [TOOL_INK, 1.75],
+      ] as const) {
         ctx.strokeStyle = colour;
         ctx.lineWidth = width;
         ctx.beginPath();
@@ -82,7 +85,16 @@ export function snapIndicator(ctx: CanvasRenderingContext2D, result: SnapResult 
     case 'corner':
       ctx.strokeStyle = TOOL_INK;
       ctx.lineWidth = 1.75;
-      polylinePath(ctx, [{ x, y: y - 6 }, { x: x + 6, y }, { x, y: y + 6 }, { x: x - 6, y }], true);
+      polylinePath(
+        ctx,
+        [
+          { x, y: y - 6 },
+          { x: x + 6, y },
+          { x, y: y + 6 },
+          { x: x - 6, y },
+        ],
+        true,
+      );
       ctx.fill();
       ctx.stroke();
       break;

@@ -35,10 +35,7 @@ describe('select tool', () => {
 
   it('marquee: a short drag clears, a real one selects overlapping boxes, Shift adds', () => {
     const context = fakeContext({ zoom: 1, panX: 0, panY: 0 });
-    context.annotations.push(
-      markup('rect', 'rect', box(0, 0, 10, 10), { id: 'near' }),
-      markup('rect', 'rect', box(500, 500, 10, 10), { id: 'far' }),
-    );
+    context.annotations.push(markup('rect', 'rect', box(0, 0, 10, 10), { id: 'near' }), markup('rect', 'rect', box(500, 500, 10, 10), { id: 'far' }));
     const tool = new SelectTool();
     context.selected.add('far');
     tool.onPointerDown(pointer(200, 200), context);
@@ -63,7 +60,18 @@ describe('select tool', () => {
 
   it('drags a selected callout tip and resizes its box, refusing a box under 12 units', () => {
     const context = fakeContext({ zoom: 1, panX: 0, panY: 0 });
-    context.annotations.push(markup('callout', 'polygon', [{ x: 10, y: 10 }, { x: 100, y: 100 }, { x: 200, y: 150 }], { id: 'c' }));
+    context.annotations.push(
+      markup(
+        'callout',
+        'polygon',
+        [
+          { x: 10, y: 10 },
+          { x: 100, y: 100 },
+          { x: 200, y: 150 },
+        ],
+        { id: 'c' },
+      ),
+    );
     context.selected.add('c');
     const tool = new SelectTool();
     tool.onPointerDown(pointer(12, 11), context);

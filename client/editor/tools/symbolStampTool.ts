@@ -16,7 +16,7 @@ export class SymbolStampTool implements CanvasTool {
   private symbol: KsSymbol | null = null;
   private hover: Point | null = null;
   /** Page units per millimetre of the current page's calibration, when it has one. */
-  pdfPointsPerMm: (() => number | null) = () => null;
+  pdfPointsPerMm: () => number | null = () => null;
 
   arm(symbol: KsSymbol, context: Pick<ToolContext, 'onStatusHint'>): void {
     this.symbol = symbol;

@@ -70,7 +70,11 @@ describe('known length', () => {
 
   it('a 100-unit line of 1000 mm calibrates at 0.1 pt/mm', () => {
     const outcome = knownLengthOutcome(engine, line, 1000);
-    expect(outcome).toMatchObject({ kind: 'calibrated', message: '축척 설정 완료 (1mm = 0.100pt)', calibration: { method: 'manual', pdfPointsPerMm: 0.1, referencePoints: 100, referenceKnownMm: 1000 } });
+    expect(outcome).toMatchObject({
+      kind: 'calibrated',
+      message: '축척 설정 완료 (1mm = 0.100pt)',
+      calibration: { method: 'manual', pdfPointsPerMm: 0.1, referencePoints: 100, referenceKnownMm: 1000 },
+    });
   });
 
   it.each([

@@ -12,12 +12,7 @@ export function calibrationOf(map: CalibrationMap, fileId: string | null | undef
 }
 
 /** Sets or (with null) clears one page's calibration; clearing also drops the legacy key. */
-export function withCalibration(
-  map: CalibrationMap,
-  fileId: string | null | undefined,
-  pageIndex: number,
-  calibration: Calibration | null,
-): CalibrationMap {
+export function withCalibration(map: CalibrationMap, fileId: string | null | undefined, pageIndex: number, calibration: Calibration | null): CalibrationMap {
   const file = fileId || DEFAULT_FILE_ID;
   const next: Record<string, Calibration> = { ...map };
   if (calibration) {
@@ -33,11 +28,7 @@ export function withCalibration(
  * Copies a sheet's stored calibrations (keyed by page index) onto a file's pages, never over a
  * calibration the page already has. Returns the same map when nothing was added.
  */
-export function seedCalibrations(
-  map: CalibrationMap,
-  fileId: string,
-  stored: Readonly<Record<string, Calibration>> | null | undefined,
-): CalibrationMap {
+export function seedCalibrations(map: CalibrationMap, fileId: string, stored: Readonly<Record<string, Calibration>> | null | undefined): CalibrationMap {
   let next: Record<string, Calibration> | null = null;
   for (const [page, calibration] of Object.entries(stored ?? {})) {
     const pageIndex = Number(page);

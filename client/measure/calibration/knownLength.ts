@@ -4,9 +4,7 @@ import type { Calibration, MeasureEngine } from '../../core/engine/measure';
 import type { CalibrationRequest } from '../tools/measureToolHost';
 import { calibrationDone, calibrationFailed } from './scaleTexts';
 
-export type KnownLengthOutcome =
-  | { kind: 'failed'; message: string; error: string }
-  | { kind: 'calibrated'; calibration: Calibration; message: string };
+export type KnownLengthOutcome = { kind: 'failed'; message: string; error: string } | { kind: 'calibrated'; calibration: Calibration; message: string };
 
 export function knownLengthOutcome(engine: MeasureEngine, request: CalibrationRequest, knownMm: number): KnownLengthOutcome {
   if (!Number.isFinite(knownMm)) return { kind: 'failed', message: calibrationFailed(), error: 'Known length is not a number' };

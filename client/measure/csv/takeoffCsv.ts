@@ -9,12 +9,6 @@ export interface CsvFile {
   bytes: Uint8Array;
 }
 
-export function takeoffCsvFile(
-  engine: MeasureEngine,
-  table: TakeoffTable,
-  shown: readonly TakeoffRow[],
-  grouped: boolean,
-  now: Date = new Date(),
-): CsvFile {
+export function takeoffCsvFile(engine: MeasureEngine, table: TakeoffTable, shown: readonly TakeoffRow[], grouped: boolean, now: Date = new Date()): CsvFile {
   return { name: engine.takeoffCsvFileName(now), bytes: new TextEncoder().encode(table.csv(shown, { grouped })) };
 }

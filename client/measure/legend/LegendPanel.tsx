@@ -60,7 +60,11 @@ export function LegendPanel({ engine, entries, totals, areaUnit, onClose }: Prop
           </ul>
           <footer>
             {k('legend.total')}
-            {totals.area > 0 && <span className="vd-chip">{engine.formatQuantity(totals.area, false)} {areaUnit}</span>}
+            {totals.area > 0 && (
+              <span className="vd-chip">
+                {engine.formatQuantity(totals.area, false)} {areaUnit}
+              </span>
+            )}
             {volume > 0 && <span className="vd-chip">{engine.formatQuantity(volume, false)} ㎥</span>}
             {totals.length > 0 && <span className="vd-chip">{engine.formatQuantity(totals.length, false)} m</span>}
             {totals.count > 0 && <span className="vd-chip">{k('unit.count', { n: engine.formatQuantity(totals.count, true) })}</span>}

@@ -21,7 +21,12 @@ function toggled<T>(set: ReadonlySet<T>, value: T): Set<T> {
   return next;
 }
 
-function FilterSelect({ name, value, options, onChange }: {
+function FilterSelect({
+  name,
+  value,
+  options,
+  onChange,
+}: {
   name: string;
   value: string | null;
   options: readonly { value: string; label: string }[];
@@ -44,12 +49,24 @@ export function TakeoffFilterBar({ filters, scopeRows, statusLabels, reviewLabel
   return (
     <div className="vd-takeoff-filters">
       {KIND_CHIPS.map(({ kind, label }) => (
-        <button key={kind} type="button" className="vd-chip" aria-pressed={filters.kinds.has(kind)} onClick={() => set({ kinds: toggled(filters.kinds, kind) })}>
+        <button
+          key={kind}
+          type="button"
+          className="vd-chip"
+          aria-pressed={filters.kinds.has(kind)}
+          onClick={() => set({ kinds: toggled(filters.kinds, kind) })}
+        >
           {k(label)}
         </button>
       ))}
       {SOURCE_CHIPS.map(({ source, label }) => (
-        <button key={source} type="button" className="vd-chip" aria-pressed={filters.sources.has(source)} onClick={() => set({ sources: toggled(filters.sources, source) })}>
+        <button
+          key={source}
+          type="button"
+          className="vd-chip"
+          aria-pressed={filters.sources.has(source)}
+          onClick={() => set({ sources: toggled(filters.sources, source) })}
+        >
           {k(label)}
         </button>
       ))}
@@ -87,7 +104,13 @@ export function TakeoffFilterBar({ filters, scopeRows, statusLabels, reviewLabel
           />
         </>
       )}
-      <input type="search" aria-label={k('filter.search')} placeholder={k('filter.searchPlaceholder')} value={filters.search} onChange={(e) => set({ search: e.target.value })} />
+      <input
+        type="search"
+        aria-label={k('filter.search')}
+        placeholder={k('filter.searchPlaceholder')}
+        value={filters.search}
+        onChange={(e) => set({ search: e.target.value })}
+      />
       {filtersActive(filters) && (
         <button type="button" className="vd-button" onClick={() => onChange(NO_FILTERS)}>
           {k('filter.reset')}

@@ -103,7 +103,11 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
           </td>
           <td>{row.unit}</td>
           <td className="vd-num">
-            {editable('unitPrice', row.unitPrice === null ? k('row.addPrice') : engine.formatMoney(row.unitPrice), row.unitPrice === null ? '' : String(row.unitPrice))}
+            {editable(
+              'unitPrice',
+              row.unitPrice === null ? k('row.addPrice') : engine.formatMoney(row.unitPrice),
+              row.unitPrice === null ? '' : String(row.unitPrice),
+            )}
           </td>
           <td className="vd-num">{engine.formatMoney(row.amount)}</td>
         </>
@@ -151,7 +155,14 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
           </td>
           <td onClick={(e) => e.stopPropagation()}>
             {row.visibility === 'published' ? (
-              <button type="button" className="vd-pill" aria-pressed title={k('row.unpublish')} disabled={!actions.publish} onClick={() => actions.publish?.(row, false)}>
+              <button
+                type="button"
+                className="vd-pill"
+                aria-pressed
+                title={k('row.unpublish')}
+                disabled={!actions.publish}
+                onClick={() => actions.publish?.(row, false)}
+              >
                 {k('row.publish')}
               </button>
             ) : actions.publish ? (

@@ -134,26 +134,40 @@ export function TakeoffTableView(props: Props) {
     <section className={`vd-takeoff vd-takeoff-${measure.dock}`} aria-label={k('takeoff.title')}>
       <header className="vd-takeoff-head">
         <strong>{k(measure.dock === 'right' ? 'takeoff.titleReview' : 'takeoff.title')}</strong>
-        <span data-testid="takeoff-count">
-          {k('takeoff.shown', { shown: shown.length, total: table.rows.length })}
-        </span>
+        <span data-testid="takeoff-count">{k('takeoff.shown', { shown: shown.length, total: table.rows.length })}</span>
         <span className="vd-segment" role="group" aria-label={k('takeoff.scope')}>
-          <button type="button" aria-pressed={props.scope === 'sheet'} onClick={() => props.onScope('sheet')}>{k('takeoff.scopeSheet')}</button>
-          <button type="button" aria-pressed={props.scope === 'all'} onClick={() => props.onScope('all')}>{k('takeoff.scopeAll')}</button>
+          <button type="button" aria-pressed={props.scope === 'sheet'} onClick={() => props.onScope('sheet')}>
+            {k('takeoff.scopeSheet')}
+          </button>
+          <button type="button" aria-pressed={props.scope === 'all'} onClick={() => props.onScope('all')}>
+            {k('takeoff.scopeAll')}
+          </button>
         </span>
         {measure.dock === 'bottom' && (
           <span className="vd-segment" role="group" aria-label={k('takeoff.mode')}>
-            <button type="button" aria-pressed={!takeoffMode} title={k('takeoff.modeReviewTip')} onClick={() => measure.setMode('review')}>{k('takeoff.modeReview')}</button>
-            <button type="button" aria-pressed={takeoffMode} title={k('takeoff.modeTakeoffTip')} onClick={() => measure.setMode('takeoff')}>{k('takeoff.modeTakeoff')}</button>
+            <button type="button" aria-pressed={!takeoffMode} title={k('takeoff.modeReviewTip')} onClick={() => measure.setMode('review')}>
+              {k('takeoff.modeReview')}
+            </button>
+            <button type="button" aria-pressed={takeoffMode} title={k('takeoff.modeTakeoffTip')} onClick={() => measure.setMode('takeoff')}>
+              {k('takeoff.modeTakeoff')}
+            </button>
           </span>
         )}
         <span className="vd-segment" role="group" aria-label={k('takeoff.dock')}>
-          <button type="button" aria-pressed={measure.dock === 'bottom'} title={k('takeoff.dockBottomTip')} onClick={() => measure.setDock('bottom')}>{k('takeoff.dockBottom')}</button>
-          <button type="button" aria-pressed={measure.dock === 'right'} title={k('takeoff.dockRightTip')} onClick={() => measure.setDock('right')}>{k('takeoff.dockRight')}</button>
+          <button type="button" aria-pressed={measure.dock === 'bottom'} title={k('takeoff.dockBottomTip')} onClick={() => measure.setDock('bottom')}>
+            {k('takeoff.dockBottom')}
+          </button>
+          <button type="button" aria-pressed={measure.dock === 'right'} title={k('takeoff.dockRightTip')} onClick={() => measure.setDock('right')}>
+            {k('takeoff.dockRight')}
+          </button>
         </span>
         <span className="vd-segment" role="group" aria-label={k('takeoff.areaUnit')}>
-          <button type="button" aria-pressed={measure.areaUnit === 'sqm'} onClick={() => measure.setAreaUnit('sqm')}>㎡</button>
-          <button type="button" aria-pressed={measure.areaUnit === 'pyeong'} onClick={() => measure.setAreaUnit('pyeong')}>{k('unit.pyeong')}</button>
+          <button type="button" aria-pressed={measure.areaUnit === 'sqm'} onClick={() => measure.setAreaUnit('sqm')}>
+            ㎡
+          </button>
+          <button type="button" aria-pressed={measure.areaUnit === 'pyeong'} onClick={() => measure.setAreaUnit('pyeong')}>
+            {k('unit.pyeong')}
+          </button>
         </span>
         <button type="button" className="vd-button" aria-pressed={grouped} title={k('takeoff.groupTip')} onClick={() => setGrouped((g) => !g)}>
           {k(grouped ? 'takeoff.listView' : 'takeoff.groupView')}
@@ -170,7 +184,9 @@ export function TakeoffTableView(props: Props) {
         <button type="button" className="vd-button" disabled={shown.length === 0} onClick={() => props.onCsv(shown, grouped)}>
           {k('takeoff.csv')}
         </button>
-        <button type="button" className="vd-icon" aria-label={k('takeoff.close')} onClick={props.onClose}>×</button>
+        <button type="button" className="vd-icon" aria-label={k('takeoff.close')} onClick={props.onClose}>
+          ×
+        </button>
       </header>
       <TakeoffFilterBar
         filters={filters}
@@ -182,19 +198,29 @@ export function TakeoffTableView(props: Props) {
         onChange={setFilters}
       />
       <div className="vd-takeoff-review">
-        {reviewCounts.length === 0
-          ? <span>{k('takeoff.reviewNone')}</span>
-          : reviewCounts.map(({ look, count }) => (
-              <span key={look.value} className="vd-pill" style={{ color: look.color ?? undefined }}>
-                {k(reviewStatusKey(look.value))} {count}
-              </span>
-            ))}
-        <button type="button" className="vd-button" onClick={() => bulk('approved')}>{k('takeoff.approveSelected', { suffix })}</button>
-        <button type="button" className="vd-button" onClick={() => bulk('rejected')}>{k('takeoff.rejectSelected', { suffix })}</button>
+        {reviewCounts.length === 0 ? (
+          <span>{k('takeoff.reviewNone')}</span>
+        ) : (
+          reviewCounts.map(({ look, count }) => (
+            <span key={look.value} className="vd-pill" style={{ color: look.color ?? undefined }}>
+              {k(reviewStatusKey(look.value))} {count}
+            </span>
+          ))
+        )}
+        <button type="button" className="vd-button" onClick={() => bulk('approved')}>
+          {k('takeoff.approveSelected', { suffix })}
+        </button>
+        <button type="button" className="vd-button" onClick={() => bulk('rejected')}>
+          {k('takeoff.rejectSelected', { suffix })}
+        </button>
         {publishing && (
           <>
-            <button type="button" className="vd-button" onClick={() => publishing(targets(), true)}>{k('takeoff.publishSelected', { suffix })}</button>
-            <button type="button" className="vd-button" onClick={() => publishing(targets(), false)}>{k('takeoff.unpublishSelected', { suffix })}</button>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), true)}>
+              {k('takeoff.publishSelected', { suffix })}
+            </button>
+            <button type="button" className="vd-button" onClick={() => publishing(targets(), false)}>
+              {k('takeoff.unpublishSelected', { suffix })}
+            </button>
           </>
         )}
       </div>
@@ -209,7 +235,13 @@ export function TakeoffTableView(props: Props) {
               <tr>
                 {visibleHeaders.map((h) => (
                   <th key={h.label} aria-sort={sort.column === h.sort ? (sort.direction === 1 ? 'ascending' : 'descending') : undefined}>
-                    {h.sort ? <button type="button" onClick={() => setSort(nextSort(sort, h.sort!))}>{headerText(h.label)}</button> : headerText(h.label)}
+                    {h.sort ? (
+                      <button type="button" onClick={() => setSort(nextSort(sort, h.sort!))}>
+                        {headerText(h.label)}
+                      </button>
+                    ) : (
+                      headerText(h.label)
+                    )}
                   </th>
                 ))}
                 {serverStored && (
@@ -242,7 +274,11 @@ export function TakeoffTableView(props: Props) {
                               {closed ? '▸' : '▾'}
                             </button>{' '}
                             <strong>{group.subject}</strong> ({group.rows.length})
-                            {s.area !== 0 && <span className="vd-chip">{engine.formatQuantity(s.area, false)} {areaUnit}</span>}
+                            {s.area !== 0 && (
+                              <span className="vd-chip">
+                                {engine.formatQuantity(s.area, false)} {areaUnit}
+                              </span>
+                            )}
                             {s.length !== 0 && <span className="vd-chip">{engine.formatQuantity(s.length, false)} m</span>}
                             {s.count !== 0 && <span className="vd-chip">{k('unit.count', { n: engine.formatQuantity(s.count, true) })}</span>}
                             {s.hasAmount && <span className="vd-chip">{engine.formatMoney(s.amount)}</span>}

@@ -1,19 +1,7 @@
 // Sorting of the take-off table: by one column, ties always by the row's index.
 import type { TakeoffRow } from '../../core/engine/measure';
 
-export type SortColumn =
-  | 'index'
-  | 'subject'
-  | 'kind'
-  | 'layer'
-  | 'page'
-  | 'content'
-  | 'measure'
-  | 'unit'
-  | 'amount'
-  | 'source'
-  | 'status'
-  | 'review';
+export type SortColumn = 'index' | 'subject' | 'kind' | 'layer' | 'page' | 'content' | 'measure' | 'unit' | 'amount' | 'source' | 'status' | 'review';
 
 export interface SortState {
   column: SortColumn;
@@ -56,7 +44,7 @@ export function sortRows(rows: readonly TakeoffRow[], { column, direction }: Sor
       if (x === null || y === null) return x === y ? byIndex(a, b) : x === null ? 1 : -1;
       return (x - y) * direction || byIndex(a, b);
     }
-    if (column === 'page') return ((a.pageIndex - b.pageIndex) || byIndex(a, b)) * direction;
+    if (column === 'page') return (a.pageIndex - b.pageIndex || byIndex(a, b)) * direction;
     if (column === 'review') {
       const d = REVIEW_ORDER.indexOf(a.reviewStatus) - REVIEW_ORDER.indexOf(b.reviewStatus);
       return d * direction || byIndex(a, b);

@@ -10,7 +10,14 @@ function record(id: string, fields: Partial<Annotation> = {}): Annotation {
     source: 'user',
     status: 'active',
     pageIndex: 0,
-    geometry: { type: 'polygon', points: [{ x: 0, y: 0 }, { x: 1, y: 0 }, { x: 1, y: 1 }] },
+    geometry: {
+      type: 'polygon',
+      points: [
+        { x: 0, y: 0 },
+        { x: 1, y: 0 },
+        { x: 1, y: 1 },
+      ],
+    },
     style: { strokeColor: '#2563EB' },
     createdAt: '',
     updatedAt: '',
@@ -21,9 +28,10 @@ function record(id: string, fields: Partial<Annotation> = {}): Annotation {
 function setup(session: { userId: string; role: 'owner' | 'editor' } | null = null) {
   const store = new AnnotationStore();
   store.applyBatch(
-    [record('a'), record('b', { type: 'text', geometry: { type: 'point', points: [{ x: 0, y: 0 }] } }), record('c', { author: 'other' })].map(
-      (annotation) => ({ op: 'add' as const, annotation }),
-      ),
+    [record('a'), record('b', { type: 'text', geometry: { type: 'point', points: [{ x: 0, y: 0 }] } }), record('c', { author: 'other' })].map((annotation) => ({
+      op: 'add' as const,
+      annotation,
+    })),
     { record: false },
   );
   return { store, edits: new TakeoffEdits(store, { session: () => session }) };

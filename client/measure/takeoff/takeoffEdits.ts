@@ -2,7 +2,14 @@
 // annotations change. Markups the user may not change are left out; a read-only view refuses every
 // edit where it starts, and the changed ids are handed on so that an owner's edits of other
 // members' markups are saved.
-import { REVIEW_STATUSES, type Annotation, type AnnotationChanges, type AnnotationStatus, type Op, type ReviewStatus } from '../../editor/annotations/annotation';
+import {
+  REVIEW_STATUSES,
+  type Annotation,
+  type AnnotationChanges,
+  type AnnotationStatus,
+  type Op,
+  type ReviewStatus,
+} from '../../editor/annotations/annotation';
 import type { AnnotationStore } from '../../editor/annotations/annotationStore';
 import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import { fillOf } from '../tools/palette';
@@ -17,8 +24,7 @@ function next<T>(cycle: readonly T[], current: T): T {
 export const nextStatus = (status: AnnotationStatus): AnnotationStatus => next(STATUS_CYCLE, status);
 export const nextReview = (review: ReviewStatus): ReviewStatus => next(REVIEW_STATUSES, review);
 /** The check button: completed or approved rows go back to none, every other row is completed. */
-export const toggledReview = (review: ReviewStatus): ReviewStatus =>
-  review === 'completed' || review === 'approved' ? 'none' : 'completed';
+export const toggledReview = (review: ReviewStatus): ReviewStatus => (review === 'completed' || review === 'approved' ? 'none' : 'completed');
 
 /** The edited row alone, or the whole selection when the row is part of a multiple selection. */
 export function editTargets(rowId: string, selection: ReadonlySet<string>): string[] {

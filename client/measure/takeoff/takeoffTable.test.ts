@@ -13,7 +13,12 @@ beforeAll(async () => {
 });
 
 const cal: Calibration = { pdfPointsPerMm: 0.1, method: 'manual', calibratedAt: '', referencePoints: 0, referenceKnownMm: 0 };
-const square = (side: number) => [{ x: 0, y: 0 }, { x: side, y: 0 }, { x: side, y: side }, { x: 0, y: side }];
+const square = (side: number) => [
+  { x: 0, y: 0 },
+  { x: side, y: 0 },
+  { x: side, y: side },
+  { x: 0, y: side },
+];
 
 function annotation(id: string, fields: Partial<Annotation>): Annotation {
   return rectMarkup(id, { geometry: { type: 'rect', points: square(10) }, createdAt: '', updatedAt: '', ...fields });
@@ -22,10 +27,32 @@ function annotation(id: string, fields: Partial<Annotation>): Annotation {
 // Labels sort numerically (바닥 2 before 바닥 10), Hangul before Latin in the Korean collation.
 // 1: 12.5 ㎡ slab at ₩10,000/㎡; 2: a note; 3: a 3 m length; 4: a count marker; 5: an AI proposal on page 2.
 const fixture: Annotation[] = [
-  annotation('a1', { type: 'measurement', geometry: { type: 'polygon', points: square(353.5533905932738) }, subject: '슬래브', unitPrice: 10_000, label: '바닥 2' }),
+  annotation('a1', {
+    type: 'measurement',
+    geometry: { type: 'polygon', points: square(353.5533905932738) },
+    subject: '슬래브',
+    unitPrice: 10_000,
+    label: '바닥 2',
+  }),
   annotation('a2', { type: 'text', geometry: { type: 'point', points: [{ x: 5, y: 5 }] }, label: 'Check, "this"', layer: '메모', reviewStatus: 'approved' }),
-  annotation('a3', { type: 'dimension', geometry: { type: 'line', points: [{ x: 0, y: 0 }, { x: 300, y: 0 }] }, subject: '슬래브', label: '바닥 10' }),
-  annotation('a4', { type: 'measurement', geometry: { type: 'point', points: [{ x: 1, y: 1 }] }, subject: '기둥', payload: { measurement: { type: 'count', count: 1 }, countOrdinal: 1 } }),
+  annotation('a3', {
+    type: 'dimension',
+    geometry: {
+      type: 'line',
+      points: [
+        { x: 0, y: 0 },
+        { x: 300, y: 0 },
+      ],
+    },
+    subject: '슬래브',
+    label: '바닥 10',
+  }),
+  annotation('a4', {
+    type: 'measurement',
+    geometry: { type: 'point', points: [{ x: 1, y: 1 }] },
+    subject: '기둥',
+    payload: { measurement: { type: 'count', count: 1 }, countOrdinal: 1 },
+  }),
   annotation('a5', { type: 'ai-suggestion', source: 'ai', pageIndex: 1, reviewStatus: 'inReview' }),
 ];
 

@@ -11,10 +11,7 @@ export function useTakeoffTable(
   calibrations: CalibrationMap,
   areaUnit: DisplayAreaUnit,
 ): TakeoffTable | null {
-  const table = useMemo(
-    () => (engine ? engine.takeoff(annotations, calibrations, areaUnit) : null),
-    [engine, annotations, calibrations, areaUnit],
-  );
+  const table = useMemo(() => (engine ? engine.takeoff(annotations, calibrations, areaUnit) : null), [engine, annotations, calibrations, areaUnit]);
   const previous = useRef<TakeoffTable | null>(null);
   useEffect(() => {
     const old = previous.current;

@@ -49,14 +49,8 @@ export function ThicknessPanel({ engine, rows, areaUnit, selection, onSelect, on
             {selection.has(row.id) && (
               <label onClick={(e) => e.stopPropagation()}>
                 {k('thickness.thickness')}
-                <input
-                  type="number"
-                  min={0}
-                  step={0.01}
-                  defaultValue={row.thickness ?? 0}
-                  onChange={(e) => onThickness(row, e.target.valueAsNumber)}
-                />
-                m = {row.volume === null ? '—' : q(row.volume)} ㎥
+                <input type="number" min={0} step={0.01} defaultValue={row.thickness ?? 0} onChange={(e) => onThickness(row, e.target.valueAsNumber)} />m ={' '}
+                {row.volume === null ? '—' : q(row.volume)} ㎥
               </label>
             )}
           </li>

@@ -10,10 +10,29 @@ beforeAll(async () => {
 });
 
 const cal: Calibration = { pdfPointsPerMm: 0.1, method: 'manual', calibratedAt: '', referencePoints: 0, referenceKnownMm: 0 };
-const polygon = { type: 'polygon' as const, points: [{ x: 0, y: 0 }, { x: 1000, y: 0 }, { x: 1000, y: 1000 }, { x: 0, y: 1000 }] };
+const polygon = {
+  type: 'polygon' as const,
+  points: [
+    { x: 0, y: 0 },
+    { x: 1000, y: 0 },
+    { x: 1000, y: 1000 },
+    { x: 0, y: 1000 },
+  ],
+};
 
 function area(fields: Partial<Annotation>): Annotation {
-  return { id: 'a', type: 'measurement', source: 'user', status: 'active', pageIndex: 0, geometry: polygon, style: {}, createdAt: '', updatedAt: '', ...fields };
+  return {
+    id: 'a',
+    type: 'measurement',
+    source: 'user',
+    status: 'active',
+    pageIndex: 0,
+    geometry: polygon,
+    style: {},
+    createdAt: '',
+    updatedAt: '',
+    ...fields,
+  };
 }
 
 describe('thickness', () => {

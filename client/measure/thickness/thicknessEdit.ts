@@ -16,12 +16,7 @@ export function areaOf(engine: MeasureEngine, a: Annotation, calibration: Calibr
   return engine.measureArea(a.geometry.points, calibration, 'sqm')?.valueInSqm ?? null;
 }
 
-export function thicknessChanges(
-  engine: MeasureEngine,
-  a: Annotation,
-  calibration: Calibration | null,
-  value: number,
-): AnnotationChanges {
+export function thicknessChanges(engine: MeasureEngine, a: Annotation, calibration: Calibration | null, value: number): AnnotationChanges {
   const thickness = cleanThickness(value);
   const area = areaOf(engine, a, calibration);
   const volume = area === null ? undefined : engine.volumeOf(area, thickness);
@@ -30,9 +25,7 @@ export function thicknessChanges(
   if (a.payload) {
     changes.payload = {
       ...a.payload,
-      ...(measurement && typeof measurement === 'object'
-        ? { measurement: { ...measurement, thicknessInM: thickness, volumeInM3: volume } }
-        : {}),
+      ...(measurement && typeof measurement === 'object' ? { measurement: { ...measurement, thicknessInM: thickness, volumeInM3: volume } } : {}),
     };
   }
   return changes;

@@ -27,12 +27,7 @@ export function CountCategoriesBar({ categories, annotations, onChange }: Props)
         const colour = paletteById(category.colorId).stroke;
         return (
           <span key={category.name} className="vd-chip-group">
-            <button
-              type="button"
-              className="vd-chip"
-              aria-pressed={active}
-              onClick={() => onChange({ ...categories, active: category.name })}
-            >
+            <button type="button" className="vd-chip" aria-pressed={active} onClick={() => onChange({ ...categories, active: category.name })}>
               <span className="vd-dot" style={{ background: colour }} />
               {category.name} {markersOf(annotations, category.name)}
             </button>

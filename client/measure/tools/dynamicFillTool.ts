@@ -100,7 +100,12 @@ export class DynamicFillTool implements CanvasTool {
     ctx.fill();
     ctx.stroke();
     ctx.beginPath();
-    for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]] as const) {
+    for (const [dx, dy] of [
+      [1, 0],
+      [-1, 0],
+      [0, 1],
+      [0, -1],
+    ] as const) {
       ctx.moveTo(x + dx * 4, y + dy * 4);
       ctx.lineTo(x + dx * 13, y + dy * 13);
     }

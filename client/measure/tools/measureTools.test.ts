@@ -108,12 +108,26 @@ describe('area tool', () => {
   it('closes near the first vertex and measures the 1000 × 1000 square at 0.1 pt/mm', () => {
     const context = flat();
     const tool = new AreaTool(fakeHost(at(0.1)));
-    for (const [x, y] of [[0, 0], [1000, 0], [1000, 1000], [0, 1000]]) click(tool, context, x!, y!);
+    for (const [x, y] of [
+      [0, 0],
+      [1000, 0],
+      [1000, 1000],
+      [0, 1000],
+    ])
+      click(tool, context, x!, y!);
     expect(context.added).toHaveLength(0);
     click(tool, context, 12, 10);
     const [made] = context.added;
     expect(made!.type).toBe('measurement');
-    expect(made!.geometry).toEqual({ type: 'polygon', points: [{ x: 0, y: 0 }, { x: 1000, y: 0 }, { x: 1000, y: 1000 }, { x: 0, y: 1000 }] });
+    expect(made!.geometry).toEqual({
+      type: 'polygon',
+      points: [
+        { x: 0, y: 0 },
+        { x: 1000, y: 0 },
+        { x: 1000, y: 1000 },
+        { x: 0, y: 1000 },
+      ],
+    });
     expect(made!.label).toBe('100.000 ㎡');
     expect(made!.perimeter).toBeCloseTo(40_000, 6);
     expect(made!.thickness).toBe(0.24);
@@ -125,7 +139,14 @@ describe('area tool', () => {
   it('a click near the first vertex with only two vertices is a third vertex', () => {
     const context = flat();
     const tool = new AreaTool(fakeHost());
-    for (const [x, y] of [[0, 0], [300, 0], [5, 5], [300, 300], [2, 2]]) click(tool, context, x!, y!);
+    for (const [x, y] of [
+      [0, 0],
+      [300, 0],
+      [5, 5],
+      [300, 300],
+      [2, 2],
+    ])
+      click(tool, context, x!, y!);
     expect(context.added[0]!.geometry.points).toHaveLength(4);
   });
 
@@ -135,7 +156,12 @@ describe('area tool', () => {
   ])('with %i polygon measurements in the editor the next one takes %s', (existing, colour) => {
     const context = flat();
     const tool = new AreaTool(fakeHost());
-    const square = (dx: number) => [[dx, 0], [dx + 100, 0], [dx + 100, 100], [dx + 2, 2]];
+    const square = (dx: number) => [
+      [dx, 0],
+      [dx + 100, 0],
+      [dx + 100, 100],
+      [dx + 2, 2],
+    ];
     for (let i = 0; i < existing; i++) for (const [x, y] of square(i * 150)) click(tool, context, x!, y!);
     context.added.length = 0;
     for (const [x, y] of square(5000)) click(tool, context, x!, y!);
@@ -156,7 +182,13 @@ describe('length tool', () => {
     tool.onPointerUp(pointer(1600, 100), context);
     const [made] = context.added;
     expect(made!.type).toBe('dimension');
-    expect(made!.geometry).toEqual({ type: 'line', points: [{ x: 100, y: 100 }, { x: 1600, y: 100 }] });
+    expect(made!.geometry).toEqual({
+      type: 'line',
+      points: [
+        { x: 100, y: 100 },
+        { x: 1600, y: 100 },
+      ],
+    });
     expect(made!.label).toBe('0.750 m');
     expect(made!.payload?.measurement).toMatchObject({ type: 'length', valueInMm: 750, unit: 'm' });
     expect(made!.style).toEqual({ strokeColor: '#2563EB', strokeWidth: 2 });
@@ -179,7 +211,12 @@ describe('count tool', () => {
     host.category = { name: ' 조명 ', colorId: 'amber' };
     click(tool, context, 50, 10);
     const light = context.added[4]!;
-    expect(light).toMatchObject({ label: '조명 1', subject: '조명', countSubject: '조명', style: { strokeColor: '#D97706', fillColor: '#D97706', strokeWidth: 2 } });
+    expect(light).toMatchObject({
+      label: '조명 1',
+      subject: '조명',
+      countSubject: '조명',
+      style: { strokeColor: '#D97706', fillColor: '#D97706', strokeWidth: 2 },
+    });
     expect(light.payload).toEqual({ measurement: { type: 'count', count: 1 }, countOrdinal: 1 });
   });
 
@@ -208,7 +245,21 @@ describe('dynamic fill tool', () => {
       if (!open || i < 15 || i > 20) ink(29, i);
     }
     // A pocket of three pixels inside the room's top-left corner: too small to outline.
-    for (const [x, y] of [[12, 12], [13, 12], [14, 12], [15, 12], [16, 12], [12, 13], [16, 13], [12, 14], [13, 14], [14, 14], [15, 14], [16, 14]]) ink(x!, y!);
+    for (const [x, y] of [
+      [12, 12],
+      [13, 12],
+      [14, 12],
+      [15, 12],
+      [16, 12],
+      [12, 13],
+      [16, 13],
+      [12, 14],
+      [13, 14],
+      [14, 14],
+      [15, 14],
+      [16, 14],
+    ])
+      ink(x!, y!);
     return { data, width, height, colorSpace: 'srgb' } as ImageData;
   }
 
@@ -254,4 +305,3 @@ describe('dynamic fill tool', () => {
     [300, 254],
   ])('threshold %i is used as %i', (value, used) => expect(clampThreshold(value)).toBe(used));
 });
-

@@ -56,8 +56,6 @@ export function areaColour(annotations: readonly Annotation[]): string {
 
 /** The next length measurement's colour: one step per line measurement or dimension. */
 export function lengthColour(annotations: readonly Annotation[]): string {
-  const lines = annotations.filter(
-    (a) => (a.type === 'dimension' || a.type === 'measurement') && a.geometry.type === 'line',
-  ).length;
+  const lines = annotations.filter((a) => (a.type === 'dimension' || a.type === 'measurement') && a.geometry.type === 'line').length;
   return paletteEntry(lines).stroke;
 }

@@ -28,9 +28,7 @@ describe('veridraft-server harness', () => {
   });
 
   it('refuses an oversized body and keeps serving', async () => {
-    const big = await fetch(`${server.url}/`, { method: 'POST', body: 'x'.repeat(65 * 1024 * 1024) }).catch(
-      () => null,
-    );
+    const big = await fetch(`${server.url}/`, { method: 'POST', body: 'x'.repeat(65 * 1024 * 1024) }).catch(() => null);
     if (big) expect(big.status).toBe(413);
     expect((await fetch(`${server.url}/`)).status).toBe(200);
     // Building and sending 65 MB is slow on a busy machine.

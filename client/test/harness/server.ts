@@ -42,7 +42,12 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     command!,
     [
       ...prefix,
-      '--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist,
+      '--listen',
+      options.listen ?? '127.0.0.1:0',
+      '--data',
+      dataDir,
+      '--client',
+      clientDist,
       ...(options.confirmEmail ? [] : ['--mailer-autoconfirm']),
       ...(options.args ?? []),
     ],
@@ -72,10 +77,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   });
 
   const url = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(
-      () => reject(new Error(`veridraft-server did not start in time:\n${output}`)),
-      options.startTimeoutMs ?? 20000,
-    );
+    const timer = setTimeout(() => reject(new Error(`veridraft-server did not start in time:\n${output}`)), options.startTimeoutMs ?? 20000);
     const check = () => {
       const match = READY.exec(output);
       if (match?.[1]) {

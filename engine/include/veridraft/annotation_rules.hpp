@@ -14,12 +14,12 @@ namespace veridraft {
 
 // The facts about one annotation that the classification rules read. Absent members are empty.
 struct AnnotationFacts {
-  std::string type;              // "rect", "measurement", …
-  std::string layer;             // as stored (may be blank)
-  std::string subject;           // as stored (may be blank)
-  std::string source;            // "user" | "ai" | ""
-  std::string geometry_type;     // "rect" | "ellipse" | "polygon" | "line" | "point" | ""
-  std::string measurement_type;  // payload.measurement.type: "area" | "length" | "count" | ""
+  std::string type;                    // "rect", "measurement", …
+  std::string layer;                   // as stored (may be blank)
+  std::string subject;                 // as stored (may be blank)
+  std::string source;                  // "user" | "ai" | ""
+  std::string geometry_type;           // "rect" | "ellipse" | "polygon" | "line" | "point" | ""
+  std::string measurement_type;        // payload.measurement.type: "area" | "length" | "count" | ""
   bool payload_has_symbol = false;     // payload carries `symbolId` or `symbol`
   bool payload_has_author_id = false;  // payload carries `authorId`
 };
@@ -35,8 +35,21 @@ std::string annotation_layer(std::string_view layer);
 
 // How lists, legends, take-off rows and exports name a markup.
 enum class DisplayKind {
-  rect, area, length, count, dimension, text, ai, symbol,
-  cloud, callout, arrow, highlight, oval, polyline, other,
+  rect,
+  area,
+  length,
+  count,
+  dimension,
+  text,
+  ai,
+  symbol,
+  cloud,
+  callout,
+  arrow,
+  highlight,
+  oval,
+  polyline,
+  other,
 };
 
 // The display kind of an annotation: "symbol" for a symbol payload, else by type, stored

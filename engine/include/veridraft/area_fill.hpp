@@ -40,7 +40,7 @@ class FillMask {
  public:
   FillMask(int width, int height);
   bool test(std::size_t index) const noexcept { return (words_[index >> 6] >> (index & 63)) & 1U; }
-  bool test(int x, int y) const noexcept;  // false outside the image
+  bool test(int x, int y) const noexcept;                      // false outside the image
   void set_run(std::size_t first, std::size_t last) noexcept;  // inclusive
   int width() const noexcept { return width_; }
   int height() const noexcept { return height_; }

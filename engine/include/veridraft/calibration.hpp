@@ -50,8 +50,7 @@ struct CalibrationOutcome {
 
 // From a drawn reference line p1–p2 (page units) and its real length in mm. Fails with
 // "Calibration line has zero length" or "Known length must be positive" (also for non-finite input).
-CalibrationOutcome make_manual_calibration(PagePoint p1, PagePoint p2, double known_mm,
-                                           std::string calibrated_at);
+CalibrationOutcome make_manual_calibration(PagePoint p1, PagePoint p2, double known_mm, std::string calibrated_at);
 
 // The "auto" calibration of a standard scale key such as "1:100". Fails with "Unknown scale: <key>".
 CalibrationOutcome calibration_from_standard_scale(std::string_view key, std::string calibrated_at);

@@ -20,10 +20,10 @@ struct RgbaView {
 };
 
 struct ContentSnapQuery {
-  double x = 0;             // in pixels of the view
+  double x = 0;  // in pixels of the view
   double y = 0;
-  double radius = 12;       // pixels examined around the point
-  int threshold = 128;      // an ink pixel's luminance is at most this
+  double radius = 12;   // pixels examined around the point
+  int threshold = 128;  // an ink pixel's luminance is at most this
 };
 
 struct ContentSnapHit {

@@ -36,7 +36,7 @@ struct LengthResult {
 
 struct AreaResult {
   std::vector<PagePoint> polygon;
-  double value_in_sqm = 0;  // always square metres, whatever the display unit
+  double value_in_sqm = 0;    // always square metres, whatever the display unit
   std::string display_value;  // "100.000 ㎡": 3 decimals, 2 for pyeong
   AreaUnit unit = AreaUnit::sqm;
   double perimeter_in_mm = 0;
@@ -60,8 +60,7 @@ std::optional<LengthResult> measure_length(std::span<const PagePoint> points, co
 // Area and perimeter of a polygon in real units, and its volume when a finite thickness (m) is given;
 // none when the calibration is not usable.
 std::optional<AreaResult> measure_area(std::span<const PagePoint> polygon, const Calibration& calibration,
-                                       AreaUnit unit = AreaUnit::sqm,
-                                       std::optional<double> thickness_m = std::nullopt);
+                                       AreaUnit unit = AreaUnit::sqm, std::optional<double> thickness_m = std::nullopt);
 
 // area × thickness, or 0 when either is not finite or the thickness is negative.
 double volume_of(double area_sqm, double thickness_m) noexcept;

@@ -31,8 +31,8 @@ struct StoredMeasurement {
 struct TakeoffAnnotation {
   std::string id;
   std::string type;
-  std::string source;  // "user" or "ai"
-  std::string status;  // "active", "pending", "accepted", "edited", "rejected"
+  std::string source;   // "user" or "ai"
+  std::string status;   // "active", "pending", "accepted", "edited", "rejected"
   std::string file_id;  // empty = "f0"
   int page_index = 0;
   std::string geometry_type;
@@ -48,7 +48,7 @@ struct TakeoffAnnotation {
   std::optional<double> thickness;  // m
   std::optional<double> volume;     // m³
   std::string author;
-  std::string visibility;  // empty = "private"
+  std::string visibility;              // empty = "private"
   bool payload_has_symbol = false;     // payload `symbolId` or `symbol`
   bool payload_has_author_id = false;  // payload `authorId`: a collaborator's markup
   std::optional<StoredMeasurement> measurement;
@@ -97,8 +97,8 @@ TakeoffRow derive_row(const TakeoffAnnotation& annotation, int index, const Cali
                       AreaUnit area_unit);
 
 // derive_row over a list, indices 1…n in list order.
-std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotations,
-                                    const CalibrationMap& calibrations, AreaUnit area_unit);
+std::vector<TakeoffRow> derive_rows(std::span<const TakeoffAnnotation> annotations, const CalibrationMap& calibrations,
+                                    AreaUnit area_unit);
 
 // Which of a row's quantities to add up: as displayed (㎡ or 평), or in the base unit (㎡).
 enum class QuantityBasis { display, base };

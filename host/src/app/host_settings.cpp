@@ -25,8 +25,7 @@ struct Option {
 
 const Option options[] = {
     {"backend-url", "VERIDRAFT_BACKEND_URL", "Address of veridraft-server (the backend)", &HostSettings::backend_url},
-    {"publishable-key", "VERIDRAFT_PUBLISHABLE_KEY", "The backend's publishable key",
-     &HostSettings::publishable_key},
+    {"publishable-key", "VERIDRAFT_PUBLISHABLE_KEY", "The backend's publishable key", &HostSettings::publishable_key},
     {"web-origin", "VERIDRAFT_WEB_ORIGIN", "Public web origin (AI proxy, version manifest, help)",
      &HostSettings::web_origin},
     {"update-endpoint", "VERIDRAFT_UPDATE_ENDPOINT", "Update manifest address (…/releases/beta/latest.json)",
@@ -35,9 +34,10 @@ const Option options[] = {
      &HostSettings::update_public_key},
     {"windows-install-mode", "VERIDRAFT_WINDOWS_INSTALL_MODE", "Windows installer mode",
      &HostSettings::windows_install_mode},
-    {"install-path", "VERIDRAFT_INSTALL_PATH",
-     "File an update replaces and a restart runs (default: this program)", &HostSettings::install_path},
-    {"dev-server", "VERIDRAFT_DEV_SERVER", "Load the client from this development server", &HostSettings::dev_server_url},
+    {"install-path", "VERIDRAFT_INSTALL_PATH", "File an update replaces and a restart runs (default: this program)",
+     &HostSettings::install_path},
+    {"dev-server", "VERIDRAFT_DEV_SERVER", "Load the client from this development server",
+     &HostSettings::dev_server_url},
 };
 
 Result<std::map<QString, QString>> read_settings_file(const QString& path) {
@@ -107,8 +107,8 @@ Result<HostSettings> parse_host_settings(const QStringList& arguments) {
       settings.*option.field = found->second;
     }
   }
-  for (const QString* url : {&settings.backend_url, &settings.web_origin, &settings.update_endpoint,
-                             &settings.dev_server_url}) {
+  for (const QString* url :
+       {&settings.backend_url, &settings.web_origin, &settings.update_endpoint, &settings.dev_server_url}) {
     if (url->isEmpty()) continue;
     const QUrl parsed{*url, QUrl::StrictMode};
     if (!parsed.isValid() || (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https"))) {
@@ -119,7 +119,8 @@ Result<HostSettings> parse_host_settings(const QStringList& arguments) {
   if (!settings.dev_server_url.isEmpty()) {
     const QString host = QUrl{settings.dev_server_url}.host();
     if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") && host != QLatin1String("::1")) {
-      return Failure{QStringLiteral("--dev-server must be on this machine (localhost): %1").arg(settings.dev_server_url)};
+      return Failure{
+          QStringLiteral("--dev-server must be on this machine (localhost): %1").arg(settings.dev_server_url)};
     }
   }
   return resolved(std::move(settings));

@@ -15,12 +15,12 @@ namespace veridraft::host {
 struct HostSettings {
   QString backend_url = QStringLiteral("http://127.0.0.1:8080");
   QString publishable_key;
-  QString web_origin;       // empty: the backend's address
-  QString update_endpoint;  // empty: <web origin>/releases/beta/latest.json
+  QString web_origin;         // empty: the backend's address
+  QString update_endpoint;    // empty: <web origin>/releases/beta/latest.json
   QString update_public_key;  // minisign public key (the key line, or base64 of the key file)
   QString windows_install_mode = QStringLiteral("passive");
-  QString install_path;     // empty: this program's own file
-  QString dev_server_url;   // non-empty: load the client from a development server
+  QString install_path;    // empty: this program's own file
+  QString dev_server_url;  // non-empty: load the client from a development server
 };
 
 // Parses the command line; a failure carries the message to print. Help and version requests print

@@ -69,9 +69,10 @@ int run(int argc, char** argv) {
 
   NativeFileDialogs dialogs{&window};
   // The file an update replaces, and so the program a restart runs.
-  const QString program_file = settings.install_path.isEmpty() ? QApplication::applicationFilePath() : settings.install_path;
-  Updater updater{{QUrl{settings.update_endpoint}, settings.update_public_key, QApplication::applicationVersion(),
-                   program_file}};
+  const QString program_file =
+      settings.install_path.isEmpty() ? QApplication::applicationFilePath() : settings.install_path;
+  Updater updater{
+      {QUrl{settings.update_endpoint}, settings.update_public_key, QApplication::applicationVersion(), program_file}};
   DesktopBridge bridge{dialogs, updater, [&instance, &program_file] {
                          // The new process must find no instance to notify.
                          instance.release();

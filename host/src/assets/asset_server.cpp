@@ -14,9 +14,9 @@ namespace veridraft::host {
 std::optional<QByteArray> decompress(const EmbeddedAsset& asset) {
   QByteArray out(static_cast<qsizetype>(asset.size), Qt::Uninitialized);
   std::size_t decoded_size = asset.size;
-  const auto result = BrotliDecoderDecompress(asset.compressed.size(),
-                                              reinterpret_cast<const uint8_t*>(asset.compressed.data()),
-                                              &decoded_size, reinterpret_cast<uint8_t*>(out.data()));
+  const auto result =
+      BrotliDecoderDecompress(asset.compressed.size(), reinterpret_cast<const uint8_t*>(asset.compressed.data()),
+                              &decoded_size, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != asset.size) return std::nullopt;
   return out;
 }
@@ -29,8 +29,7 @@ QByteArray with_policy_meta(const QByteArray& html, const std::string& content_s
   policy = QString::fromUtf8(policy).remove(frame_ancestors).toUtf8();
   policy.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
   const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">";
-  static const QRegularExpression head{QStringLiteral("<head(\\s[^>]*)?>"),
-                                       QRegularExpression::CaseInsensitiveOption};
+  static const QRegularExpression head{QStringLiteral("<head(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption};
   const auto match = head.match(QString::fromUtf8(html));
   if (!match.hasMatch()) return meta + html;
   // The match is on the decoded text; find the same tag in the bytes (it is ASCII).
@@ -57,13 +56,15 @@ std::optional<ServedAsset> AssetServer::serve(std::string_view url_path) const {
   if (!asset) asset = find(path.ends_with('/') ? path + "index.html" : path + "/index.html");
   const bool fell_back = asset == nullptr;
   if (fell_back) {
-    qInfo().noquote() << QStringLiteral("Asset `%1` not found; fallback to index.html").arg(QString::fromStdString(path));
+    qInfo().noquote()
+        << QStringLiteral("Asset `%1` not found; fallback to index.html").arg(QString::fromStdString(path));
     asset = find("/index.html");
     if (!asset) return std::nullopt;
   }
   auto bytes = decompress(*asset);
   if (!bytes) {
-    qWarning().noquote() << "[assets] corrupt embedded asset" << QString::fromUtf8(asset->path.data(), asset->path.size());
+    qWarning().noquote() << "[assets] corrupt embedded asset"
+                         << QString::fromUtf8(asset->path.data(), asset->path.size());
     return std::nullopt;
   }
   const std::string_view type = http::mime_type_for(asset->path);

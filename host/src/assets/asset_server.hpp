@@ -16,8 +16,8 @@ namespace veridraft::host {
 struct ServedAsset {
   QByteArray content_type;
   QByteArray body;
-  std::string path;    // the table entry served
-  bool fell_back;      // the request named no asset and index.html was served instead
+  std::string path;  // the table entry served
+  bool fell_back;    // the request named no asset and index.html was served instead
 };
 
 // Serves the embedded client. A path missing from the table is tried with ".html" and then

@@ -71,10 +71,12 @@ void DesktopBridge::run(int id, const QString& command, const QJsonObject& args)
           if (event.kind == DownloadEvent::Kind::started) {
             const QJsonValue length = event.content_length ? QJsonValue{static_cast<double>(*event.content_length)}
                                                            : QJsonValue{QJsonValue::Null};
-            emit progressed(id, QStringLiteral("Started"), json_text(QJsonObject{{QStringLiteral("contentLength"), length}}));
+            emit progressed(id, QStringLiteral("Started"),
+                            json_text(QJsonObject{{QStringLiteral("contentLength"), length}}));
           } else {
-            emit progressed(id, QStringLiteral("Progress"),
-                            json_text(QJsonObject{{QStringLiteral("chunkLength"), static_cast<double>(event.chunk_length)}}));
+            emit progressed(
+                id, QStringLiteral("Progress"),
+                json_text(QJsonObject{{QStringLiteral("chunkLength"), static_cast<double>(event.chunk_length)}}));
           }
         },
         [this, id](Result<Done> done) {
@@ -99,8 +101,8 @@ void DesktopBridge::run(int id, const QString& command, const QJsonObject& args)
 }
 
 Result<QJsonValue> DesktopBridge::dialog_open(const QJsonObject& args) {
-  const QStringList paths =
-      dialogs_.open_files(filters_from(args.value(QStringLiteral("filters"))), args.value(QStringLiteral("multiple")).toBool());
+  const QStringList paths = dialogs_.open_files(filters_from(args.value(QStringLiteral("filters"))),
+                                                args.value(QStringLiteral("multiple")).toBool());
   if (paths.isEmpty()) return QJsonValue{QJsonValue::Null};
   for (const auto& path : paths) picked_.picked_for_reading(path);
   if (!args.value(QStringLiteral("multiple")).toBool()) return QJsonValue{paths.front()};

@@ -13,8 +13,8 @@ class SingleInstance : public QObject {
   Q_OBJECT
  public:
   enum class Role {
-    primary,    // no other instance answered: this one runs and listens
-    notified,   // the running instance was told; this process should exit
+    primary,   // no other instance answered: this one runs and listens
+    notified,  // the running instance was told; this process should exit
   };
 
   // `name` identifies the program and user (see default_instance_name()).

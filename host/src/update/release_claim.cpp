@@ -24,7 +24,8 @@ Result<ReleaseClaim> parse_release_claim(const QString& trusted_comment) {
                                                                    : nullptr;
     if (!slot) continue;
     // Two values for one field: which one was meant is unknowable.
-    if (slot->has_value()) return Failure{QStringLiteral("업데이트 서명의 신뢰 주석에 %1 값이 두 번 있습니다").arg(key)};
+    if (slot->has_value())
+      return Failure{QStringLiteral("업데이트 서명의 신뢰 주석에 %1 값이 두 번 있습니다").arg(key)};
     *slot = value;
   }
   if (!version || version->isEmpty() || !file_name || file_name->isEmpty()) return missing;
@@ -33,11 +34,12 @@ Result<ReleaseClaim> parse_release_claim(const QString& trusted_comment) {
 
 Result<Done> check_release_claim(const ReleaseClaim& claim, const ExpectedRelease& expected) {
   if (claim.version != expected.version.trimmed()) {
-    return Failure{QStringLiteral("업데이트 정보의 버전(%1)이 서명된 버전(%2)과 다릅니다").arg(expected.version, claim.version)};
+    return Failure{
+        QStringLiteral("업데이트 정보의 버전(%1)이 서명된 버전(%2)과 다릅니다").arg(expected.version, claim.version)};
   }
   if (claim.file_name != expected.file_name) {
-    return Failure{
-        QStringLiteral("내려받은 파일 이름(%1)이 서명된 파일 이름(%2)과 다릅니다").arg(expected.file_name, claim.file_name)};
+    return Failure{QStringLiteral("내려받은 파일 이름(%1)이 서명된 파일 이름(%2)과 다릅니다")
+                       .arg(expected.file_name, claim.file_name)};
   }
   if (!is_newer_version(claim.version, expected.running_version)) {
     return Failure{QStringLiteral("서명된 버전(%1)이 실행 중인 버전(%2)보다 새롭지 않습니다")

@@ -38,11 +38,11 @@ Result<Done> install_verified(const QByteArray& bytes, const QString& signature,
                               const ExpectedRelease& expected, const QString& target) {
   auto verified = verify(bytes, signature, public_key, expected);
   if (!verified.ok()) return verified;
-  const auto permissions = QFile::exists(target) ? QFile::permissions(target)
-                                                 : QFile::Permissions{QFile::ReadOwner | QFile::WriteOwner |
-                                                                      QFile::ExeOwner | QFile::ReadGroup |
-                                                                      QFile::ExeGroup | QFile::ReadOther |
-                                                                      QFile::ExeOther};
+  const auto permissions =
+      QFile::exists(target)
+          ? QFile::permissions(target)
+          : QFile::Permissions{QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther};
   QSaveFile file{target};
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
     return Failure{QStringLiteral("업데이트를 설치하지 못했습니다: %1").arg(file.errorString())};
@@ -133,8 +133,8 @@ ExpectedRelease Updater::expected_release() const {
 Result<Done> Updater::install() {
   if (!offered_ || !verified_) return Failure{QStringLiteral("설치할 검증된 업데이트가 없습니다")};
   // Checked again here: nothing unverified is ever written.
-  auto installed =
-      install_verified(*verified_, offered_->signature, settings_.public_key, expected_release(), settings_.install_path);
+  auto installed = install_verified(*verified_, offered_->signature, settings_.public_key, expected_release(),
+                                    settings_.install_path);
   if (installed.ok()) verified_.reset();
   return installed;
 }

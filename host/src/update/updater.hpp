@@ -16,10 +16,10 @@
 namespace veridraft::host {
 
 struct UpdaterSettings {
-  QUrl endpoint;             // the release manifest
-  QString public_key;        // minisign public key (see parse_minisign_public_key)
-  QString current_version;   // this program's version
-  QString install_path;      // the file an update replaces
+  QUrl endpoint;            // the release manifest
+  QString public_key;       // minisign public key (see parse_minisign_public_key)
+  QString current_version;  // this program's version
+  QString install_path;     // the file an update replaces
 };
 
 // What update_check hands the client.

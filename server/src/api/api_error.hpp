@@ -11,9 +11,11 @@ namespace veridraft::api {
 // request handling and turned into the response at the route's edge.
 class ApiError : public std::runtime_error {
  public:
-  ApiError(http::Status status, std::string code, std::string message, std::string details = {},
-           std::string hint = {})
-      : std::runtime_error(message), status_(status), code_(std::move(code)), details_(std::move(details)),
+  ApiError(http::Status status, std::string code, std::string message, std::string details = {}, std::string hint = {})
+      : std::runtime_error(message),
+        status_(status),
+        code_(std::move(code)),
+        details_(std::move(details)),
         hint_(std::move(hint)) {}
   http::Status status() const { return status_; }
   const std::string& code() const { return code_; }

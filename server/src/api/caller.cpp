@@ -43,12 +43,14 @@ Caller identify(const http::Request& request, const Keys& keys) {
   const auto check = auth::verify_jwt(bearer, keys.jwt_secret, kAudience, now);
   if (!check.claims) {
     switch (check.problem) {
-      case auth::JwtProblem::expired: throw ApiError(http::Status::unauthorized, "PGRST303", "JWT expired");
+      case auth::JwtProblem::expired:
+        throw ApiError(http::Status::unauthorized, "PGRST303", "JWT expired");
       case auth::JwtProblem::wrong_audience:
         throw ApiError(http::Status::unauthorized, "PGRST303", "JWT audience claim mismatch");
       case auth::JwtProblem::bad_signature:
         throw ApiError(http::Status::unauthorized, "PGRST301", "JWT signature is invalid");
-      case auth::JwtProblem::malformed: break;
+      case auth::JwtProblem::malformed:
+        break;
     }
     throw ApiError(http::Status::unauthorized, "PGRST301", "JWT is malformed");
   }

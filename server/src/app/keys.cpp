@@ -1,9 +1,9 @@
 #include "app/keys.hpp"
 
-#include <boost/json.hpp>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <boost/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -36,9 +36,8 @@ api::Keys load_or_create_keys(const std::filesystem::path& data_dir, api::Keys g
     stored = {read("publishable_key"), read("secret_key"), read("jwt_secret")};
   } else {
     stored = generate_keys();
-    const std::string text = json::serialize(json::object{{"publishable_key", stored.publishable},
-                                                          {"secret_key", stored.secret},
-                                                          {"jwt_secret", stored.jwt_secret}});
+    const std::string text = json::serialize(json::object{
+        {"publishable_key", stored.publishable}, {"secret_key", stored.secret}, {"jwt_secret", stored.jwt_secret}});
     // Created with 0600 from the start, so the secrets are never readable by others.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) throw std::runtime_error("cannot create key file " + path.string());

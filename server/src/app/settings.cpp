@@ -79,8 +79,7 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--request-timeout-seconds", settings.request_timeout_seconds,
                  "Time allowed to send one request (header and body)")
       ->envname("VERIDRAFT_REQUEST_TIMEOUT_SECONDS");
-  cli.add_option("--upload-timeout-seconds", settings.upload_timeout_seconds,
-                 "Time allowed to send one file upload")
+  cli.add_option("--upload-timeout-seconds", settings.upload_timeout_seconds, "Time allowed to send one file upload")
       ->envname("VERIDRAFT_UPLOAD_TIMEOUT_SECONDS");
   cli.add_option("--idle-timeout-seconds", settings.idle_timeout_seconds,
                  "A kept-alive connection with no new request closes after this long")
@@ -159,12 +158,11 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   if (settings.signin_failures_per_address == 0) settings.signin_failures_per_address = 1;
   if (settings.rows_max == 0) settings.rows_max = 1;
   settings.rows_default = std::clamp(settings.rows_default, 1u, settings.rows_max);
-  for (unsigned* at_least_one : {&settings.max_connections, &settings.max_connections_per_address,
-                                 &settings.request_timeout_seconds, &settings.upload_timeout_seconds,
-                                 &settings.idle_timeout_seconds, &settings.query_timeout_seconds,
-                                 &settings.max_filter_depth, &settings.max_filter_conditions,
-                                 &settings.max_select_columns, &settings.session_idle_hours,
-                                 &settings.session_lifetime_hours}) {
+  for (unsigned* at_least_one :
+       {&settings.max_connections, &settings.max_connections_per_address, &settings.request_timeout_seconds,
+        &settings.upload_timeout_seconds, &settings.idle_timeout_seconds, &settings.query_timeout_seconds,
+        &settings.max_filter_depth, &settings.max_filter_conditions, &settings.max_select_columns,
+        &settings.session_idle_hours, &settings.session_lifetime_hours}) {
     *at_least_one = std::max(*at_least_one, 1u);
   }
   exit_code = 0;

@@ -13,13 +13,13 @@ struct Settings {
   std::string listen_host = "127.0.0.1";
   unsigned short listen_port = 8080;
   std::filesystem::path data_dir = "data";
-  std::filesystem::path client_dir;           // built client; empty = next to the executable
-  std::vector<std::string> allowed_origins;   // extra origins for CORS and connect-src
-  std::string public_url;                     // how browsers reach us; default http://<listen>
+  std::filesystem::path client_dir;          // built client; empty = next to the executable
+  std::vector<std::string> allowed_origins;  // extra origins for CORS and connect-src
+  std::string public_url;                    // how browsers reach us; default http://<listen>
   std::size_t max_body_bytes = 64 * 1024 * 1024;
   std::size_t max_upload_bytes = 256 * 1024 * 1024;  // one stored file (drawing sets can be large)
-  std::string database;                       // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
-  unsigned threads = 4;                       // I/O threads (handlers run on them)
+  std::string database;  // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
+  unsigned threads = 4;  // I/O threads (handlers run on them)
   // Sign-in: failed attempts allowed in 15 minutes per account from one address, and per address
   // over all accounts (so that nobody can lock an account from elsewhere).
   unsigned signin_failures = 10;

@@ -20,10 +20,14 @@ const char* kUserColumns =
 
 std::string_view method_name(SessionMethod method) {
   switch (method) {
-    case SessionMethod::signup: return "signup";
-    case SessionMethod::recovery: return "recovery";
-    case SessionMethod::oauth: return "oauth";
-    case SessionMethod::password: break;
+    case SessionMethod::signup:
+      return "signup";
+    case SessionMethod::recovery:
+      return "recovery";
+    case SessionMethod::oauth:
+      return "oauth";
+    case SessionMethod::password:
+      break;
   }
   return "password";
 }
@@ -102,8 +106,8 @@ std::string metadata_name(const json::object& metadata) {
 }
 
 std::optional<UserRecord> find_user_by_email(db::Connection& connection, const std::string& email) {
-  const auto result = connection.exec(std::string{"SELECT "} + kUserColumns + " FROM auth_users WHERE email = $1",
-                                      {Param::of(email)});
+  const auto result =
+      connection.exec(std::string{"SELECT "} + kUserColumns + " FROM auth_users WHERE email = $1", {Param::of(email)});
   if (result.empty()) return std::nullopt;
   return read_user(result);
 }
@@ -133,8 +137,9 @@ UserRecord create_user(db::Connection& connection, const std::string& email, con
       {Param::of(user.id), Param::of(email), password_hash.empty() ? Param::null() : Param::of(password_hash),
        Param::of(json::serialize(metadata)), Param::of(user.created_at), Param::of(user.updated_at),
        confirmed ? Param::of(user.email_confirmed_at) : Param::null()});
-  connection.exec("INSERT INTO profiles (id, name, email, created_at, updated_at) VALUES ($1, $2, $3, $4, $4)",
-                  {Param::of(user.id), Param::of(metadata_name(metadata)), Param::of(email), Param::of(user.created_at)});
+  connection.exec(
+      "INSERT INTO profiles (id, name, email, created_at, updated_at) VALUES ($1, $2, $3, $4, $4)",
+      {Param::of(user.id), Param::of(metadata_name(metadata)), Param::of(email), Param::of(user.created_at)});
   return user;
 }
 
@@ -143,10 +148,9 @@ void save_user(db::Connection& connection, const UserRecord& user) {
       "UPDATE auth_users SET password_hash = $2, user_metadata = $3, updated_at = $4, last_sign_in_at = $5 "
       "WHERE id = $1",
       {Param::of(user.id), user.password_hash.empty() ? Param::null() : Param::of(user.password_hash),
-       Param::of(json::serialize(user.metadata)),
-       Param::of(user.updated_at), Param::optional(user.last_sign_in_at.empty()
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>{user.last_sign_in_at})});
+       Param::of(json::serialize(user.metadata)), Param::of(user.updated_at),
+       Param::optional(user.last_sign_in_at.empty() ? std::nullopt
+                                                    : std::optional<std::string>{user.last_sign_in_at})});
   connection.exec("UPDATE profiles SET name = $2, updated_at = $3 WHERE id = $1",
                   {Param::of(user.id), Param::of(metadata_name(user.metadata)), Param::of(user.updated_at)});
 }
@@ -157,8 +161,9 @@ void confirm_email(db::Connection& connection, UserRecord& user) {
     connection.exec("UPDATE auth_users SET email_confirmed_at = $2 WHERE id = $1",
                     {Param::of(user.id), Param::of(user.email_confirmed_at)});
   }
-  connection.exec("UPDATE auth_one_time_tokens SET used_at = $2 WHERE user_id = $1 AND kind = 'signup' AND used_at IS NULL",
-                  {Param::of(user.id), Param::of(clock::now_iso())});
+  connection.exec(
+      "UPDATE auth_one_time_tokens SET used_at = $2 WHERE user_id = $1 AND kind = 'signup' AND used_at IS NULL",
+      {Param::of(user.id), Param::of(clock::now_iso())});
 }
 
 json::object start_session(db::Connection& connection, const UserRecord& user, const api::Keys& keys,
@@ -190,7 +195,8 @@ json::object refresh_session(db::Connection& connection, const std::string& refr
     // A spent token used again long after means it leaked: end the whole family. Within the grace
     // it is the client's own second request racing the first, which keeps its new token.
     if (spent_at.empty() || spent_at <= iso_ago(policy.reuse_grace)) revoke_session(connection, session_id);
-    return api::ApiError(http::Status::bad_request, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+    return api::ApiError(http::Status::bad_request, "refresh_token_already_used",
+                         "Invalid Refresh Token: Already Used");
   };
   if (db::is_true(found.at(0, "spent"))) throw reused(found.at(0, "spent_at").value_or(""));
   // The claim is the only step that decides: of two refreshes at once exactly one updates the row.

@@ -56,8 +56,8 @@ boost::json::object start_session(db::Connection& connection, const UserRecord& 
                                   SessionMethod method);
 // Spends a refresh token and returns the next session. Throws ApiError 400 for unknown, spent,
 // idle, expired or revoked tokens (see SessionPolicy for when a reuse ends the session).
-boost::json::object refresh_session(db::Connection& connection, const std::string& refresh_token,
-                                    const api::Keys& keys, const SessionPolicy& policy);
+boost::json::object refresh_session(db::Connection& connection, const std::string& refresh_token, const api::Keys& keys,
+                                    const SessionPolicy& policy);
 bool session_active(db::Connection& connection, const std::string& session_id, const SessionPolicy& policy);
 // How the session began, or nothing when it is unknown.
 std::optional<SessionMethod> session_method(db::Connection& connection, const std::string& session_id,

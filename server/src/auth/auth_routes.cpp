@@ -1,7 +1,7 @@
 #include "auth/auth_routes.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +46,8 @@ std::string normalise_email(std::string email) {
 void check_email(const std::string& email) {
   const auto at = email.find('@');
   const bool ok = email.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < email.size() &&
-                  email.find_first_of(" \t\r\n<>,;\"") == std::string::npos && email.find('@', at + 1) == std::string::npos;
+                  email.find_first_of(" \t\r\n<>,;\"") == std::string::npos &&
+                  email.find('@', at + 1) == std::string::npos;
   if (!ok) throw ApiError(Status::bad_request, "validation_failed", "Unable to validate email address: invalid format");
 }
 
@@ -112,9 +113,9 @@ class AuthService {
     if (route == "/settings") {
       json::object external{{"email", true}};
       for (const auto& name : {"google", "kakao"}) external[name] = oauth_.enabled(name);
-      return ok(request, {{"external", external},
-                          {"disable_signup", false},
-                          {"mailer_autoconfirm", options_.mailer_autoconfirm}});
+      return ok(
+          request,
+          {{"external", external}, {"disable_signup", false}, {"mailer_autoconfirm", options_.mailer_autoconfirm}});
     }
     if (route == "/signup" && method == http::Verb::post) return signup(request, query);
     if (route == "/token" && method == http::Verb::post) {
@@ -150,7 +151,8 @@ class AuthService {
     check_email(email);
     check_password(password);
     json::object metadata;
-    if (const auto* data = body.is_object() ? body.as_object().if_contains("data") : nullptr; data && data->is_object()) {
+    if (const auto* data = body.is_object() ? body.as_object().if_contains("data") : nullptr;
+        data && data->is_object()) {
       metadata = data->as_object();
     }
     if (!options_.mailer_autoconfirm) return signup_with_confirmation(request, query, email, password, metadata);
@@ -363,9 +365,9 @@ class AuthService {
         false);
     const auto* current = fields.if_contains("current_password");
     if (!current || !current->is_string() || current->as_string().empty()) {
-      const bool recovering = method == SessionMethod::recovery &&
-                              started_at > clock::iso(std::chrono::system_clock::now() -
-                                                      std::chrono::seconds(kRecoveryLinkSeconds));
+      const bool recovering =
+          method == SessionMethod::recovery &&
+          started_at > clock::iso(std::chrono::system_clock::now() - std::chrono::seconds(kRecoveryLinkSeconds));
       if (recovering) return;
       throw ApiError(Status::unprocessable_entity, "reauthentication_needed",
                      "Enter your current password to set a new one (or use a password reset link).");

@@ -1,7 +1,7 @@
 #include "auth/oauth_flow.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include "api/api_error.hpp"
 #include "api/json_body.hpp"
@@ -91,10 +91,11 @@ http::Response OAuthFlow::authorize(const http::Request& request, const api::Que
     return issue_link_token(connection, "", "oauth_state", redirect_to, kStateSeconds, json::serialize(flow));
   });
   const std::string scope = name == "kakao" ? "account_email profile_nickname" : "openid email profile";
-  const std::string location = provider->authorize_url + (provider->authorize_url.find('?') == std::string::npos ? "?" : "&") +
-                               "client_id=" + api::url_encode(provider->client_id) + "&redirect_uri=" +
-                               api::url_encode(context_.public_url + "/auth/v1/callback") +
-                               "&response_type=code&scope=" + api::url_encode(scope) + "&state=" + api::url_encode(state);
+  const std::string location =
+      provider->authorize_url + (provider->authorize_url.find('?') == std::string::npos ? "?" : "&") +
+      "client_id=" + api::url_encode(provider->client_id) +
+      "&redirect_uri=" + api::url_encode(context_.public_url + "/auth/v1/callback") +
+      "&response_type=code&scope=" + api::url_encode(scope) + "&state=" + api::url_encode(state);
   return redirect(request, location);
 }
 
@@ -175,7 +176,8 @@ json::object OAuthFlow::exchange(const http::Request& request) const {
     }
     const std::string expected = method == "plain" ? verifier : crypto::base64url(digest);
     if (verifier.empty() || !crypto::equal_secrets(expected, json_text(flow, {"challenge"}))) {
-      throw ApiError(Status::forbidden, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+      throw ApiError(Status::forbidden, "bad_code_verifier",
+                     "code challenge does not match previously saved code verifier");
     }
     auto user = find_user(connection, spent->user_id);
     if (!user) throw ApiError(Status::not_found, "user_not_found", "User not found");

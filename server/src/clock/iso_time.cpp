@@ -35,8 +35,8 @@ std::optional<TimePoint> parse_iso(std::string_view text) {
   double second = 0;
   int consumed = 0;
   const std::string copy{text};
-  if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%n", &year, &month, &day, &hour, &minute, &second,
-                  &consumed) < 6) {
+  if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%n", &year, &month, &day, &hour, &minute, &second, &consumed) <
+      6) {
     if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%lf%n", &year, &month, &day, &hour, &minute, &second,
                     &consumed) < 6) {
       // A bare date is midnight UTC.

@@ -8,8 +8,8 @@ namespace veridraft::crypto {
 // Random values from libsodium's CSPRNG. All functions are thread-safe once sodium_init ran
 // (ensure_sodium does that and is itself thread-safe).
 void ensure_sodium();
-std::string random_uuid();                          // RFC 4122 version 4, lower case
-std::string random_token(std::size_t bytes = 32);   // base64url without padding
+std::string random_uuid();                         // RFC 4122 version 4, lower case
+std::string random_token(std::size_t bytes = 32);  // base64url without padding
 std::string random_alphanumeric(std::size_t length);
 
 bool is_uuid(std::string_view text);

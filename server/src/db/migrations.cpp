@@ -13,9 +13,12 @@ namespace {
 // Every migration, in order of its number.
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> list{
-      migration_0001_auth(),     migration_0002_projects(),
-      migration_0003_feedback(), migration_0004_storage(),
-      migration_0005_project_organisation(), migration_0006_owner_members(),
+      migration_0001_auth(),
+      migration_0002_projects(),
+      migration_0003_feedback(),
+      migration_0004_storage(),
+      migration_0005_project_organisation(),
+      migration_0006_owner_members(),
       migration_0007_trust(),
   };
   return list;
@@ -57,8 +60,8 @@ void migrate(Database& database) {
   for (const auto& migration : migrations()) {
     database.transaction([&](Connection& connection) {
       lock(connection);
-      const auto done = connection.exec("SELECT 1 FROM schema_migrations WHERE version = $1",
-                                        {Param::of(migration.version)});
+      const auto done =
+          connection.exec("SELECT 1 FROM schema_migrations WHERE version = $1", {Param::of(migration.version)});
       if (!done.empty()) return;
       spdlog::info("[db] migration {} {}", migration.version, migration.name);
       if (*migration.sql) connection.exec_script(for_dialect(migration.sql, connection.dialect()));

@@ -39,8 +39,8 @@ class PostgresConnection final : public Connection {
     for (const auto& param : params) {
       values.push_back(param.kind == Param::Kind::null ? nullptr : param.text.c_str());
     }
-    ResultPtr raw{PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0)};
+    ResultPtr raw{PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                               nullptr, 0)};
     check(raw.get());
     Result result;
     const int columns = PQnfields(raw.get());
@@ -54,7 +54,8 @@ class PostgresConnection final : public Connection {
         if (PQgetisnull(raw.get(), r, c)) {
           row.emplace_back();
         } else {
-          row.emplace_back(std::string{PQgetvalue(raw.get(), r, c), static_cast<std::size_t>(PQgetlength(raw.get(), r, c))});
+          row.emplace_back(
+              std::string{PQgetvalue(raw.get(), r, c), static_cast<std::size_t>(PQgetlength(raw.get(), r, c))});
         }
       }
     }

@@ -1,7 +1,7 @@
 #include "db/sqlite_connection.hpp"
 
-#include <boost/json.hpp>
 #include <sqlite3.h>
+#include <boost/json.hpp>
 
 #include <cctype>
 #include <chrono>
@@ -151,10 +151,18 @@ class SqliteConnection final : public Connection {
 
   void bind(sqlite3_stmt* statement, int index, const Param& param) {
     switch (param.kind) {
-      case Param::Kind::null: sqlite3_bind_null(statement, index); break;
-      case Param::Kind::integer: sqlite3_bind_int64(statement, index, std::stoll(param.text)); break;
-      case Param::Kind::real: sqlite3_bind_double(statement, index, std::stod(param.text)); break;
-      case Param::Kind::boolean: sqlite3_bind_int(statement, index, param.text == "true" ? 1 : 0); break;
+      case Param::Kind::null:
+        sqlite3_bind_null(statement, index);
+        break;
+      case Param::Kind::integer:
+        sqlite3_bind_int64(statement, index, std::stoll(param.text));
+        break;
+      case Param::Kind::real:
+        sqlite3_bind_double(statement, index, std::stod(param.text));
+        break;
+      case Param::Kind::boolean:
+        sqlite3_bind_int(statement, index, param.text == "true" ? 1 : 0);
+        break;
       case Param::Kind::text:
         sqlite3_bind_text(statement, index, param.text.data(), static_cast<int>(param.text.size()), SQLITE_TRANSIENT);
         break;

@@ -1,7 +1,7 @@
 #include "functions/function_routes.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <memory>
 
@@ -65,7 +65,8 @@ class FunctionService {
       if (name == "send-welcome-email") return welcome_email(request, caller);
       if (name == "send-invite-email") {
         if (caller.signed_in() && !invite_limit_.take(caller.user_id)) {
-          throw ApiError(Status::too_many_requests, "RATE_LIMITED", "초대 메일을 너무 자주 보냈습니다. 잠시 후 다시 시도하세요.");
+          throw ApiError(Status::too_many_requests, "RATE_LIMITED",
+                         "초대 메일을 너무 자주 보냈습니다. 잠시 후 다시 시도하세요.");
         }
         return send_invite_email(context_, request, caller);
       }
@@ -83,8 +84,8 @@ class FunctionService {
     if (request.body().size() > kMaxErrorBatchBytes) {
       throw ApiError(Status::payload_too_large, "PAYLOAD_TOO_LARGE", "Error batch is too large");
     }
-    const std::string who = caller.signed_in() ? "user:" + caller.user_id
-                                               : "address:" + std::string{request[http::kPeerHeader]};
+    const std::string who =
+        caller.signed_in() ? "user:" + caller.user_id : "address:" + std::string{request[http::kPeerHeader]};
     if (!ingest_limit_.take(who)) throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many error reports");
     const auto body = api::parse_json_body(request);
     const auto* events = body.is_object() ? body.as_object().if_contains("events") : nullptr;
@@ -96,9 +97,10 @@ class FunctionService {
     const bool over_quota = context_.database.transaction([&](db::Connection& connection) {
       const std::string now = clock::now_iso();
       // The table grows by at most the daily quota per address, whoever signs the reports.
-      const auto today = connection.exec(
-          "SELECT count(*) FROM error_events WHERE address = $1 AND created_at > $2",
-          {db::Param::of(address), db::Param::of(clock::iso(std::chrono::system_clock::now() - std::chrono::hours(24)))});
+      const auto today =
+          connection.exec("SELECT count(*) FROM error_events WHERE address = $1 AND created_at > $2",
+                          {db::Param::of(address),
+                           db::Param::of(clock::iso(std::chrono::system_clock::now() - std::chrono::hours(24)))});
       const auto used = static_cast<std::size_t>(db::to_integer(today.rows.at(0).at(0)));
       if (used >= reports_per_day_) return true;
       const std::size_t room = std::min(kMaxEventsPerBatch, reports_per_day_ - used);

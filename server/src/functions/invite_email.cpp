@@ -1,15 +1,15 @@
 #include "functions/invite_email.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
+#include "access/capabilities.hpp"
+#include "access/project_role.hpp"
 #include "api/api_error.hpp"
 #include "api/json_body.hpp"
 #include "api/responses.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/projects/invitations.hpp"
-#include "access/capabilities.hpp"
-#include "access/project_role.hpp"
 
 namespace veridraft::functions {
 using api::ApiError;
@@ -28,8 +28,11 @@ mail::Mail invitation_mail(const domain::InvitationFacts& invitation, const std:
   return {invitation.email, "[Veridraft] " + project + " 프로젝트 초대 / Project invitation",
           "'" + project + "' 프로젝트에 " + role_label(invitation.role) +
               " 역할로 초대되었습니다.\n아래 링크를 열고 이 이메일 주소로 로그인하면 참여할 수 있습니다.\n\n"
-              "You have been invited to the project '" + project + "'.\nOpen the link below and sign in with this "
-              "e-mail address to join.\n\n" + link + "\n\n만료 / Expires: " + invitation.expires_at + "\n"};
+              "You have been invited to the project '" +
+              project +
+              "'.\nOpen the link below and sign in with this "
+              "e-mail address to join.\n\n" +
+              link + "\n\n만료 / Expires: " + invitation.expires_at + "\n"};
 }
 
 }  // namespace

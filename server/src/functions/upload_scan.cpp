@@ -1,7 +1,7 @@
 #include "functions/upload_scan.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <chrono>
 
@@ -86,11 +86,10 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
         signer_.sign(storage::Grant::upload, {bucket, quarantined, true, caller.user_id}, expires);
     const std::string url =
         context_.public_url + "/storage/v1/object/upload/sign/" + bucket + "/" + quarantined + "?token=" + token;
-    return api::text_response(request, Status::ok,
-                               json::serialize(json::object{{"signedUrl", url},
-                                                            {"token", token},
-                                                            {"path", quarantined},
-                                                            {"quarantine_path", quarantined}}));
+    return api::text_response(
+        request, Status::ok,
+        json::serialize(json::object{
+            {"signedUrl", url}, {"token", token}, {"path", quarantined}, {"quarantine_path", quarantined}}));
   }
 
   const auto waiting = store_.find(bucket, quarantined);

@@ -59,8 +59,9 @@ bool TrustedProxies::trusted(const asio::ip::address& raw) const {
   const auto address = plain(raw);
   for (const auto& block : blocks_) {
     if (block.network.is_v4() != address.is_v4()) continue;
-    const bool inside = address.is_v4() ? same_prefix(address.to_v4().to_bytes(), block.network.to_v4().to_bytes(), block.prefix)
-                                        : same_prefix(address.to_v6().to_bytes(), block.network.to_v6().to_bytes(), block.prefix);
+    const bool inside = address.is_v4()
+                            ? same_prefix(address.to_v4().to_bytes(), block.network.to_v4().to_bytes(), block.prefix)
+                            : same_prefix(address.to_v6().to_bytes(), block.network.to_v6().to_bytes(), block.prefix);
     if (inside) return true;
   }
   return false;

@@ -18,8 +18,7 @@ std::string content_security_policy(const std::vector<std::string>& connect_orig
   }
   return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; font-src 'self'; " +
-         connect +
-         "; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+         connect + "; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
 }
 
 }  // namespace veridraft::http

@@ -1,7 +1,7 @@
 #include "http/router.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <algorithm>
 
@@ -16,9 +16,7 @@ bool prefix_matches(std::string_view path, std::string_view prefix) {
 
 }  // namespace
 
-std::string_view target_path(std::string_view target) {
-  return target.substr(0, target.find('?'));
-}
+std::string_view target_path(std::string_view target) { return target.substr(0, target.find('?')); }
 
 void Router::add(std::string prefix, Handler handler) {
   routes_.push_back({std::move(prefix), std::move(handler)});
@@ -76,8 +74,8 @@ Response json_error(const Request& request, Status status, std::string_view code
   beast_http::response<beast_http::string_body> response{status, request.version()};
   response.set(Field::content_type, "application/json; charset=utf-8");
   response.keep_alive(request.keep_alive());
-  response.body() = boost::json::serialize(boost::json::object{
-      {"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
+  response.body() = boost::json::serialize(
+      boost::json::object{{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
   response.prepare_payload();
   return response;
 }

@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -9,7 +10,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
@@ -176,8 +176,8 @@ Response guarded(std::string_view what, Work&& work) {
   return refusal(Status::internal_server_error, "500", "Internal server error");
 }
 
-asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Server::Shared> shared,
-                                  ConnectionSlot slot, asio::ip::address peer) {
+asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Server::Shared> shared, ConnectionSlot slot,
+                                  asio::ip::address peer) {
   (void)slot;  // held for the session's lifetime
   const auto& options = shared->options;
   const Router& router = shared->router;
@@ -198,7 +198,8 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     header_parser.header_limit(static_cast<std::uint32_t>(options.max_header_bytes));
     // The declared length is checked below, against the limit of the route the header names.
     header_parser.body_limit(boost::none);
-    auto [header_error, header_bytes] = co_await beast_http::async_read_header(stream, buffer, header_parser, use_tuple);
+    auto [header_error, header_bytes] =
+        co_await beast_http::async_read_header(stream, buffer, header_parser, use_tuple);
     if (header_error) {
       if (deadline.expired()) header_error = beast::error::timeout;
       if (auto answer = read_failure(header_error, options, options.max_body_bytes, false)) {
@@ -261,7 +262,8 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
       }
       beast::error_code body_error;
       while (!body_error && !body_parser.is_done()) {
-        std::tie(body_error, std::ignore) = co_await beast_http::async_read_some(stream, buffer, body_parser, use_tuple);
+        std::tie(body_error, std::ignore) =
+            co_await beast_http::async_read_some(stream, buffer, body_parser, use_tuple);
       }
       body_parser.get().body().close();
       std::error_code ignored;
@@ -303,8 +305,7 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     auto [write_error, written] = co_await beast::async_write(stream, std::move(response.message()), use_tuple);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, path, response.status(), written,
-                 micros);
+    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, path, response.status(), written, micros);
     if (write_error || !keep_alive) break;
   }
   beast::error_code ignored;
@@ -313,11 +314,11 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
 
 asio::awaitable<void> refuse_connection(beast::tcp_stream stream, Admission admission) {
   // Built before the co_await: GCC 12 destroys a temporary of a conditional in an awaited call twice.
-  Response answer = admission == Admission::server_full
-                        ? refusal(Status::service_unavailable, "503",
-                                  "The server is at its connection limit: try again shortly")
-                        : refusal(Status::too_many_requests, "429",
-                                  "Too many open connections from your address: close some and retry");
+  Response answer =
+      admission == Admission::server_full
+          ? refusal(Status::service_unavailable, "503", "The server is at its connection limit: try again shortly")
+          : refusal(Status::too_many_requests, "429",
+                    "Too many open connections from your address: close some and retry");
   co_await write_and_close(stream, std::move(answer));
 }
 

@@ -62,7 +62,7 @@ std::string address_of(const std::string& from) {
   const auto open = from.find('<');
   const auto close = from.find('>');
   return open != std::string::npos && close != std::string::npos ? from.substr(open, close - open + 1)
-                                                                    : "<" + from + ">";
+                                                                 : "<" + from + ">";
 }
 
 // Outbox files sort by the time they were written (to the microsecond: several mails often leave
@@ -70,8 +70,7 @@ std::string address_of(const std::string& from) {
 std::string clock_name() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
   char name[48];
   std::tm parts{};
   gmtime_r(&seconds, &parts);

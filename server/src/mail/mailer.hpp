@@ -6,7 +6,7 @@
 namespace veridraft::mail {
 
 struct MailSettings {
-  std::string smtp_url;       // smtp://host:port or smtps://…; empty = write to the outbox
+  std::string smtp_url;  // smtp://host:port or smtps://…; empty = write to the outbox
   std::string smtp_user;
   std::string smtp_password;
   // Without this, credentials go only over TLS (smtps:// or STARTTLS): a server that offers no TLS

@@ -1,7 +1,7 @@
 #include "realtime/hub.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <stdexcept>
 
@@ -34,7 +34,9 @@ api::Caller identify(const api::ServiceContext& context, const std::string& apik
 }  // namespace
 
 Hub::Hub(api::ServiceContext& context, boost::asio::any_io_executor executor)
-    : context_(context), executor_(std::move(executor)), presence_ref_prefix_(crypto::random_uuid().substr(0, 8) + "-") {}
+    : context_(context),
+      executor_(std::move(executor)),
+      presence_ref_prefix_(crypto::random_uuid().substr(0, 8) + "-") {}
 
 void Hub::handle(const std::shared_ptr<Session>& session, Message&& message) {
   if (message.topic == "phoenix") {
@@ -66,8 +68,7 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   if (!message.topic.starts_with(kTopicPrefix)) return refuse("Topic must start with realtime:");
   if (const auto* token = field(message.payload, "access_token"); token && token->is_string()) {
     try {
-      session->set_identity(identify(context_, session->apikey(), token->as_string()),
-                            std::string{token->as_string()});
+      session->set_identity(identify(context_, session->apikey(), token->as_string()), std::string{token->as_string()});
     } catch (const api::ApiError& error) {
       return refuse(error.what());
     }
@@ -100,11 +101,12 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
     std::lock_guard lock{mutex_};
     for (auto& binding : bindings) {
       binding.id = next_binding_++;
-      granted.push_back(json::object{{"id", binding.id},
-                                     {"event", binding.event},
-                                     {"schema", "public"},
-                                     {"table", binding.table},
-                                     {"filter", binding.filter.empty() ? json::value(nullptr) : json::value(binding.filter)}});
+      granted.push_back(
+          json::object{{"id", binding.id},
+                       {"event", binding.event},
+                       {"schema", "public"},
+                       {"table", binding.table},
+                       {"filter", binding.filter.empty() ? json::value(nullptr) : json::value(binding.filter)}});
     }
     auto& channel = channels_[message.topic];
     // A rejoin replaces the socket's earlier subscription to the topic.
@@ -119,11 +121,10 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   }
   reply(*session, message, "ok", json::object{{"postgres_changes", std::move(granted)}});
   session->send(Message{message.join_ref, nullptr, message.topic, "presence_state", std::move(state)});
-  session->send(Message{message.join_ref, nullptr, message.topic, "system",
-                        json::object{{"status", "ok"},
-                                     {"message", "Subscribed to the channel"},
-                                     {"extension", "system"},
-                                     {"channel", name}}});
+  session->send(Message{
+      message.join_ref, nullptr, message.topic, "system",
+      json::object{
+          {"status", "ok"}, {"message", "Subscribed to the channel"}, {"extension", "system"}, {"channel", name}}});
   spdlog::debug("[realtime] joined {} (key {})", name, key);
 }
 
@@ -219,7 +220,8 @@ void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& mess
   }
   // Only members of the channel may speak in it.
   if (!sender) {
-    if (!message.ref.is_null()) reply(*session, message, "error", json::object{{"reason", "Not joined to this channel"}});
+    if (!message.ref.is_null())
+      reply(*session, message, "error", json::object{{"reason", "Not joined to this channel"}});
     return;
   }
   json::value payload = message.payload;
@@ -233,7 +235,8 @@ void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& mess
     }
     inner->as_object()["userId"] = session->caller().user_id;
   }
-  fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", payload}, sender->self ? 0 : session->id());
+  fan_out(found->second, Message{nullptr, nullptr, message.topic, "broadcast", payload},
+          sender->self ? 0 : session->id());
   publish_locked({.kind = PeerMessage::Kind::broadcast, .topic = message.topic, .payload = std::move(payload)});
   if (!message.ref.is_null()) reply(*session, message, "ok", {});
 }

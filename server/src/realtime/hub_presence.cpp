@@ -21,7 +21,8 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
     for (const auto& s : found->second.subscriptions) joined = joined || s.session->id() == session->id();
   }
   if (!joined || (event != "track" && event != "untrack")) {
-    if (!message.ref.is_null()) reply(*session, message, "error", json::object{{"reason", "Not joined to this channel"}});
+    if (!message.ref.is_null())
+      reply(*session, message, "error", json::object{{"reason", "Not joined to this channel"}});
     return;
   }
   auto& channel = found->second;
@@ -48,8 +49,9 @@ void Hub::presence(const std::shared_ptr<Session>& session, const Message& messa
   } else {
     publish_locked({.kind = PeerMessage::Kind::untrack, .topic = message.topic, .session = session->id()});
   }
-  fan_out(channel, Message{nullptr, nullptr, message.topic, "presence_diff",
-                           json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
+  fan_out(channel,
+          Message{nullptr, nullptr, message.topic, "presence_diff",
+                  json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
           0);
   if (!message.ref.is_null()) reply(*session, message, "ok", {});
 }
@@ -68,8 +70,9 @@ json::object Hub::drop_presences(Channel& channel, const std::string& origin, st
 
 void Hub::fan_out_diff(const std::string& topic, const Channel& channel, json::object joins, json::object leaves) {
   if (joins.empty() && leaves.empty()) return;
-  fan_out(channel, Message{nullptr, nullptr, topic, "presence_diff",
-                           json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
+  fan_out(channel,
+          Message{nullptr, nullptr, topic, "presence_diff",
+                  json::object{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}}},
           0);
 }
 

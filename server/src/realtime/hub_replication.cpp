@@ -92,9 +92,7 @@ void Hub::replace_presences(const std::string& origin, const std::vector<PeerPre
   }
 }
 
-void Hub::drop_instance(const std::string& origin) {
-  replace_presences(origin, {});
-}
+void Hub::drop_instance(const std::string& origin) { replace_presences(origin, {}); }
 
 void Hub::publish_state() {
   std::lock_guard lock{mutex_};

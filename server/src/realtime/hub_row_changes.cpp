@@ -1,8 +1,8 @@
 #include "realtime/hub.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/post.hpp>
 #include <boost/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <map>
 #include <stdexcept>
@@ -24,22 +24,32 @@ namespace {
 
 std::string_view column_type_name(schema::ColumnType type) {
   switch (type) {
-    case schema::ColumnType::uuid: return "uuid";
-    case schema::ColumnType::integer: return "int8";
-    case schema::ColumnType::real: return "float8";
-    case schema::ColumnType::boolean: return "bool";
-    case schema::ColumnType::json: return "jsonb";
-    case schema::ColumnType::timestamp: return "timestamptz";
-    case schema::ColumnType::text: break;
+    case schema::ColumnType::uuid:
+      return "uuid";
+    case schema::ColumnType::integer:
+      return "int8";
+    case schema::ColumnType::real:
+      return "float8";
+    case schema::ColumnType::boolean:
+      return "bool";
+    case schema::ColumnType::json:
+      return "jsonb";
+    case schema::ColumnType::timestamp:
+      return "timestamptz";
+    case schema::ColumnType::text:
+      break;
   }
   return "text";
 }
 
 std::string_view kind_name(api::RowChange::Kind kind) {
   switch (kind) {
-    case api::RowChange::Kind::insert: return "INSERT";
-    case api::RowChange::Kind::update: return "UPDATE";
-    case api::RowChange::Kind::remove: break;
+    case api::RowChange::Kind::insert:
+      return "INSERT";
+    case api::RowChange::Kind::update:
+      return "UPDATE";
+    case api::RowChange::Kind::remove:
+      break;
   }
   return "DELETE";
 }
@@ -186,7 +196,8 @@ void Hub::deliver(const api::RowChange& change) {
       rest::SqlParams params;
       std::string sql = "SELECT " + rest::select_list_sql(*table, items, caller, params) + " FROM " + table->name +
                         " WHERE " + table->name + ".id IN (";
-      for (std::size_t i = 0; i < change.ids.size(); ++i) sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
+      for (std::size_t i = 0; i < change.ids.size(); ++i)
+        sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
       sql += ") AND " + rest::rule_sql(table->rules.select, caller, params);
       const auto result = context_.database.transaction(
           [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
@@ -219,12 +230,8 @@ void Hub::deliver(const api::RowChange& change) {
         ids.push_back(binding.id);
       }
       if (ids.empty()) continue;
-      json::object data{{"schema", "public"},
-                        {"table", table->name},
-                        {"commit_timestamp", committed},
-                        {"type", type},
-                        {"columns", columns},
-                        {"errors", nullptr}};
+      json::object data{{"schema", "public"}, {"table", table->name}, {"commit_timestamp", committed},
+                        {"type", type},       {"columns", columns},   {"errors", nullptr}};
       if (!removal) data["record"] = row->record;
       if (change.kind != api::RowChange::Kind::insert) data["old_record"] = json::object{{"id", id}};
       target.session->send(Message{nullptr, nullptr, target.topic, "postgres_changes",

@@ -1,13 +1,13 @@
 #include "realtime/notify_listener.hpp"
 
+#include <libpq-fe.h>
+#include <spdlog/spdlog.h>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <libpq-fe.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,8 +114,9 @@ asio::awaitable<void> NotifyListener::run() {
 
 asio::awaitable<bool> NotifyListener::connect(Connection& connection) {
   // The URL's own settings come first; ours name the connection and detect a dead peer.
-  const char* const keys[] = {"dbname",          "application_name",    "keepalives",     "keepalives_idle",
-                              "keepalives_interval", "keepalives_count", nullptr};
+  const char* const keys[] = {
+      "dbname", "application_name", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+      nullptr};
   const char* const values[] = {url_.c_str(), "veridraft-realtime", "1", "10", "5", "3", nullptr};
   connection.handle = PQconnectStartParams(keys, values, 1);
   auto* handle = connection.handle;

@@ -46,7 +46,7 @@ class NotifyListener {
   Handlers handlers_;
   boost::asio::steady_timer retry_;
   boost::asio::posix::stream_descriptor* waiting_ = nullptr;  // on the strand
-  bool stopping_ = false;                                      // on the strand
+  bool stopping_ = false;                                     // on the strand
 };
 
 }  // namespace veridraft::realtime

@@ -1,8 +1,8 @@
 #include "realtime/realtime_route.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/write.hpp>
-#include <spdlog/spdlog.h>
 
 #include "api/api_error.hpp"
 #include "api/query_string.hpp"

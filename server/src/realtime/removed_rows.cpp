@@ -12,13 +12,18 @@ constexpr std::size_t kRowsPerStatement = 500;
 std::string_view sql_type(schema::ColumnType type, db::Dialect dialect) {
   const bool pg = dialect == db::Dialect::postgres;
   switch (type) {
-    case schema::ColumnType::boolean: return pg ? "boolean" : "integer";
-    case schema::ColumnType::integer: return pg ? "bigint" : "integer";
-    case schema::ColumnType::real: return pg ? "double precision" : "real";
-    case schema::ColumnType::json: return pg ? "jsonb" : "text";
+    case schema::ColumnType::boolean:
+      return pg ? "boolean" : "integer";
+    case schema::ColumnType::integer:
+      return pg ? "bigint" : "integer";
+    case schema::ColumnType::real:
+      return pg ? "double precision" : "real";
+    case schema::ColumnType::json:
+      return pg ? "jsonb" : "text";
     case schema::ColumnType::text:
     case schema::ColumnType::uuid:
-    case schema::ColumnType::timestamp: break;
+    case schema::ColumnType::timestamp:
+      break;
   }
   return "text";
 }
@@ -53,8 +58,8 @@ std::set<std::string> readable_removed_rows(db::Database& database, const schema
     }
     const std::string sql = "SELECT " + table.name + ".id FROM (" + values + ") AS " + table.name + " WHERE " +
                             rest::rule_sql(table.rules.select, caller, params);
-    const auto result = database.transaction(
-        [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
+    const auto result =
+        database.transaction([&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
     for (const auto& row : result.rows) readable.insert(row[0].value_or(""));
   }
   return readable;

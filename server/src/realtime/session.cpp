@@ -1,5 +1,6 @@
 #include "realtime/session.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -7,7 +8,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
-#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,15 +105,16 @@ void Session::write_next() {
   writing_ = true;
   socket_.text(true);
   // The socket lives on the strand, so its completions run there too.
-  socket_.async_write(asio::buffer(*outbox_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-    self->queued_bytes_ -= self->outbox_.front()->size();
-    self->outbox_.pop_front();
-    if (error) {
-      self->writing_ = false;
-      return;
-    }
-    self->write_next();
-  });
+  socket_.async_write(asio::buffer(*outbox_.front()),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        self->queued_bytes_ -= self->outbox_.front()->size();
+                        self->outbox_.pop_front();
+                        if (error) {
+                          self->writing_ = false;
+                          return;
+                        }
+                        self->write_next();
+                      });
 }
 
 void Session::close() {

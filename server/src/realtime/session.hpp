@@ -54,10 +54,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string apikey_;
   Hub& hub_;
   std::uint64_t id_;
-  std::deque<Frame> outbox_;  // on the strand
+  std::deque<Frame> outbox_;      // on the strand
   std::size_t queued_bytes_ = 0;  // on the strand
-  bool writing_ = false;      // on the strand
-  bool closing_ = false;      // on the strand
+  bool writing_ = false;          // on the strand
+  bool closing_ = false;          // on the strand
   mutable std::mutex identity_mutex_;
   api::Caller caller_;
   std::string token_;

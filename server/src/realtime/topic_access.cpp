@@ -43,8 +43,9 @@ std::string topic_refusal(db::Database& database, const api::Caller& caller, std
     return "Unknown channel topic";
   }
   rest::SqlParams params;
-  const std::string sql = "SELECT 1 FROM " + table->name + " WHERE " + table->name + ".id = " +
-                          params.add(db::Param::of(id)) + " AND " + rest::rule_sql(table->rules.select, caller, params);
+  const std::string sql = "SELECT 1 FROM " + table->name + " WHERE " + table->name +
+                          ".id = " + params.add(db::Param::of(id)) + " AND " +
+                          rest::rule_sql(table->rules.select, caller, params);
   if (!plain_id(id)) return "Unknown channel topic";
   if (caller.role == api::Role::anon) return std::string{kUnauthorized};
   bool admitted = false;

@@ -12,8 +12,8 @@ namespace {
                       "unexpected input");
 }
 
-constexpr std::array<std::string_view, 11> kOperators = {"eq", "neq", "gt",  "gte", "lt", "lte",
-                                                          "like", "ilike", "is", "in", "cs"};
+constexpr std::array<std::string_view, 11> kOperators = {"eq",   "neq",   "gt", "gte", "lt", "lte",
+                                                         "like", "ilike", "is", "in",  "cs"};
 
 bool known_operator(std::string_view op) {
   for (const auto known : kOperators) {
@@ -113,9 +113,9 @@ void FilterBudget::spend() {
 
 Filter parse_group(std::string_view text, bool any, bool negated, FilterBudget& budget, unsigned depth) {
   if (depth > budget.max_depth) {
-    throw api::ApiError(http::Status::bad_request, "PGRST100",
-                        "Filter groups (or/and) are nested more than " + std::to_string(budget.max_depth) +
-                            " levels deep");
+    throw api::ApiError(
+        http::Status::bad_request, "PGRST100",
+        "Filter groups (or/and) are nested more than " + std::to_string(budget.max_depth) + " levels deep");
   }
   Filter group;
   group.kind = any ? Filter::Kind::any : Filter::Kind::all;

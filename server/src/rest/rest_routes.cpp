@@ -1,7 +1,7 @@
 #include "rest/rest_routes.hpp"
 
-#include <boost/json.hpp>
 #include <spdlog/spdlog.h>
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -142,11 +142,16 @@ class RestService {
     const auto query = api::parse_query(request.target());
     switch (request.method()) {
       case http::Verb::get:
-      case http::Verb::head: return select(request, caller, *table, query);
-      case http::Verb::post: return insert(request, caller, *table, query);
-      case http::Verb::patch: return update(request, caller, *table, query);
-      case http::Verb::delete_: return remove(request, caller, *table, query);
-      default: throw ApiError(Status::method_not_allowed, "PGRST117", "Unsupported HTTP method");
+      case http::Verb::head:
+        return select(request, caller, *table, query);
+      case http::Verb::post:
+        return insert(request, caller, *table, query);
+      case http::Verb::patch:
+        return update(request, caller, *table, query);
+      case http::Verb::delete_:
+        return remove(request, caller, *table, query);
+      default:
+        throw ApiError(Status::method_not_allowed, "PGRST117", "Unsupported HTTP method");
     }
   }
 
@@ -187,13 +192,15 @@ class RestService {
     limit = std::clamp<std::int64_t>(limit.value_or(limits_.rows_default), 0, limits_.rows_max);
 
     SqlParams params;
-    std::string sql = "SELECT " + select_list_sql(table, items, caller, params) + " FROM " + table.name +
-                      " WHERE " + where_sql(table, filters, caller, {table.rules.select}, params);
+    std::string sql = "SELECT " + select_list_sql(table, items, caller, params) + " FROM " + table.name + " WHERE " +
+                      where_sql(table, filters, caller, {table.rules.select}, params);
     if (const auto order = api::query_value(query, "order"); order && !order->empty()) {
       sql += " ORDER BY " + order_sql(table, *order);
     }
-    if (limit) sql += " LIMIT " + params.add(db::Param::of(*limit));
-    else if (offset) sql += context_.database.dialect() == db::Dialect::sqlite ? " LIMIT -1" : "";
+    if (limit)
+      sql += " LIMIT " + params.add(db::Param::of(*limit));
+    else if (offset)
+      sql += context_.database.dialect() == db::Dialect::sqlite ? " LIMIT -1" : "";
     if (offset) sql += " OFFSET " + params.add(db::Param::of(offset));
 
     std::optional<std::int64_t> total;
@@ -201,10 +208,10 @@ class RestService {
         [&](db::Connection& connection) {
           if (prefer.count_exact) {
             SqlParams count_params;
-            const auto counted = connection.exec(
-                "SELECT count(*) FROM " + table.name + " WHERE " +
-                    where_sql(table, filters, caller, {table.rules.select}, count_params),
-                count_params.params());
+            const auto counted =
+                connection.exec("SELECT count(*) FROM " + table.name + " WHERE " +
+                                    where_sql(table, filters, caller, {table.rules.select}, count_params),
+                                count_params.params());
             total = db::to_integer(counted.rows.at(0).at(0));
           }
           return connection.exec(sql, params.params());
@@ -220,8 +227,8 @@ class RestService {
       if (n != 1) throw single_row_error(n);
       std::string body;
       append_row(body, result, 0, types);
-      return api::text_response(request, Status::ok, std::move(body), "application/vnd.pgrst.object+json; charset=utf-8",
-                                {{"Content-Range", range}});
+      return api::text_response(request, Status::ok, std::move(body),
+                                "application/vnd.pgrst.object+json; charset=utf-8", {{"Content-Range", range}});
     }
     return api::text_response(request, Status::ok, rows_to_json_array(result, types), "application/json; charset=utf-8",
                               {{"Content-Range", range}});
@@ -229,9 +236,8 @@ class RestService {
 
   // Reads rows back by id, as the caller may see them, in the order of ids.
   std::string representation(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
-                             const api::QueryParams& query, const std::vector<std::string>& ids,
-                             bool single, const db::Result* prefetched = nullptr,
-                             const schema::Revealed* revealed = nullptr) const {
+                             const api::QueryParams& query, const std::vector<std::string>& ids, bool single,
+                             const db::Result* prefetched = nullptr, const schema::Revealed* revealed = nullptr) const {
     const auto items = selected(table, query);
     db::Result result;
     if (prefetched) {
@@ -300,10 +306,9 @@ class RestService {
     if (prefer.count_exact) headers.emplace_back("Content-Range", "*/" + std::to_string(affected));
     if (prefer.return_mode == "representation") {
       const bool single = wants_object(request);
-      return api::text_response(request, status, std::move(representation_body),
-                                single ? "application/vnd.pgrst.object+json; charset=utf-8"
-                                       : "application/json; charset=utf-8",
-                                headers);
+      return api::text_response(
+          request, status, std::move(representation_body),
+          single ? "application/vnd.pgrst.object+json; charset=utf-8" : "application/json; charset=utf-8", headers);
     }
     return api::empty_response(request, status == Status::created ? Status::created : Status::no_content, headers);
   }
@@ -373,8 +378,8 @@ class RestService {
     const bool needs_user = std::any_of(table.columns.begin(), table.columns.end(),
                                         [](const schema::Column& column) { return column.fill == Fill::caller; });
     if (needs_user && caller.role == api::Role::anon) {
-      throw ApiError(Status::unauthorized, "42501", "new row violates row-level security policy for table \"" +
-                                                        table.name + "\"");
+      throw ApiError(Status::unauthorized, "42501",
+                     "new row violates row-level security policy for table \"" + table.name + "\"");
     }
     const bool upsert = !prefer.resolution.empty();
     const bool ignore = prefer.resolution == "ignore-duplicates";
@@ -427,11 +432,14 @@ class RestService {
                                                       : db::Param::of(crypto::random_uuid());
                   break;
                 case Fill::now:
-                case Fill::created_now: param = db::Param::of(now); break;
+                case Fill::created_now:
+                  param = db::Param::of(now);
+                  break;
                 case Fill::caller:
                   param = caller.signed_in() ? db::Param::of(caller.user_id) : db::Param::null();
                   break;
-                default: param = given ? param_from_json(column, *given) : db::Param::null();
+                default:
+                  param = given ? param_from_json(column, *given) : db::Param::null();
               }
               sql += (c ? ", " : "") + params.add(std::move(param));
             }
@@ -446,15 +454,15 @@ class RestService {
               const bool in_conflict = std::find(conflict.begin(), conflict.end(), column->name) != conflict.end();
               if (in_conflict) continue;
               if (column->fill == Fill::client || column->fill == Fill::now) {
-                set += (set.empty() ? "" : ", ") + quote_identifier(column->name) + " = excluded." + quote_identifier(column->name);
+                set += (set.empty() ? "" : ", ") + quote_identifier(column->name) + " = excluded." +
+                       quote_identifier(column->name);
               }
             }
             if (ignore) {
               sql += " DO NOTHING";
             } else {
               if (set.empty()) set = "id = " + table.name + ".id";
-              sql += " DO UPDATE SET " + set + " WHERE " +
-                     rule_sql(table.rules.select, caller, params) + " AND " +
+              sql += " DO UPDATE SET " + set + " WHERE " + rule_sql(table.rules.select, caller, params) + " AND " +
                      rule_sql(table.rules.update, caller, params);
             }
           }
@@ -508,11 +516,13 @@ class RestService {
       const auto* column = table.column(key);
       if (!column) unknown_write_column(table, key);
       if (column->fill != Fill::client) continue;
-      set += (set.empty() ? "" : ", ") + quote_identifier(column->name) + " = " + params.add(param_from_json(*column, value));
+      set += (set.empty() ? "" : ", ") + quote_identifier(column->name) + " = " +
+             params.add(param_from_json(*column, value));
     }
     for (const auto& column : table.columns) {
       if (column.fill == Fill::now) {
-        set += (set.empty() ? "" : ", ") + quote_identifier(column.name) + " = " + params.add(db::Param::of(clock::now_iso()));
+        set += (set.empty() ? "" : ", ") + quote_identifier(column.name) + " = " +
+               params.add(db::Param::of(clock::now_iso()));
       }
     }
     if (set.empty()) set = "id = id";
@@ -522,7 +532,8 @@ class RestService {
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
       check_rows(connection, caller, table, ids, table.rules.update);
-      if (table.hooks.after_write) side_changes = table.hooks.after_write(connection, caller, ids, false, &body.as_object());
+      if (table.hooks.after_write)
+        side_changes = table.hooks.after_write(connection, caller, ids, false, &body.as_object());
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single);
       } else if (single && ids.size() != 1) {
@@ -545,10 +556,10 @@ class RestService {
     RemovedRows removed_rows;
     context_.database.transaction([&](db::Connection& connection) {
       SqlParams params;
-      ids = first_column(connection.exec(
-          "SELECT id FROM " + table.name + " WHERE " +
-              where_sql(table, filters, caller, {table.rules.select, table.rules.remove}, params),
-          params.params()));
+      ids = first_column(
+          connection.exec("SELECT id FROM " + table.name + " WHERE " +
+                              where_sql(table, filters, caller, {table.rules.select, table.rules.remove}, params),
+                          params.params()));
       if (single && ids.size() != 1) throw single_row_error(ids.size());
       if (ids.empty()) return;
       if (table.hooks.before_delete) table.hooks.before_delete(connection, ids);
@@ -556,7 +567,8 @@ class RestService {
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
       SqlParams delete_params;
-      connection.exec("DELETE FROM " + table.name + " WHERE " + id_list_sql(ids, delete_params), delete_params.params());
+      connection.exec("DELETE FROM " + table.name + " WHERE " + id_list_sql(ids, delete_params),
+                      delete_params.params());
       if (prefer.return_mode == "representation") {
         answer = representation(connection, caller, table, query, ids, single, &before);
       }
@@ -614,17 +626,18 @@ ApiError db_error_to_api(const db::DbError& error, const api::Caller& caller) {
     std::string details = error.constraint().empty() ? std::string{} : "Key violates constraint " + error.constraint();
     return ApiError(Status::conflict, code, error.what(), details);
   }
-  if (code == "23502" || code == "23514" || code == "22P02" || code == "22007" || code == "21000" ||
-      code == "42P10" || code == "22023") {
+  if (code == "23502" || code == "23514" || code == "22P02" || code == "22007" || code == "21000" || code == "42P10" ||
+      code == "22023") {
     return ApiError(Status::bad_request, code, error.what());
   }
   if (code == "42501") {
     return ApiError(caller.signed_in() ? Status::forbidden : Status::unauthorized, code, error.what());
   }
-  if (code == "40001" || code == "40P01") return ApiError(Status::conflict, "40001", "could not serialize access, retry");
+  if (code == "40001" || code == "40P01")
+    return ApiError(Status::conflict, "40001", "could not serialize access, retry");
   if (code == "57014") {
-    return ApiError(Status::service_unavailable, "57014", "The query took too long and was stopped",
-                    "", "Narrow it with filters or a smaller limit");
+    return ApiError(Status::service_unavailable, "57014", "The query took too long and was stopped", "",
+                    "Narrow it with filters or a smaller limit");
   }
   spdlog::error("[rest] database error {}: {}", code, error.what());
   return ApiError(Status::internal_server_error, "XX000", "Database error");

@@ -52,8 +52,8 @@ std::string condition_sql(const schema::Table& table, const Filter& filter, db::
     } else if (filter.value == "unknown") {
       sql = target + " IS NULL";
     } else {
-      throw api::ApiError(http::Status::bad_request, "PGRST100",
-                          "failed to parse filter (is." + filter.value + ")", "expected null, true, false or unknown");
+      throw api::ApiError(http::Status::bad_request, "PGRST100", "failed to parse filter (is." + filter.value + ")",
+                          "expected null, true, false or unknown");
     }
   } else if (op == "in") {
     if (filter.values.empty()) {
@@ -104,8 +104,8 @@ std::string condition_sql(const schema::Table& table, const Filter& filter, db::
     sql = dialect == db::Dialect::postgres ? target + " @> CAST(" + placeholder + " AS jsonb)"
                                            : "vd_json_contains(" + target + ", " + placeholder + ") = 1";
   } else {
-    static const std::pair<const char*, const char*> comparisons[] = {
-        {"eq", "="}, {"neq", "<>"}, {"gt", ">"}, {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+    static const std::pair<const char*, const char*> comparisons[] = {{"eq", "="},   {"neq", "<>"}, {"gt", ">"},
+                                                                      {"gte", ">="}, {"lt", "<"},   {"lte", "<="}};
     const char* symbol = "=";
     for (const auto& [name, sign] : comparisons) {
       if (op == name) symbol = sign;
@@ -156,13 +156,15 @@ std::string rule_sql(std::string_view predicate, const api::Caller& caller, SqlP
   for (std::size_t i = 0; i < predicate.size();) {
     if (predicate.substr(i).starts_with(":uid")) {
       if (uid.empty()) {
-        uid = "CAST(" + params.add(caller.signed_in() ? db::Param::of(caller.user_id) : db::Param::null()) + " AS text)";
+        uid =
+            "CAST(" + params.add(caller.signed_in() ? db::Param::of(caller.user_id) : db::Param::null()) + " AS text)";
       }
       sql += uid;
       i += 4;
     } else if (predicate.substr(i).starts_with(":email")) {
       if (email.empty()) {
-        email = "CAST(" + params.add(caller.signed_in() ? db::Param::of(caller.email) : db::Param::null()) + " AS text)";
+        email =
+            "CAST(" + params.add(caller.signed_in() ? db::Param::of(caller.email) : db::Param::null()) + " AS text)";
       }
       sql += email;
       i += 6;
@@ -256,8 +258,8 @@ std::vector<SelectItem> parse_select(const schema::Table& table, std::string_vie
   return items;
 }
 
-std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items,
-                            const api::Caller& caller, SqlParams& params) {
+std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items, const api::Caller& caller,
+                            SqlParams& params) {
   std::string sql;
   for (const auto& item : items) {
     if (!sql.empty()) sql += ", ";

@@ -55,8 +55,8 @@ struct SelectItem {
 // `max_items` items may be listed ("*" counting as one; 0: no cap): PGRST100 otherwise.
 std::vector<SelectItem> parse_select(const schema::Table& table, std::string_view text, unsigned max_items = 0);
 // The select list SQL, with column masks applied for the caller.
-std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items,
-                            const api::Caller& caller, SqlParams& params);
+std::string select_list_sql(const schema::Table& table, const std::vector<SelectItem>& items, const api::Caller& caller,
+                            SqlParams& params);
 std::vector<schema::ColumnType> select_types(const std::vector<SelectItem>& items);
 
 // ORDER BY fragment from order= ("a.desc.nullslast,b"); NULL placement made explicit so both

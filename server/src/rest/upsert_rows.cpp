@@ -41,9 +41,9 @@ StoredCells existing_rows(db::Connection& connection, const schema::Table& table
   SqlParams params;
   const auto run = [&] {
     if (!where.empty()) {
-      collect(connection.exec("SELECT " + cells_sql(columns) + " FROM " + table.name + " WHERE " + where,
-                              params.params()),
-              found);
+      collect(
+          connection.exec("SELECT " + cells_sql(columns) + " FROM " + table.name + " WHERE " + where, params.params()),
+          found);
     }
     where.clear();
     params = {};
@@ -84,10 +84,10 @@ std::map<std::string, json::object> changed_columns(db::Connection& connection, 
   const auto columns = client_columns(table);
   SqlParams params;
   StoredCells after;
-  collect(connection.exec("SELECT " + cells_sql(columns) + " FROM " + table.name + " WHERE " +
-                              id_list_sql(updated, params),
-                          params.params()),
-          after);
+  collect(
+      connection.exec("SELECT " + cells_sql(columns) + " FROM " + table.name + " WHERE " + id_list_sql(updated, params),
+                      params.params()),
+      after);
   for (const auto& [id, cells] : after) {
     const auto& old = before.at(id);
     json::object changed;

@@ -29,8 +29,8 @@ StoredCells existing_rows(db::Connection& connection, const schema::Table& table
 // For each of the ids found in `before`: the client-written columns whose stored value the write
 // changed, as {column: new value}, the body an equivalent update would have sent.
 std::map<std::string, boost::json::object> changed_columns(db::Connection& connection, const schema::Table& table,
-                                                            const StoredCells& before,
-                                                            const std::vector<std::string>& ids);
+                                                           const StoredCells& before,
+                                                           const std::vector<std::string>& ids);
 
 // Every cell of the rows (ids) as stored, by id: what a removal reports to realtime subscribers.
 using RemovedRows = decltype(api::RowChange::removed_rows);

@@ -55,7 +55,8 @@ db::Param typed_text(ColumnType type, std::string_view text) {
       if (error) invalid("json", text);
       return db::Param::of(std::string{text});
     }
-    case ColumnType::text: break;
+    case ColumnType::text:
+      break;
   }
   return db::Param::of(std::string{text});
 }
@@ -67,13 +68,15 @@ db::Param param_from_text(const schema::Column& column, std::string_view text) {
 db::Param param_from_json(ColumnType type, std::string_view name, const json::value& value) {
   if (value.is_null()) return db::Param::null();
   switch (type) {
-    case ColumnType::json: return db::Param::of(json::serialize(value));
+    case ColumnType::json:
+      return db::Param::of(json::serialize(value));
     case ColumnType::integer:
       if (value.is_int64()) return db::Param::of(value.as_int64());
       if (value.is_uint64() && value.as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
         return db::Param::of(static_cast<std::int64_t>(value.as_uint64()));
       }
-      if (value.is_double() && std::floor(value.as_double()) == value.as_double() && std::abs(value.as_double()) < 9e15) {
+      if (value.is_double() && std::floor(value.as_double()) == value.as_double() &&
+          std::abs(value.as_double()) < 9e15) {
         return db::Param::of(static_cast<std::int64_t>(value.as_double()));
       }
       if (value.is_string()) return typed_text(type, value.as_string());
@@ -91,7 +94,8 @@ db::Param param_from_json(ColumnType type, std::string_view name, const json::va
       return db::Param::of(json::serialize(value));
     case ColumnType::uuid:
     case ColumnType::timestamp:
-      if (!value.is_string()) invalid(type == ColumnType::uuid ? "uuid" : "timestamp with time zone", json::serialize(value));
+      if (!value.is_string())
+        invalid(type == ColumnType::uuid ? "uuid" : "timestamp with time zone", json::serialize(value));
       return typed_text(type, value.as_string());
   }
   (void)name;

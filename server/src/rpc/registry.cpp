@@ -33,12 +33,20 @@ std::string signature(const Procedure& procedure) {
 
 schema::ColumnType column_type(ArgType type) {
   switch (type) {
-    case ArgType::uuid: case ArgType::uuid_list: return schema::ColumnType::uuid;
-    case ArgType::integer: return schema::ColumnType::integer;
-    case ArgType::real: return schema::ColumnType::real;
-    case ArgType::boolean: return schema::ColumnType::boolean;
-    case ArgType::json: return schema::ColumnType::json;
-    case ArgType::text: case ArgType::text_list: return schema::ColumnType::text;
+    case ArgType::uuid:
+    case ArgType::uuid_list:
+      return schema::ColumnType::uuid;
+    case ArgType::integer:
+      return schema::ColumnType::integer;
+    case ArgType::real:
+      return schema::ColumnType::real;
+    case ArgType::boolean:
+      return schema::ColumnType::boolean;
+    case ArgType::json:
+      return schema::ColumnType::json;
+    case ArgType::text:
+    case ArgType::text_list:
+      return schema::ColumnType::text;
   }
   return schema::ColumnType::text;
 }
@@ -51,7 +59,8 @@ json::value checked(const Arg& arg, const json::value& value) {
     }
     json::array items;
     for (const auto& item : value.as_array()) {
-      if (!item.is_string()) throw ApiError(http::Status::bad_request, "22P02", "malformed array literal for " + arg.name);
+      if (!item.is_string())
+        throw ApiError(http::Status::bad_request, "22P02", "malformed array literal for " + arg.name);
       rest::param_from_json(column_type(arg.type), arg.name, item);  // throws on a bad uuid
       items.push_back(item);
     }
@@ -60,10 +69,14 @@ json::value checked(const Arg& arg, const json::value& value) {
   // Validates (and for numbers from text, converts) through the column rules.
   const auto param = rest::param_from_json(column_type(arg.type), arg.name, value);
   switch (arg.type) {
-    case ArgType::integer: return json::value(std::stoll(param.text));
-    case ArgType::real: return json::value(std::stod(param.text));
-    case ArgType::boolean: return json::value(param.text == "true");
-    default: return json::value(param.text);
+    case ArgType::integer:
+      return json::value(std::stoll(param.text));
+    case ArgType::real:
+      return json::value(std::stod(param.text));
+    case ArgType::boolean:
+      return json::value(param.text == "true");
+    default:
+      return json::value(param.text);
   }
 }
 
@@ -79,7 +92,8 @@ const Procedure* Registry::find(std::string_view name) const {
 }
 
 json::object check_arguments(const Procedure& procedure, const json::value& body) {
-  if (!body.is_object()) throw ApiError(http::Status::bad_request, "PGRST102", "Procedure arguments must be a JSON object");
+  if (!body.is_object())
+    throw ApiError(http::Status::bad_request, "PGRST102", "Procedure arguments must be a JSON object");
   const auto& given = body.as_object();
   std::vector<std::string> given_names;
   for (const auto& [key, value] : given) given_names.emplace_back(key);
@@ -149,7 +163,8 @@ void Call::forbid(const std::string& message, std::string_view code) {
 
 void Call::require_signed_in() const {
   if (caller.role == api::Role::anon) {
-    throw ApiError(http::Status::unauthorized, "42501", "로그인이 필요합니다", std::string{api::refusal::kSignInRequired});
+    throw ApiError(http::Status::unauthorized, "42501", "로그인이 필요합니다",
+                   std::string{api::refusal::kSignInRequired});
   }
 }
 

@@ -21,9 +21,7 @@ constexpr std::array<KindTypes, 6> kTypes{{
     {FileKind::dxf, "image/vnd.dxf", {"application/dxf", "application/x-dxf", "image/x-dxf"}},
 }};
 
-std::string_view skip_bom(std::string_view text) {
-  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
-}
+std::string_view skip_bom(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text; }
 
 std::string_view skip_blanks(std::string_view text, bool newlines) {
   std::size_t i = 0;
@@ -84,8 +82,8 @@ bool well_formed_type(std::string_view type) {
   for (std::size_t i = 0; i < type.size(); ++i) {
     const char c = type[i];
     if (i == slash) continue;
-    const bool allowed = std::isalnum(static_cast<unsigned char>(c)) || std::string_view{"!#$&^_.+-"}.find(c) !=
-                                                                             std::string_view::npos;
+    const bool allowed =
+        std::isalnum(static_cast<unsigned char>(c)) || std::string_view{"!#$&^_.+-"}.find(c) != std::string_view::npos;
     if (!allowed) return false;
   }
   return true;
@@ -113,13 +111,20 @@ std::string_view mime_of(FileKind kind) {
 
 std::string_view describe(FileKind kind) {
   switch (kind) {
-    case FileKind::pdf: return "a PDF document";
-    case FileKind::jpeg: return "a JPEG image";
-    case FileKind::png: return "a PNG image";
-    case FileKind::webp: return "a WebP image";
-    case FileKind::ifc: return "an IFC model";
-    case FileKind::dxf: return "a DXF drawing";
-    case FileKind::unknown: break;
+    case FileKind::pdf:
+      return "a PDF document";
+    case FileKind::jpeg:
+      return "a JPEG image";
+    case FileKind::png:
+      return "a PNG image";
+    case FileKind::webp:
+      return "a WebP image";
+    case FileKind::ifc:
+      return "an IFC model";
+    case FileKind::dxf:
+      return "a DXF drawing";
+    case FileKind::unknown:
+      break;
   }
   return "of an unrecognised kind";
 }
@@ -129,8 +134,9 @@ ContentTypeDecision settle_content_type(std::string_view declared, std::string_v
   const FileKind actual = sniff_kind(head);
   const FileKind claimed = claimed_kind(type);
   if (claimed != FileKind::unknown && claimed != actual) {
-    return {{}, "The file does not match its content type: it was sent as " + type + " (" +
-                    std::string{describe(claimed)} + "), but its bytes are " + std::string{describe(actual)}};
+    return {{},
+            "The file does not match its content type: it was sent as " + type + " (" + std::string{describe(claimed)} +
+                "), but its bytes are " + std::string{describe(actual)}};
   }
   if (actual != FileKind::unknown) return {std::string{mime_of(actual)}, {}};
   if (!well_formed_type(type)) return {"application/octet-stream", {}};

@@ -39,8 +39,7 @@ std::vector<ObjectInfo> objects_with_prefix(db::Connection& connection, std::str
                                             std::string_view prefix);
 // Objects whose name starts with `prefix` and that were last written before `before` (ISO time).
 std::vector<ObjectInfo> objects_written_before(db::Connection& connection, std::string_view bucket,
-                                               std::string_view prefix, const std::string& before,
-                                               std::size_t limit);
+                                               std::string_view prefix, const std::string& before, std::size_t limit);
 
 // The queue of files no row names any more (replaced or removed objects), or may never name (a write
 // whose commit did not happen): the removal sweep deletes them.
@@ -51,7 +50,6 @@ struct QueuedFile {
   std::string key;
 };
 // Queue entries older than `before` (ISO time), oldest first.
-std::vector<QueuedFile> queued_file_removals(db::Connection& connection, const std::string& before,
-                                             std::size_t limit);
+std::vector<QueuedFile> queued_file_removals(db::Connection& connection, const std::string& before, std::size_t limit);
 
 }  // namespace veridraft::storage

@@ -20,8 +20,8 @@ constexpr std::string_view kDefaultCacheSeconds = "3600";
 
 std::string cache_control_of(std::string_view given) {
   if (given.starts_with("max-age=")) given.remove_prefix(8);
-  const bool digits = !given.empty() && given.size() <= 9 &&
-                      given.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool digits =
+      !given.empty() && given.size() <= 9 && given.find_first_not_of("0123456789") == std::string_view::npos;
   return "max-age=" + std::string{digits ? given : kDefaultCacheSeconds};
 }
 
@@ -55,7 +55,8 @@ void ObjectStore::drop_files(std::string_view bucket, const std::vector<std::str
 ObjectInfo ObjectStore::put(std::string_view bucket, std::string_view name, const Upload& upload) const {
   require_bucket(bucket);
   std::error_code size_error;
-  const std::size_t size = upload.file.empty() ? upload.bytes.size() : std::filesystem::file_size(upload.file, size_error);
+  const std::size_t size =
+      upload.file.empty() ? upload.bytes.size() : std::filesystem::file_size(upload.file, size_error);
   if (size_error) throw std::runtime_error("the uploaded file is gone: " + size_error.message());
   if (size > max_object_bytes_) {
     throw ApiError(Status::payload_too_large, "Payload too large",
@@ -203,9 +204,10 @@ std::size_t ObjectStore::remove_queued_files(std::chrono::seconds age, std::size
     const bool named = database_.transaction(
         [&](db::Connection& connection) {
           return !connection
-                      .exec("SELECT 1 FROM storage_objects WHERE bucket_id = $1 AND (blob = $2 OR (blob IS NULL AND "
-                            "name = $2))",
-                            {db::Param::of(file.bucket), db::Param::of(file.key)})
+                      .exec(
+                          "SELECT 1 FROM storage_objects WHERE bucket_id = $1 AND (blob = $2 OR (blob IS NULL AND "
+                          "name = $2))",
+                          {db::Param::of(file.bucket), db::Param::of(file.key)})
                       .empty();
         },
         false);

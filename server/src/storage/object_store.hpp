@@ -55,7 +55,9 @@ class ObjectStore {
   ObjectInfo move(std::string_view bucket, std::string_view from, std::string_view to, std::string_view content_type,
                   const std::function<void(db::Connection&)>& also = {}) const;
 
-  std::filesystem::path file_of(const ObjectInfo& object) const { return blobs_.file_of(object.bucket, object.file_key()); }
+  std::filesystem::path file_of(const ObjectInfo& object) const {
+    return blobs_.file_of(object.bucket, object.file_key());
+  }
   std::string head(const ObjectInfo& object, std::size_t count) const {
     return blobs_.head(object.bucket, object.file_key(), count);
   }

@@ -16,9 +16,8 @@ UrlSigner::UrlSigner(std::string_view server_secret)
     : key_(crypto::hmac_sha256(server_secret, "veridraft storage signed urls v1")) {}
 
 std::string UrlSigner::sign(Grant grant, const SignedObject& object, std::int64_t expires_at_unix) const {
-  boost::json::object claims{{"aud", audience(grant)},
-                             {"url", object.bucket + "/" + object.name},
-                             {"exp", expires_at_unix}};
+  boost::json::object claims{
+      {"aud", audience(grant)}, {"url", object.bucket + "/" + object.name}, {"exp", expires_at_unix}};
   if (grant == Grant::upload) {
     claims["upsert"] = object.upsert;
     claims["owner"] = object.owner;

@@ -1,8 +1,8 @@
 #include "storage/storage_routes.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +14,8 @@
 #include "api/api_error.hpp"
 #include "api/json_body.hpp"
 #include "api/query_string.hpp"
-#include "api/responses.hpp"
 #include "api/refusal.hpp"
+#include "api/responses.hpp"
 #include "clock/iso_time.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 #include "http/cors.hpp"
@@ -43,8 +43,7 @@ constexpr std::size_t kMaxListLimit = 1000;
 constexpr const char* kNotFound = "Object not found";
 constexpr const char* kWriteRefused =
     "You do not have permission to change files of this project (owners and editors may)";
-constexpr const char* kGateOnly =
-    "Drawing files are written only through the upload check (the upload-scan function)";
+constexpr const char* kGateOnly = "Drawing files are written only through the upload check (the upload-scan function)";
 constexpr const char* kThumbnailNotImage = "A sheet thumbnail must be a JPEG, PNG or WebP image";
 
 std::int64_t now_unix() { return clock::unix_seconds(std::chrono::system_clock::now()); }
@@ -120,7 +119,8 @@ std::vector<std::string> text_list(const json::value& body, std::string_view mem
   }
   std::vector<std::string> out;
   for (const auto& item : list->as_array()) {
-    if (!item.is_string()) throw ApiError(Status::bad_request, "InvalidRequest", std::string{member} + " must be texts");
+    if (!item.is_string())
+      throw ApiError(Status::bad_request, "InvalidRequest", std::string{member} + " must be texts");
     out.emplace_back(item.as_string());
   }
   return out;
@@ -167,11 +167,13 @@ class StorageService {
       const auto target = split_bucket(rest);
       switch (method) {
         case Verb::get:
-        case Verb::head: return download(request, caller, target);
+        case Verb::head:
+          return download(request, caller, target);
         case Verb::delete_:
           return target.second.empty() ? remove_many(request, caller, target.first)
-                                        : remove_one(request, caller, target);
-        default: throw ApiError(Status::method_not_allowed, "InvalidRequest", "Unsupported HTTP method");
+                                       : remove_one(request, caller, target);
+        default:
+          throw ApiError(Status::method_not_allowed, "InvalidRequest", "Unsupported HTTP method");
       }
     } catch (const ApiError& error) {
       return storage_error(request, error);
@@ -380,8 +382,8 @@ class StorageService {
   http::Response signed_download(const http::Request& request, const std::pair<std::string, std::string>& target) {
     const auto query = api::parse_query(request.target());
     const auto token = api::query_value(query, "token");
-    const auto grant = token ? signer_.verify(*token, Grant::download, target.first, target.second, now_unix())
-                             : std::nullopt;
+    const auto grant =
+        token ? signer_.verify(*token, Grant::download, target.first, target.second, now_unix()) : std::nullopt;
     if (!grant) throw ApiError(Status::bad_request, "InvalidSignature", "The signed URL is invalid or has expired");
     auto object = store_.find(target.first, target.second);
     if (!object) throw ApiError(Status::not_found, "not_found", kNotFound);
@@ -565,8 +567,8 @@ class StorageService {
       return a.name < b.name;
     });
     json::array answer;
-    for (auto i = static_cast<std::size_t>(offset); i < entries.size() && answer.size() < static_cast<std::size_t>(limit);
-         ++i) {
+    for (auto i = static_cast<std::size_t>(offset);
+         i < entries.size() && answer.size() < static_cast<std::size_t>(limit); ++i) {
       const auto& entry = entries[i];
       answer.push_back(entry.object ? object_json(*entry.object, entry.name) : folder_json(entry.name));
     }
@@ -589,9 +591,9 @@ StorageRoutes storage_routes(const api::ServiceContext& context, const ObjectSto
       .prefix = kStoragePrefix,
       .takes = [](const http::Request& header) { return StorageService::is_upload(header); },
       .admit = [service](http::Request& header) { return service->admit_upload(header); },
-      .handle = [service](http::Request&& header, const std::filesystem::path& body) {
-        return service->handle_upload(std::move(header), body);
-      },
+      .handle = [service](
+                    http::Request&& header,
+                    const std::filesystem::path& body) { return service->handle_upload(std::move(header), body); },
       .max_body_bytes = max_upload_bytes + kFormSlack};
   return {[service](http::Request&& request) { return service->handle(std::move(request)); }, std::move(uploads)};
 }

@@ -1,5 +1,5 @@
-#include "access/capabilities.hpp"
 #include "domain/projects/invitations.hpp"
+#include "access/capabilities.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
@@ -20,9 +20,9 @@ schema::Table invitations() {
        column("expires_at", T::timestamp, Fill::server), column("accepted_at", T::timestamp, Fill::server),
        column("accepted_by", T::uuid, Fill::server)},
       {{"uq_invitations_token", {"token_digest"}}},
-      {.select = access::member_may("invitations.project_id", Capability::view) + " OR lower(invitations.email) = lower(:email)",
-       .insert = access::member_may("invitations.project_id", Capability::invite) +
-                 " AND invitations.role <> 'owner'",
+      {.select = access::member_may("invitations.project_id", Capability::view) +
+                 " OR lower(invitations.email) = lower(:email)",
+       .insert = access::member_may("invitations.project_id", Capability::invite) + " AND invitations.role <> 'owner'",
        .update = access::member_may("invitations.project_id", Capability::invite) +
                  " AND invitations.role <> 'owner' AND invitations.status IN ('pending', 'revoked')",
        .remove = access::member_may("invitations.project_id", Capability::invite)},

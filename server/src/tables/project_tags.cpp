@@ -16,7 +16,10 @@ schema::Table project_tags() {
        column("name", T::text, Fill::client, true), column("color", T::text),
        column("created_at", T::timestamp, Fill::created_now)},
       {},
-      {.select = access::member_may("project_tags.project_id", Capability::view), .insert = keep, .update = keep, .remove = keep},
+      {.select = access::member_may("project_tags.project_id", Capability::view),
+       .insert = keep,
+       .update = keep,
+       .remove = keep},
       {},
       {},
   };

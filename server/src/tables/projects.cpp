@@ -27,7 +27,8 @@ schema::Table projects() {
        .remove = access::member_may("projects.id", Capability::deleteProject)},
       {},
       {.before_insert =
-           [](db::Connection& connection, const api::Caller&, const api::Keys&, std::vector<boost::json::object>& rows) {
+           [](db::Connection& connection, const api::Caller&, const api::Keys&,
+              std::vector<boost::json::object>& rows) {
              domain::refuse_reused_project_ids(connection, rows);
              return schema::Revealed{};
            },

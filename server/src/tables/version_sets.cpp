@@ -16,7 +16,10 @@ schema::Table version_sets() {
        column("name", T::text, Fill::client, true), column("issue_date", T::text),
        column("created_at", T::timestamp, Fill::created_now)},
       {},
-      {.select = access::member_may("version_sets.project_id", Capability::view), .insert = keep, .update = keep, .remove = keep},
+      {.select = access::member_may("version_sets.project_id", Capability::view),
+       .insert = keep,
+       .update = keep,
+       .remove = keep},
       {},
       {},
   };

@@ -95,7 +95,14 @@ async function authorMarkup(published: boolean, onSheet = sheet): Promise<{ ann:
 async function unownedMarkup(): Promise<{ ann: string; id: string }> {
   const ann = unique('imp');
   const added = await team.owner.client.rpc('backfill_markup', {
-    p_sheet: sheet, p_ann_id: ann, p_kind: 'rect', p_payload: drawable(ann), p_page_index: 0, p_layer: null, p_review_status: null, p_author: null,
+    p_sheet: sheet,
+    p_ann_id: ann,
+    p_kind: 'rect',
+    p_payload: drawable(ann),
+    p_page_index: 0,
+    p_layer: null,
+    p_review_status: null,
+    p_author: null,
   });
   if (added.error) throw new Error(`backfill: ${added.error.message}`);
   const { data } = await backend.operator().from('markups').select('id').eq('sheet_id', sheet).eq('ann_id', ann).single();
@@ -116,118 +123,196 @@ const restAndRpc: Cell[] = [
   {
     action: 'REST: read a sheet',
     capability: 'view',
-    run: () => outcomes(async () => null, async ({ client }) => ((await client.from('sheets').select('id').eq('id', sheet)).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => ((await client.from('sheets').select('id').eq('id', sheet)).data ?? []).length === 1,
+      ),
   },
   {
-    action: 'REST: read the project\'s members',
+    action: "REST: read the project's members",
     capability: 'view',
-    run: () => outcomes(async () => null, async ({ client }) => ((await client.from('project_members').select('id').eq('project_id', project)).data ?? []).length > 0),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => ((await client.from('project_members').select('id').eq('project_id', project)).data ?? []).length > 0,
+      ),
   },
   {
-    action: 'REST: read another member\'s published markup',
+    action: "REST: read another member's published markup",
     capability: 'view',
-    run: () => outcomes(() => authorMarkup(true), async ({ client }, m) => ((await client.from('markups').select('id').eq('id', m.id)).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        () => authorMarkup(true),
+        async ({ client }, m) => ((await client.from('markups').select('id').eq('id', m.id)).data ?? []).length === 1,
+      ),
   },
   {
-    action: 'REST: read another member\'s private markup',
+    action: "REST: read another member's private markup",
     capability: 'readPrivateMarkups',
-    run: () => outcomes(() => authorMarkup(false), async ({ client }, m) => ((await client.from('markups').select('id').eq('id', m.id)).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        () => authorMarkup(false),
+        async ({ client }, m) => ((await client.from('markups').select('id').eq('id', m.id)).data ?? []).length === 1,
+      ),
   },
   {
     action: 'REST: add a sheet (upload)',
     capability: 'uploadSheets',
     run: () =>
-      outcomes(async () => null, async ({ client }) => {
-        const { error } = await client.from('sheets').insert({ project_id: project, name: 'N', sheet_no: unique('S'), version_no: 1 });
-        return !error;
-      }),
+      outcomes(
+        async () => null,
+        async ({ client }) => {
+          const { error } = await client.from('sheets').insert({ project_id: project, name: 'N', sheet_no: unique('S'), version_no: 1 });
+          return !error;
+        },
+      ),
   },
   {
-    action: 'REST: change a sheet\'s details',
+    action: "REST: change a sheet's details",
     capability: 'uploadSheets',
-    run: () => outcomes(() => freshSheet(), async ({ client }, id) => ((await client.from('sheets').update({ name: 'Renamed' }).eq('id', id).select('id')).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        () => freshSheet(),
+        async ({ client }, id) => ((await client.from('sheets').update({ name: 'Renamed' }).eq('id', id).select('id')).data ?? []).length === 1,
+      ),
   },
   {
     action: 'REST: delete a sheet',
     capability: 'deleteSheets',
-    run: () => outcomes(() => freshSheet(), async ({ client }, id) => ((await client.from('sheets').delete().eq('id', id).select('id')).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        () => freshSheet(),
+        async ({ client }, id) => ((await client.from('sheets').delete().eq('id', id).select('id')).data ?? []).length === 1,
+      ),
   },
   {
     action: 'REST: add a sheet tag',
     capability: 'uploadSheets',
-    run: () => outcomes(async () => null, async ({ client }) => !(await client.from('project_tags').insert({ project_id: project, name: unique('t') })).error),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => !(await client.from('project_tags').insert({ project_id: project, name: unique('t') })).error,
+      ),
   },
   {
     action: 'REST: add a member group',
     capability: 'manageGroups',
-    run: () => outcomes(async () => null, async ({ client }) => !(await client.from('project_groups').insert({ project_id: project, name: unique('g') })).error),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => !(await client.from('project_groups').insert({ project_id: project, name: unique('g') })).error,
+      ),
   },
   {
     action: 'REST: draw a markup',
     capability: 'editMarkup',
     run: () =>
-      outcomes(async () => null, async ({ client }) => {
-        const ann = unique('d');
-        const { error } = await client.from('markups').insert({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload: drawable(ann), page_index: 0 });
-        return !error;
-      }),
+      outcomes(
+        async () => null,
+        async ({ client }) => {
+          const ann = unique('d');
+          const { error } = await client
+            .from('markups')
+            .insert({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload: drawable(ann), page_index: 0 });
+          return !error;
+        },
+      ),
   },
   {
-    action: 'REST: edit one\'s own markup',
+    action: "REST: edit one's own markup",
     capability: 'editMarkup',
-    run: () => outcomes(unownedMarkup, async ({ client }, m) => ((await client.from('markups').update({ layer: 'edited' }).eq('id', m.id).select('id')).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        unownedMarkup,
+        async ({ client }, m) => ((await client.from('markups').update({ layer: 'edited' }).eq('id', m.id).select('id')).data ?? []).length === 1,
+      ),
   },
   {
-    action: 'RPC: delete one\'s own markup',
+    action: "RPC: delete one's own markup",
     capability: 'editMarkup',
-    run: () => outcomes(unownedMarkup, async ({ client }, m) => (await rpcCount(client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann] })) === 1),
+    run: () =>
+      outcomes(unownedMarkup, async ({ client }, m) => (await rpcCount(client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann] })) === 1),
   },
   {
-    action: 'RPC: publish one\'s own markup',
+    action: "RPC: publish one's own markup",
     capability: 'editMarkup',
-    run: () => outcomes(unownedMarkup, async ({ client }, m) => (await rpcCount(client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann], p_publish: true })) === 1),
+    run: () =>
+      outcomes(
+        unownedMarkup,
+        async ({ client }, m) => (await rpcCount(client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann], p_publish: true })) === 1,
+      ),
   },
   {
-    action: 'RPC: retract another member\'s published markup',
+    action: "RPC: retract another member's published markup",
     capability: 'publishMarkups',
-    run: () => outcomes(() => authorMarkup(true), async ({ client }, m) => (await rpcCount(client, 'publish_markups', { p_ids: [m.id], p_publish: false })) === 1),
+    run: () =>
+      outcomes(
+        () => authorMarkup(true),
+        async ({ client }, m) => (await rpcCount(client, 'publish_markups', { p_ids: [m.id], p_publish: false })) === 1,
+      ),
   },
   {
-    action: 'RPC: set the review status of another member\'s published markup',
+    action: "RPC: set the review status of another member's published markup",
     capability: 'reviewMarkups',
-    run: () => outcomes(() => authorMarkup(true), async ({ client }, m) => (await rpcCount(client, 'set_markup_review', { p_ids: [m.id], p_status: 'approved' })) === 1),
+    run: () =>
+      outcomes(
+        () => authorMarkup(true),
+        async ({ client }, m) => (await rpcCount(client, 'set_markup_review', { p_ids: [m.id], p_status: 'approved' })) === 1,
+      ),
   },
   {
-    action: 'RPC: change another member\'s markup',
+    action: "RPC: change another member's markup",
     capability: 'editAnyMarkup',
     run: () =>
       outcomes(
         () => authorMarkup(true),
         async ({ client }, m) =>
           (await rpcCount(client, 'update_markup_content_by_ann', {
-            p_sheet: sheet, p_ann_id: m.ann, p_payload: drawable(m.ann, { label: 'moved' }), p_kind: 'rect', p_page_index: 0, p_layer: '기본',
+            p_sheet: sheet,
+            p_ann_id: m.ann,
+            p_payload: drawable(m.ann, { label: 'moved' }),
+            p_kind: 'rect',
+            p_page_index: 0,
+            p_layer: '기본',
           })) === 1,
       ),
   },
   {
-    action: 'RPC: delete another member\'s markup',
+    action: "RPC: delete another member's markup",
     capability: 'editAnyMarkup',
-    run: () => outcomes(() => authorMarkup(true), async ({ client }, m) => (await rpcCount(client, 'soft_delete_markups', { p_ids: [m.id] })) === 1),
+    run: () =>
+      outcomes(
+        () => authorMarkup(true),
+        async ({ client }, m) => (await rpcCount(client, 'soft_delete_markups', { p_ids: [m.id] })) === 1,
+      ),
   },
   {
     action: 'RPC: calibrate a page',
     capability: 'calibrate',
-    run: () => outcomes(async () => null, async ({ client }) => !(await client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 2.835 } })).error),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => !(await client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 2.835 } })).error,
+      ),
   },
   {
     action: 'RPC: lock a sheet',
     capability: 'lockSheets',
-    run: () => outcomes(() => freshSheet(), async ({ client }, id) => !(await client.rpc('lock_sheet', { p_sheet: id, p_locked: true })).error),
+    run: () =>
+      outcomes(
+        () => freshSheet(),
+        async ({ client }, id) => !(await client.rpc('lock_sheet', { p_sheet: id, p_locked: true })).error,
+      ),
   },
   {
     action: 'RPC: publish a sheet version',
     capability: 'uploadSheets',
-    run: () => outcomes(() => freshSheet({ is_current: false }), async ({ client }, id) => !(await client.rpc('publish_sheet_version', { p_new_sheet: id })).error),
+    run: () =>
+      outcomes(
+        () => freshSheet({ is_current: false }),
+        async ({ client }, id) => !(await client.rpc('publish_sheet_version', { p_new_sheet: id })).error,
+      ),
   },
   {
     action: 'RPC: carry markups forward to a new version',
@@ -246,28 +331,44 @@ const restAndRpc: Cell[] = [
   {
     action: 'REST: invite someone',
     capability: 'invite',
-    run: () => outcomes(async () => null, async ({ client }) => !(await client.from('invitations').insert({ project_id: project, email: `${unique('i')}@example.com`, role: 'viewer' })).error),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => !(await client.from('invitations').insert({ project_id: project, email: `${unique('i')}@example.com`, role: 'viewer' })).error,
+      ),
   },
   {
-    action: 'REST: change a member\'s role',
+    action: "REST: change a member's role",
     capability: 'manageMembers',
     run: () =>
-      outcomes(async () => null, async ({ client }) => {
-        const { data } = await client.from('project_members').update({ role: 'viewer' }).eq('project_id', project).eq('user_id', spare.id).select('id');
-        return (data ?? []).length === 1;
-      }),
+      outcomes(
+        async () => null,
+        async ({ client }) => {
+          const { data } = await client.from('project_members').update({ role: 'viewer' }).eq('project_id', project).eq('user_id', spare.id).select('id');
+          return (data ?? []).length === 1;
+        },
+      ),
   },
   {
-    action: 'REST: change the project\'s settings',
+    action: "REST: change the project's settings",
     capability: 'editSettings',
-    run: () => outcomes(async () => null, async ({ client }) => ((await client.from('projects').update({ name: projectName }).eq('id', project).select('id')).data ?? []).length === 1),
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => ((await client.from('projects').update({ name: projectName }).eq('id', project).select('id')).data ?? []).length === 1,
+      ),
   },
   {
     action: 'REST: delete the project',
     capability: 'deleteProject',
     run: () =>
       outcomes(
-        () => projectWith(team.owner.user!, [[team.editor.user!, 'editor'], [team.reviewer.user!, 'reviewer'], [team.viewer.user!, 'viewer']]),
+        () =>
+          projectWith(team.owner.user!, [
+            [team.editor.user!, 'editor'],
+            [team.reviewer.user!, 'reviewer'],
+            [team.viewer.user!, 'viewer'],
+          ]),
         // Each actor tries on a project of its own, in which it holds its role.
         async ({ client }, id) => ((await client.from('projects').delete().eq('id', id).select('id')).data ?? []).length === 1,
       ),
@@ -289,7 +390,11 @@ const restAndRpc: Cell[] = [
   {
     action: 'storage: upload a drawing file',
     capability: 'uploadSheets',
-    run: () => outcomes(async () => `${project}/${unique('u')}.pdf`, async ({ client }, path) => !(await client.storage.from('drawings').upload(path, pdf())).error),
+    run: () =>
+      outcomes(
+        async () => `${project}/${unique('u')}.pdf`,
+        async ({ client }, path) => !(await client.storage.from('drawings').upload(path, pdf())).error,
+      ),
   },
 ];
 
@@ -317,10 +422,12 @@ async function live(actor: Actor): Promise<SupabaseClient> {
 }
 
 function joined(channel: RealtimeChannel): Promise<boolean> {
-  return new Promise((resolve) => channel.subscribe((status) => {
-    if (status === 'SUBSCRIBED') resolve(true);
-    else if (status === 'CHANNEL_ERROR' || status === 'TIMED_OUT' || status === 'CLOSED') resolve(false);
-  }));
+  return new Promise((resolve) =>
+    channel.subscribe((status) => {
+      if (status === 'SUBSCRIBED') resolve(true);
+      else if (status === 'CHANNEL_ERROR' || status === 'TIMED_OUT' || status === 'CLOSED') resolve(false);
+    }),
+  );
 }
 
 async function until(check: () => boolean, ms = 5000): Promise<void> {
@@ -334,9 +441,9 @@ afterAll(async () => {
 
 describe('the capability table on realtime', () => {
   it.each([
-    ['join a sheet\'s live channel', () => `collab:sheet:${sheet}`],
-    ['join a sheet\'s markup feed', () => `collab:markups:${sheet}`],
-    ['join the project\'s sheet counts', () => `collab:sheet-counts:${project}`],
+    ["join a sheet's live channel", () => `collab:sheet:${sheet}`],
+    ["join a sheet's markup feed", () => `collab:markups:${sheet}`],
+    ["join the project's sheet counts", () => `collab:sheet-counts:${project}`],
   ] as const)('realtime: %s', async (_action, topic) => {
     const result = {} as Outcomes;
     for (const principal of PRINCIPALS) {

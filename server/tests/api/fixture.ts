@@ -47,9 +47,7 @@ export const clientOptions = {
  * A server for the file. `confirmEmail` keeps the server's own sign-up confirmation on (suites about
  * sign-up); others get sessions straight from sign-up.
  */
-export function useBackend(
-  options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[] } = {},
-): Backend {
+export function useBackend(options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[] } = {}): Backend {
   const backend = {} as Backend;
   beforeAll(async () => {
     const args = [...(options.args ?? [])];
@@ -97,16 +95,11 @@ export function useBackend(
 }
 
 /** A project owned by the user, with members added by the owner in the given roles. */
-export async function projectWith(
-  owner: TestUser,
-  members: Array<[TestUser, 'editor' | 'reviewer' | 'viewer']> = [],
-): Promise<string> {
+export async function projectWith(owner: TestUser, members: Array<[TestUser, 'editor' | 'reviewer' | 'viewer']> = []): Promise<string> {
   const { data, error } = await owner.client.from('projects').insert({ name: 'Site A' }).select('id').single();
   if (error || !data) throw new Error(`project: ${error?.message}`);
   for (const [member, role] of members) {
-    const added = await owner.client
-      .from('project_members')
-      .insert({ project_id: data.id, user_id: member.id, role, status: 'active' });
+    const added = await owner.client.from('project_members').insert({ project_id: data.id, user_id: member.id, role, status: 'active' });
     if (added.error) throw new Error(`member: ${added.error.message}`);
   }
   return data.id as string;
@@ -147,5 +140,18 @@ export async function projectTeam(backend: Backend): Promise<ProjectTeam> {
 
 /** A markup payload the server accepts: every client must be able to draw it. */
 export function drawable(id: string, extra: Record<string, unknown> = {}): Record<string, unknown> {
-  return { id, type: 'rect', pageIndex: 0, geometry: { type: 'rect', points: [{ x: 0, y: 0 }, { x: 10, y: 10 }] }, style: {}, ...extra };
+  return {
+    id,
+    type: 'rect',
+    pageIndex: 0,
+    geometry: {
+      type: 'rect',
+      points: [
+        { x: 0, y: 0 },
+        { x: 10, y: 10 },
+      ],
+    },
+    style: {},
+    ...extra,
+  };
 }

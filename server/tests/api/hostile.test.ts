@@ -22,17 +22,28 @@ const LIMITS = {
 
 const backend = useBackend({
   args: [
-    '--max-body-bytes', String(LIMITS.bodyBytes),
-    '--max-upload-bytes', String(LIMITS.uploadBytes),
-    '--max-query-bytes', String(LIMITS.queryBytes),
-    '--max-filter-depth', String(LIMITS.filterDepth),
-    '--max-filter-conditions', String(LIMITS.filterConditions),
-    '--max-select-columns', String(LIMITS.selectColumns),
-    '--rows-max', String(LIMITS.rows),
-    '--max-connections-per-address', String(LIMITS.perAddress),
-    '--request-timeout-seconds', String(LIMITS.requestSeconds),
-    '--signin-failures', '3',
-    '--realtime-queue-bytes', String(64 * 1024),
+    '--max-body-bytes',
+    String(LIMITS.bodyBytes),
+    '--max-upload-bytes',
+    String(LIMITS.uploadBytes),
+    '--max-query-bytes',
+    String(LIMITS.queryBytes),
+    '--max-filter-depth',
+    String(LIMITS.filterDepth),
+    '--max-filter-conditions',
+    String(LIMITS.filterConditions),
+    '--max-select-columns',
+    String(LIMITS.selectColumns),
+    '--rows-max',
+    String(LIMITS.rows),
+    '--max-connections-per-address',
+    String(LIMITS.perAddress),
+    '--request-timeout-seconds',
+    String(LIMITS.requestSeconds),
+    '--signin-failures',
+    '3',
+    '--realtime-queue-bytes',
+    String(64 * 1024),
   ],
 });
 // Short of file descriptors: accepting fails with EMFILE once a few dozen connections are open.
@@ -100,8 +111,14 @@ async function pastVersion(): Promise<string> {
   const key = `P-${randomUUID().slice(0, 8)}`;
   const older = await sheetIn(owner, project, { sheet_no: key, version_no: 1 });
   const newer = await sheetIn(owner, project, { sheet_no: key, version_no: 2, is_current: false });
-  for (const [id, version] of [[older, 1], [newer, 2]] as const) {
-    await owner.client.from('sheets').update({ storage_path: `${project}/${id}__v${version}.pdf` }).eq('id', id);
+  for (const [id, version] of [
+    [older, 1],
+    [newer, 2],
+  ] as const) {
+    await owner.client
+      .from('sheets')
+      .update({ storage_path: `${project}/${id}__v${version}.pdf` })
+      .eq('id', id);
   }
   const published = await owner.client.rpc('publish_sheet_version', { p_new_sheet: newer });
   if (published.error) throw new Error(`publish: ${published.error.message}`);
@@ -158,8 +175,7 @@ const cases: Case[] = [
   },
   {
     name: 'more select columns than allowed',
-    send: () =>
-      answer(api(`/rest/v1/sheets?select=id,name,code,set_name,scale,page_count,sheet_no,version_no,is_current,revision,floor,zone,discipline`)),
+    send: () => answer(api(`/rest/v1/sheets?select=id,name,code,set_name,scale,page_count,sheet_no,version_no,is_current,revision,floor,zone,discipline`)),
     status: 400,
     message: /at most 12 columns/,
   },
@@ -255,8 +271,7 @@ const cases: Case[] = [
   },
   {
     name: "removing a locked drawing's file",
-    send: async () =>
-      answer(api(`/storage/v1/object/drawings/${project}/${await lockedSheet()}__v1.pdf`, { method: 'DELETE' })),
+    send: async () => answer(api(`/storage/v1/object/drawings/${project}/${await lockedSheet()}__v1.pdf`, { method: 'DELETE' })),
     status: 409,
     message: /ERR_SHEET_LOCKED/,
   },
@@ -314,7 +329,9 @@ describe('hostile requests', () => {
     const open = async () => {
       const socket = new WebSocket(`${backend.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${backend.publishableKey}&vsn=1.0.0`);
       await new Promise((resolve) => socket.once('open', resolve));
-      socket.send(JSON.stringify({ topic, event: 'phx_join', ref: '1', payload: { access_token: owner.token, config: { private: true, broadcast: { self: false } } } }));
+      socket.send(
+        JSON.stringify({ topic, event: 'phx_join', ref: '1', payload: { access_token: owner.token, config: { private: true, broadcast: { self: false } } } }),
+      );
       await new Promise((resolve) => socket.once('message', resolve));
       return socket;
     };
@@ -337,10 +354,14 @@ describe('hostile requests', () => {
 
   it('backs off when it runs out of descriptors instead of spinning, and recovers', async () => {
     const sockets = await Promise.all(
-      Array.from({ length: 80 }, () => new Promise<Socket>((resolve) => {
-        const socket = connect(Number(new URL(starved.url).port), '127.0.0.1', () => resolve(socket));
-        socket.on('error', () => resolve(socket));
-      })),
+      Array.from(
+        { length: 80 },
+        () =>
+          new Promise<Socket>((resolve) => {
+            const socket = connect(Number(new URL(starved.url).port), '127.0.0.1', () => resolve(socket));
+            socket.on('error', () => resolve(socket));
+          }),
+      ),
     );
     await new Promise((resolve) => setTimeout(resolve, 2000));
     const failures = (starved.server.output().match(/accept failed/g) ?? []).length;

@@ -69,12 +69,16 @@ describe('markup rows', () => {
 
   beforeAll(async () => {
     [owner, editor, reviewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer']]);
+    project = await projectWith(owner, [
+      [editor, 'editor'],
+      [reviewer, 'reviewer'],
+    ]);
   });
 
   it('autosave writes, deletes by diff and revives the same row; counts follow', async () => {
     const sheet = await sheetIn(owner, project);
-    const a = annotation('a'), b = annotation('b');
+    const a = annotation('a'),
+      b = annotation('b');
     const first = await persist(editor, sheet, project, [a, b]);
     expect(first.upserted).toBe(2);
     const { data: row } = await editor.client.from('markups').select('id, author, visibility').eq('sheet_id', sheet).eq('ann_id', 'a').single();
@@ -98,7 +102,8 @@ describe('markup rows', () => {
 
   it('a stale autosave does not bring back a row the owner deleted, nor undo an owner edit', async () => {
     const sheet = await sheetIn(owner, project);
-    const kept = annotation('kept'), doomed = annotation('doomed');
+    const kept = annotation('kept'),
+      doomed = annotation('doomed');
     await persist(editor, sheet, project, [kept, doomed]);
     await rpc(owner.client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['kept', 'doomed'], p_publish: true });
 
@@ -106,7 +111,12 @@ describe('markup rows', () => {
     const moved = edited(kept, 'moved by owner');
     expect(
       await rpc(owner.client, 'update_markup_content_by_ann', {
-        p_sheet: sheet, p_ann_id: 'kept', p_payload: moved, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
+        p_sheet: sheet,
+        p_ann_id: 'kept',
+        p_payload: moved,
+        p_kind: 'rect',
+        p_page_index: 0,
+        p_layer: '기본',
       }),
     ).toBe(1);
 
@@ -139,7 +149,16 @@ describe('markup rows', () => {
 
   it('imports embedded markups once and recounts', async () => {
     const sheet = await sheetIn(owner, project);
-    const args = { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'text', p_payload: drawable('emb', { type: 'text' }), p_page_index: 1, p_layer: null, p_review_status: null, p_author: null };
+    const args = {
+      p_sheet: sheet,
+      p_ann_id: 'emb',
+      p_kind: 'text',
+      p_payload: drawable('emb', { type: 'text' }),
+      p_page_index: 1,
+      p_layer: null,
+      p_review_status: null,
+      p_author: null,
+    };
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(1);
     expect(await rpc(owner.client, 'backfill_markup', args)).toBe(0);
     expect(await rpc(owner.client, 'recount_sheet_markups', { p_sheet: sheet })).toBe(1);
@@ -154,9 +173,22 @@ describe('markup rows', () => {
     const row = (ann: string, payload: unknown) => ({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload, page_index: 0 });
     const refusals = await Promise.all([
       editor.client.from('markups').insert(row('no-geometry', { id: 'no-geometry', type: 'rect', style: {} })),
-      editor.client.from('markups').upsert([row('ok', drawable('ok')), row('bad-point', drawable('bad-point', { geometry: { type: 'line', points: [{ x: 1 }] } }))], { onConflict: 'sheet_id,ann_id' }),
+      editor.client
+        .from('markups')
+        .upsert([row('ok', drawable('ok')), row('bad-point', drawable('bad-point', { geometry: { type: 'line', points: [{ x: 1 }] } }))], {
+          onConflict: 'sheet_id,ann_id',
+        }),
       editor.client.from('markups').insert(row('bad-style', drawable('bad-style', { style: 'red' }))),
-      owner.client.rpc('backfill_markup', { p_sheet: sheet, p_ann_id: 'emb', p_kind: 'rect', p_payload: { id: 'emb' }, p_page_index: 0, p_layer: null, p_review_status: null, p_author: null }),
+      owner.client.rpc('backfill_markup', {
+        p_sheet: sheet,
+        p_ann_id: 'emb',
+        p_kind: 'rect',
+        p_payload: { id: 'emb' },
+        p_page_index: 0,
+        p_layer: null,
+        p_review_status: null,
+        p_author: null,
+      }),
     ]);
     for (const refused of refusals) {
       expect(refused.error?.code).toBe('P0001');
@@ -167,10 +199,19 @@ describe('markup rows', () => {
 
     await persist(editor, sheet, project, [annotation('fine')]);
     const edit = await owner.client.rpc('update_markup_content_by_ann', {
-      p_sheet: sheet, p_ann_id: 'fine', p_payload: { id: 'fine', geometry: null }, p_kind: 'rect', p_page_index: 0, p_layer: '기본',
+      p_sheet: sheet,
+      p_ann_id: 'fine',
+      p_payload: { id: 'fine', geometry: null },
+      p_kind: 'rect',
+      p_page_index: 0,
+      p_layer: '기본',
     });
     expect(edit.error?.code).toBe('P0001');
-    const update = await editor.client.from('markups').update({ payload: { id: 'fine' } }).eq('sheet_id', sheet).eq('ann_id', 'fine');
+    const update = await editor.client
+      .from('markups')
+      .update({ payload: { id: 'fine' } })
+      .eq('sheet_id', sheet)
+      .eq('ann_id', 'fine');
     expect(update.error?.code).toBe('P0001');
     expect(await liveLabels(owner.client, sheet)).toEqual({ fine: 'fine' });
   });
@@ -199,7 +240,10 @@ describe('sheet calibration', () => {
     await rpc(owner.client, 'set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: null });
     const { data } = await owner.client.from('sheets').select('calibration').eq('id', sheet).single();
     expect(data!.calibration).toEqual({ 2: { pdfPointsPerMm: 1.4 } });
-    const found = await owner.client.from('sheets').select('id').contains('calibration', { 2: { pdfPointsPerMm: 1.4 } });
+    const found = await owner.client
+      .from('sheets')
+      .select('id')
+      .contains('calibration', { 2: { pdfPointsPerMm: 1.4 } });
     expect(found.data).toEqual([{ id: sheet }]);
   });
 

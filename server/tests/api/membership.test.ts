@@ -102,7 +102,10 @@ describe('roles and membership changes', () => {
 
   beforeAll(async () => {
     [owner, editor, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]);
+    project = await projectWith(owner, [
+      [editor, 'editor'],
+      [viewer, 'viewer'],
+    ]);
   });
 
   it('refuses role escalation', async () => {
@@ -124,7 +127,10 @@ describe('roles and membership changes', () => {
 
   it('changes roles, removes members from their groups and lets members but not the owner leave', async () => {
     const [reviewer, leaver] = await Promise.all([backend.user('Reviewer'), backend.user('Leaver')]);
-    const own = await projectWith(owner, [[reviewer, 'editor'], [leaver, 'viewer']]);
+    const own = await projectWith(owner, [
+      [reviewer, 'editor'],
+      [leaver, 'viewer'],
+    ]);
     expect((await owner.client.from('project_members').update({ role: 'reviewer' }).eq('project_id', own).eq('user_id', reviewer.id)).error).toBeNull();
     expect(await memberRole(own, reviewer)).toEqual({ role: 'reviewer', status: 'active' });
 

@@ -17,9 +17,7 @@ describe.skipIf(!onPostgres)('migrations on PostgreSQL', () => {
     const name = `fresh_${randomUUID().replaceAll('-', '').slice(0, 12)}`;
     execFileSync('psql', [base, '-v', 'ON_ERROR_STOP=1', '-qc', `CREATE DATABASE ${name}`]);
     const url = base.replace(/\/[^/]+$/, `/${name}`);
-    const servers = await Promise.allSettled(
-      Array.from({ length: 8 }, () => startServer({ args: ['--database', url] })),
-    );
+    const servers = await Promise.allSettled(Array.from({ length: 8 }, () => startServer({ args: ['--database', url] })));
     await Promise.all(servers.map((s) => (s.status === 'fulfilled' ? s.value.stop() : undefined)));
     expect(servers.map((s) => (s.status === 'rejected' ? String(s.reason) : 'ok'))).toEqual(Array(8).fill('ok'));
   });

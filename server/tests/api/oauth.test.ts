@@ -32,9 +32,16 @@ afterAll(() => new Promise<void>((resolve) => provider.close(() => resolve())));
 
 const backend = useBackend({
   args: [
-    '--google-client-id', 'client-1', '--google-client-secret', 'shh',
-    '--google-authorize-url', `${base}/authorize`, '--google-token-url', `${base}/token`,
-    '--google-userinfo-url', `${base}/userinfo`,
+    '--google-client-id',
+    'client-1',
+    '--google-client-secret',
+    'shh',
+    '--google-authorize-url',
+    `${base}/authorize`,
+    '--google-token-url',
+    `${base}/token`,
+    '--google-userinfo-url',
+    `${base}/userinfo`,
   ],
 });
 
@@ -53,10 +60,9 @@ describe('social sign-in with PKCE', () => {
     expect(`${toProvider.origin}${toProvider.pathname}`).toBe(`${base}/authorize`);
     expect(toProvider.searchParams.get('client_id')).toBe('client-1');
 
-    const back = await fetch(
-      `${backend.url}/auth/v1/callback?code=provider-code&state=${encodeURIComponent(toProvider.searchParams.get('state')!)}`,
-      { redirect: 'manual' },
-    );
+    const back = await fetch(`${backend.url}/auth/v1/callback?code=provider-code&state=${encodeURIComponent(toProvider.searchParams.get('state')!)}`, {
+      redirect: 'manual',
+    });
     const toClient = new URL(back.headers.get('location')!);
     expect(`${toClient.origin}${toClient.pathname}`).toBe(redirectTo);
     const code = toClient.searchParams.get('code')!;
@@ -79,8 +85,7 @@ describe('social sign-in with PKCE', () => {
     profile = { email: owner.email, name: 'Impostor', email_verified: false };
     try {
       const start = await fetch(
-        `${backend.url}/auth/v1/authorize?provider=google&redirect_to=${encodeURIComponent(backend.url)}` +
-          '&code_challenge=abc&code_challenge_method=plain',
+        `${backend.url}/auth/v1/authorize?provider=google&redirect_to=${encodeURIComponent(backend.url)}` + '&code_challenge=abc&code_challenge_method=plain',
         { redirect: 'manual' },
       );
       const state = new URL(start.headers.get('location')!).searchParams.get('state')!;

@@ -72,8 +72,6 @@ describe('project list', () => {
     await deleteProject(owner.client, project);
     expect((await owner.client.from('projects').select('id').eq('id', project)).data).toEqual([]);
     // The server's removal queue takes the files once the row is gone.
-    await expect
-      .poll(async () => (await backend.operator().storage.from('drawings').list(project)).data?.length ?? 0, { timeout: 10_000 })
-      .toBe(0);
+    await expect.poll(async () => (await backend.operator().storage.from('drawings').list(project)).data?.length ?? 0, { timeout: 10_000 }).toBe(0);
   });
 });

@@ -42,8 +42,16 @@ describe('project organisation', () => {
     expect(crossed.error?.code).toBe('42501');
     expect((await viewer.client.from('sheet_tags').select('sheet_id').eq('project_id', project)).data).toEqual([{ sheet_id: sheet }]);
 
-    for (const [name, issue_date] of [['1차', '2026-01-10'], ['미정', undefined], ['2차', '2026-03-02']] as const) {
-      const made = await editor.client.from('version_sets').insert({ project_id: project, name, ...(issue_date ? { issue_date } : {}) }).select('id').single();
+    for (const [name, issue_date] of [
+      ['1차', '2026-01-10'],
+      ['미정', undefined],
+      ['2차', '2026-03-02'],
+    ] as const) {
+      const made = await editor.client
+        .from('version_sets')
+        .insert({ project_id: project, name, ...(issue_date ? { issue_date } : {}) })
+        .select('id')
+        .single();
       expect(made.error).toBeNull();
     }
     const sets = await viewer.client.from('version_sets').select('name').eq('project_id', project).order('issue_date', { ascending: false, nullsFirst: false });
@@ -58,11 +66,20 @@ describe('project organisation', () => {
 
   it('keeps stored file paths inside the project folder', async () => {
     const sheet = await sheetIn(editor, project);
-    const elsewhere = await editor.client.from('sheets').update({ storage_path: `${randomUUID()}/${sheet}__v1.pdf` }).eq('id', sheet);
+    const elsewhere = await editor.client
+      .from('sheets')
+      .update({ storage_path: `${randomUUID()}/${sheet}__v1.pdf` })
+      .eq('id', sheet);
     expect(elsewhere.error?.code).toBe('P0001');
-    const climbing = await editor.client.from('sheets').update({ thumbnail_path: `${project}/../x/thumb.jpg` }).eq('id', sheet);
+    const climbing = await editor.client
+      .from('sheets')
+      .update({ thumbnail_path: `${project}/../x/thumb.jpg` })
+      .eq('id', sheet);
     expect(climbing.error?.code).toBe('P0001');
-    const own = await editor.client.from('sheets').update({ storage_path: `${project}/${sheet}__v1.pdf` }).eq('id', sheet);
+    const own = await editor.client
+      .from('sheets')
+      .update({ storage_path: `${project}/${sheet}__v1.pdf` })
+      .eq('id', sheet);
     expect(own.error).toBeNull();
   });
 });
@@ -73,14 +90,20 @@ describe('deleting drawings and projects', () => {
 
   beforeAll(async () => {
     [owner, editor, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]);
+    project = await projectWith(owner, [
+      [editor, 'editor'],
+      [viewer, 'viewer'],
+    ]);
   });
 
   async function chainOf(key: string, versions: number) {
     const ids: string[] = [];
     for (let v = 1; v <= versions; v += 1) {
       const id = await sheetIn(owner, project, { sheet_no: key, version_no: v, is_current: v === 1 });
-      await owner.client.from('sheets').update({ storage_path: `${project}/${id}__v${v}.pdf` }).eq('id', id);
+      await owner.client
+        .from('sheets')
+        .update({ storage_path: `${project}/${id}__v${v}.pdf` })
+        .eq('id', id);
       ids.push(id);
     }
     return ids;

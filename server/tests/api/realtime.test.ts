@@ -48,12 +48,7 @@ let sheet: string;
 let otherSheet: string;
 
 beforeAll(async () => {
-  [owner, editor, viewer, outsider] = await Promise.all([
-    backend.user('Owner'),
-    backend.user('Editor'),
-    backend.user('Viewer'),
-    backend.user('Outsider'),
-  ]);
+  [owner, editor, viewer, outsider] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer'), backend.user('Outsider')]);
   project = await projectWith(owner, [
     [editor, 'editor'],
     [viewer, 'viewer'],
@@ -106,7 +101,7 @@ describe('access tokens', () => {
 });
 
 describe('membership', () => {
-  it('closes a removed member\'s channels at once: nothing more reaches them, nothing they send goes out', async () => {
+  it("closes a removed member's channels at once: nothing more reaches them, nothing they send goes out", async () => {
     const member = await backend.user('Leaving');
     const site = await projectWith(owner, [[member, 'editor']]);
     const drawing = await sheetIn(owner, site);
@@ -127,7 +122,7 @@ describe('membership', () => {
 
     const removed = await owner.client.from('project_members').delete().eq('project_id', site).eq('user_id', member.id);
     expect(removed.error).toBeNull();
-    await until(() => statuses.includes('CLOSED'), 'the removed member\'s channel to close');
+    await until(() => statuses.includes('CLOSED'), "the removed member's channel to close");
     await memberChannel.send({ type: 'broadcast', event: 'note', payload: { text: 'still here?' } });
     await settle();
     expect(heard).toEqual([]);
@@ -225,8 +220,9 @@ describe('row changes', () => {
   function watch(client: SupabaseClient, sheetId: string, sink: Change[]): RealtimeChannel {
     return client
       .channel(`collab:markups:${sheetId}`, { config: { private: true } })
-      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` },
-        (change) => sink.push(change as unknown as Change));
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` }, (change) =>
+        sink.push(change as unknown as Change),
+      );
   }
 
   it('delivers inserts and soft deletes to matching filters the row is visible to', async () => {
@@ -266,8 +262,9 @@ describe('row changes', () => {
     const counts: Change[] = [];
     const channel = (await live(viewer))
       .channel(`collab:sheet-counts:${project}`, { config: { private: true } })
-      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` },
-        (change) => counts.push(change as unknown as Change));
+      .on('postgres_changes', { event: 'UPDATE', schema: 'public', table: 'sheets', filter: `project_id=eq.${project}` }, (change) =>
+        counts.push(change as unknown as Change),
+      );
     expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
     const countOf = () => counts.filter((c) => c.new.id === otherSheet).map((c) => c.new.markup_count);
 
@@ -295,8 +292,9 @@ describe('row changes', () => {
     const removals = (client: SupabaseClient, topic: string, filter: string | undefined, sink: Removal[]) =>
       client
         .channel(topic, { config: { private: true } })
-        .on('postgres_changes', { event: 'DELETE', schema: 'public', table: 'sheets', ...(filter ? { filter } : {}) },
-          (change) => sink.push(change as unknown as Removal));
+        .on('postgres_changes', { event: 'DELETE', schema: 'public', table: 'sheets', ...(filter ? { filter } : {}) }, (change) =>
+          sink.push(change as unknown as Removal),
+        );
     const member: Removal[] = [];
     const elsewhere: Removal[] = [];
     const stranger: Removal[] = [];

@@ -153,8 +153,9 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     const watch = (client: SupabaseClient, sheetId: string, sink: Change[]) =>
       client
         .channel(`collab:markups:${sheetId}`, { config: { private: true } })
-        .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` },
-          (change) => sink.push(change as unknown as Change));
+        .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${sheetId}` }, (change) =>
+          sink.push(change as unknown as Change),
+        );
     const matching: Change[] = [];
     const otherFilter: Change[] = [];
     const viewerSees: Change[] = [];
@@ -199,11 +200,11 @@ describe.skipIf(!onPostgres)('several instances on one PostgreSQL (SQLite serves
     for (const channel of [onA, onB]) expect(await subscribe(channel)).toBe('SUBSCRIBED');
 
     const before = (a.server.output().match(/listening for other instances/g) ?? []).length;
-    const cut = spawnSync('psql', [
-      inject('postgresUrl'),
-      '-qAtc',
-      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'veridraft-realtime'",
-    ], { encoding: 'utf8' });
+    const cut = spawnSync(
+      'psql',
+      [inject('postgresUrl'), '-qAtc', "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'veridraft-realtime'"],
+      { encoding: 'utf8' },
+    );
     expect(cut.status, cut.stderr).toBe(0);
     await until(() => (a.server.output().match(/listening for other instances/g) ?? []).length > before, 'A to listen again');
     await until(() => /LISTEN connection lost/.test(a.server.output()), 'the drop to be logged');

@@ -35,7 +35,11 @@ describe('reading with filters and headers', () => {
     ['ilike', () => sheets().ilike('name', 'a%'), ['Alpha']],
     ['is null', () => sheets().is('discipline', null), ['beta', 'delta;(x)']],
     ['is boolean', () => sheets().is('is_current', false), ["O'Brien"]],
-    ['in with quotes, commas and parentheses', () => sheets().in('name', ['Gamma, the "third"', 'delta;(x)', "O'Brien"]), ['Gamma, the "third"', "O'Brien", 'delta;(x)']],
+    [
+      'in with quotes, commas and parentheses',
+      () => sheets().in('name', ['Gamma, the "third"', 'delta;(x)', "O'Brien"]),
+      ['Gamma, the "third"', "O'Brien", 'delta;(x)'],
+    ],
     ['not', () => sheets().not('discipline', 'is', null), ['Alpha', 'Gamma, the "third"', "O'Brien"]],
     ['or', () => sheets().or('name.eq.Alpha,page_count.gte.5'), ['Alpha', "O'Brien"]],
     ['or with nested and', () => sheets().or('name.eq.beta,and(discipline.eq.arch,page_count.gt.2)'), ['Gamma, the "third"', "O'Brien", 'beta']],
@@ -162,12 +166,14 @@ describe('writing', () => {
       expect([path, response.status]).toEqual([path, status]);
       expect(await response.json()).toMatchObject({ code });
     }
-    const big = await backend.rest('/rest/v1/projects', {
-      method: 'POST',
-      token: owner.token,
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ name: 'x'.repeat(2 * 1024 * 1024) }),
-    }).catch(() => null);
+    const big = await backend
+      .rest('/rest/v1/projects', {
+        method: 'POST',
+        token: owner.token,
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ name: 'x'.repeat(2 * 1024 * 1024) }),
+      })
+      .catch(() => null);
     expect(big === null || big.status === 413).toBe(true);
     expect((await owner.client.from('projects').select('id')).error).toBeNull();
   });
@@ -197,9 +203,17 @@ describe('access rules', () => {
 
   beforeAll(async () => {
     [owner, editor, reviewer, viewer, stranger] = await Promise.all([
-      backend.user('Owner'), backend.user('Editor'), backend.user('Reviewer'), backend.user('Viewer'), backend.user('Stranger'),
+      backend.user('Owner'),
+      backend.user('Editor'),
+      backend.user('Reviewer'),
+      backend.user('Viewer'),
+      backend.user('Stranger'),
     ]);
-    project = await projectWith(owner, [[editor, 'editor'], [reviewer, 'reviewer'], [viewer, 'viewer']]);
+    project = await projectWith(owner, [
+      [editor, 'editor'],
+      [reviewer, 'reviewer'],
+      [viewer, 'viewer'],
+    ]);
     await sheetIn(owner, project);
   });
 
@@ -212,8 +226,7 @@ describe('access rules', () => {
   });
 
   it('gates writes by role', async () => {
-    const upload = (who: TestUser) =>
-      who.client.from('sheets').insert({ project_id: project, name: 'by role', sheet_no: `R-${randomUUID()}` });
+    const upload = (who: TestUser) => who.client.from('sheets').insert({ project_id: project, name: 'by role', sheet_no: `R-${randomUUID()}` });
     expect((await upload(editor)).error).toBeNull();
     expect((await upload(reviewer)).error?.code).toBe('42501');
     expect((await upload(viewer)).error?.code).toBe('42501');

@@ -153,9 +153,7 @@ describe('storage of the drawings bucket', () => {
     expect(signed.data?.map((entry) => entry.error === null)).toEqual([false, true]);
     expect((await drawings(owner).list('../')).error).not.toBeNull();
     expect((await drawings(owner).remove([`${project}/a/../../x`])).error).not.toBeNull();
-    expect((await owner.client.storage.from('other').upload(`${project}/a.pdf`, pdfBlob())).error?.message).toBe(
-      'Bucket not found',
-    );
+    expect((await owner.client.storage.from('other').upload(`${project}/a.pdf`, pdfBlob())).error?.message).toBe('Bucket not found');
   });
 
   it('serves signed URLs until they expire, without an API key', async () => {
@@ -190,9 +188,7 @@ describe('storage of the drawings bucket', () => {
     const elsewhere = await drawings(editor).uploadToSignedUrl(`${project}/other.pdf`, signed.data!.token, pdfBlob());
     expect(elsewhere.error?.message).toMatch(/invalid or has expired/);
     expect((await drawings(viewer).createSignedUploadUrl(`${project}/v.pdf`)).error).not.toBeNull();
-    expect((await drawings(editor).createSignedUploadUrl(`${project}/signed.pdf`)).error?.message).toBe(
-      'The resource already exists',
-    );
+    expect((await drawings(editor).createSignedUploadUrl(`${project}/signed.pdf`)).error?.message).toBe('The resource already exists');
   });
 
   it('removes in batches, for writers only', async () => {

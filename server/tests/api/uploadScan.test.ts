@@ -139,7 +139,7 @@ describe('upload-scan', () => {
     expect(anonymous.error).not.toBeNull();
   });
 
-  it('keeps the scan status out of clients\' hands', async () => {
+  it("keeps the scan status out of clients' hands", async () => {
     const sheet = await sheetIn(owner, project, { scan_status: 'clean' });
     await owner.client.from('sheets').update({ scan_status: 'clean' }).eq('id', sheet);
     expect(await scanStatus(sheet)).toBeNull();

@@ -57,7 +57,10 @@ async function uploadVersion(user: TestUser, project: string, key: string, carry
   }
   if (inserted.error || !inserted.data) throw new Error(`insert: ${inserted.error?.message}`);
   const id = inserted.data.id as string;
-  const stored = await user.client.from('sheets').update({ storage_path: `${project}/${id}__v${next}.pdf` }).eq('id', id);
+  const stored = await user.client
+    .from('sheets')
+    .update({ storage_path: `${project}/${id}__v${next}.pdf` })
+    .eq('id', id);
   if (stored.error) throw new Error(`path: ${stored.error.message}`);
   await rpc(user.client, 'publish_sheet_version', { p_new_sheet: id });
   const carried = carry && head ? await rpc(user.client, 'carry_forward_markups', { p_from_sheet: head.id, p_to_sheet: id }) : 0;
@@ -74,7 +77,10 @@ describe('sheet versions', () => {
 
   beforeAll(async () => {
     [owner, editor, viewer] = await Promise.all([backend.user('Owner'), backend.user('Editor'), backend.user('Viewer')]);
-    project = await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]);
+    project = await projectWith(owner, [
+      [editor, 'editor'],
+      [viewer, 'viewer'],
+    ]);
   });
 
   it('numbers versions of two racing uploaders through the chain constraint and one retry', async () => {
@@ -82,10 +88,7 @@ describe('sheet versions', () => {
     // Both resolve v2 before either inserts: one insert loses with the constraint's name.
     const [mine, theirs] = await Promise.all([plan(owner, project, 'R-1'), plan(editor, project, 'R-1')]);
     expect([mine.next, theirs.next]).toEqual([2, 2]);
-    const results = await Promise.all([
-      insertVersion(owner, project, 'R-1', mine.next, true),
-      insertVersion(editor, project, 'R-1', theirs.next, true),
-    ]);
+    const results = await Promise.all([insertVersion(owner, project, 'R-1', mine.next, true), insertVersion(editor, project, 'R-1', theirs.next, true)]);
     const lost = results.filter((result) => result.error);
     expect(lost).toHaveLength(1);
     expect(lost[0]!.error!.code).toBe('23505');
@@ -109,8 +112,14 @@ describe('sheet versions', () => {
     const newer = await insertVersion(editor, project, 'N-1', (await plan(editor, project, 'N-1')).next, true);
     const [olderId, newerId] = [older.data!.id as string, newer.data!.id as string];
     expect(newer.data!.version_no).toBe(3);
-    for (const [user, id, version] of [[editor, newerId, 3], [owner, olderId, 2]] as const) {
-      const path = await user.client.from('sheets').update({ storage_path: `${project}/${id}__v${version}.pdf` }).eq('id', id);
+    for (const [user, id, version] of [
+      [editor, newerId, 3],
+      [owner, olderId, 2],
+    ] as const) {
+      const path = await user.client
+        .from('sheets')
+        .update({ storage_path: `${project}/${id}__v${version}.pdf` })
+        .eq('id', id);
       expect(path.error).toBeNull();
       expect(await rpc(user.client, 'publish_sheet_version', { p_new_sheet: id })).toBe(id);
     }
@@ -126,14 +135,20 @@ describe('sheet versions', () => {
     const second = await uploadVersion(editor, project, 'O-1');
     expect(second.version).toBe(2);
 
-    const otherPath = await owner.client.from('sheets').update({ storage_path: `${project}/${second.id}__v2.pdf` }).eq('id', firstId);
+    const otherPath = await owner.client
+      .from('sheets')
+      .update({ storage_path: `${project}/${second.id}__v2.pdf` })
+      .eq('id', firstId);
     expect(otherPath.error?.message).toContain('과거 버전');
     const withName = await owner.client
       .from('sheets')
       .update({ storage_path: `${project}/${firstId}__v1.pdf`, name: 'renamed' })
       .eq('id', firstId);
     expect(withName.error?.message).toContain('과거 버전');
-    const ownPath = await owner.client.from('sheets').update({ storage_path: `${project}/${firstId}__v1.pdf` }).eq('id', firstId);
+    const ownPath = await owner.client
+      .from('sheets')
+      .update({ storage_path: `${project}/${firstId}__v1.pdf` })
+      .eq('id', firstId);
     expect(ownPath.error).toBeNull();
     expectOneCurrent(await chain(owner.client, project, 'O-1'), second.id);
   });
@@ -169,8 +184,13 @@ describe('sheet versions', () => {
   it('carries live markups forward once, keeping published rows published and drafts private', async () => {
     const v1 = await uploadVersion(owner, project, 'C-1');
     const markup = (ann: string) => ({
-      sheet_id: v1.id, project_id: project, ann_id: ann, kind: 'rect',
-      payload: drawable(ann), page_index: 0, layer: '기본',
+      sheet_id: v1.id,
+      project_id: project,
+      ann_id: ann,
+      kind: 'rect',
+      payload: drawable(ann),
+      page_index: 0,
+      layer: '기본',
     });
     const written = await editor.client.from('markups').insert([markup('shared'), markup('draft'), markup('gone')]);
     expect(written.error).toBeNull();

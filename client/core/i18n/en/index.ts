@@ -10,6 +10,26 @@ import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
 import { measureTexts } from './measure';
 
-export const enParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, measure: measureTexts };
+export const enParts = {
+  core: coreTexts,
+  account: accountTexts,
+  dashboard: dashboardTexts,
+  editor: editorTexts,
+  sync: syncTexts,
+  collab: collabTexts,
+  drawings: drawingsTexts,
+  members: membersTexts,
+  measure: measureTexts,
+};
 
-export const en: Record<TranslatedKey, string> = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...measureTexts };
+export const en: Record<TranslatedKey, string> = {
+  ...coreTexts,
+  ...accountTexts,
+  ...dashboardTexts,
+  ...editorTexts,
+  ...syncTexts,
+  ...collabTexts,
+  ...drawingsTexts,
+  ...membersTexts,
+  ...measureTexts,
+};

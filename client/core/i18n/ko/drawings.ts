@@ -96,7 +96,8 @@ export const drawingsTexts = {
   'uploads.previewFailed': '이전 버전 마크업을 읽지 못했습니다 — 이어받기 중단',
   'uploads.dismiss': '닫기',
   'uploads.existingTitle': '이미 있는 도면입니다',
-  'uploads.existingMessage': '{names} — 같은 이름의 도면이 있어, 새 도면이 아니라 그 도면의 새 버전으로 올라가고 이전 마크업을 이어받습니다. 새 버전으로 올릴까요?',
+  'uploads.existingMessage':
+    '{names} — 같은 이름의 도면이 있어, 새 도면이 아니라 그 도면의 새 버전으로 올라가고 이전 마크업을 이어받습니다. 새 버전으로 올릴까요?',
   'uploads.existingConfirm': '새 버전으로 올리기',
   'demo.sheets': '도면',
   'demo.sheetsHint': '데모 프로젝트입니다 — 도면을 누르면 예제 도면이 열립니다. 변경 사항은 저장되지 않습니다.',

@@ -11,9 +11,33 @@ import { editorPanelsTexts } from './editorPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
 import { measureTexts } from './measure';
 
-export const koParts = { core: coreTexts, account: accountTexts, dashboard: dashboardTexts, editor: editorTexts, sync: syncTexts, collab: collabTexts, drawings: drawingsTexts, members: membersTexts, editorPanels: editorPanelsTexts, takeoffPanels: takeoffPanelsTexts, measure: measureTexts };
+export const koParts = {
+  core: coreTexts,
+  account: accountTexts,
+  dashboard: dashboardTexts,
+  editor: editorTexts,
+  sync: syncTexts,
+  collab: collabTexts,
+  drawings: drawingsTexts,
+  members: membersTexts,
+  editorPanels: editorPanelsTexts,
+  takeoffPanels: takeoffPanelsTexts,
+  measure: measureTexts,
+};
 
-export const ko = { ...coreTexts, ...accountTexts, ...dashboardTexts, ...editorTexts, ...syncTexts, ...collabTexts, ...drawingsTexts, ...membersTexts, ...editorPanelsTexts, ...takeoffPanelsTexts, ...measureTexts };
+export const ko = {
+  ...coreTexts,
+  ...accountTexts,
+  ...dashboardTexts,
+  ...editorTexts,
+  ...syncTexts,
+  ...collabTexts,
+  ...drawingsTexts,
+  ...membersTexts,
+  ...editorPanelsTexts,
+  ...takeoffPanelsTexts,
+  ...measureTexts,
+};
 
 export type TextKey = keyof typeof ko;
 

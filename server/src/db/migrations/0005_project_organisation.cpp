@@ -80,8 +80,6 @@ void hash_invitation_tokens(Connection& connection) {
 
 }  // namespace
 
-Migration migration_0005_project_organisation() {
-  return {5, "project_organisation", kSql, hash_invitation_tokens};
-}
+Migration migration_0005_project_organisation() { return {5, "project_organisation", kSql, hash_invitation_tokens}; }
 
 }  // namespace veridraft::db

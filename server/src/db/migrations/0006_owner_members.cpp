@@ -26,8 +26,6 @@ void add_missing_owner_members(Connection& connection) {
 
 }  // namespace
 
-Migration migration_0006_owner_members() {
-  return {6, "owner_members", "", add_missing_owner_members};
-}
+Migration migration_0006_owner_members() { return {6, "owner_members", "", add_missing_owner_members}; }
 
 }  // namespace veridraft::db

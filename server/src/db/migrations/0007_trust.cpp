@@ -33,8 +33,6 @@ CREATE TABLE storage_blob_removals (
 
 }  // namespace
 
-Migration migration_0007_trust() {
-  return {7, "trust", kSql};
-}
+Migration migration_0007_trust() { return {7, "trust", kSql}; }
 
 }  // namespace veridraft::db

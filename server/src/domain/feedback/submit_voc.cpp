@@ -2,10 +2,10 @@
 
 #include <boost/json.hpp>
 
-#include "clock/iso_time.hpp"
-#include "crypto/tokens.hpp"
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
+#include "clock/iso_time.hpp"
+#include "crypto/tokens.hpp"
 
 namespace veridraft::domain {
 using db::Param;
@@ -41,8 +41,8 @@ boost::json::value submit(Call& call) {
   if (utf8_length(title) > kMaxTitle) Call::refuse("제목은 200자 이내로 입력해 주세요.");
   if (utf8_length(body) > kMaxBody) Call::refuse("내용은 8,000자 이내로 입력해 주세요.");
   const auto project = call.optional_text("p_project_id");
-  if (project && !access::role_may(access::role_in_project(call.connection, call.caller, *project),
-                                   access::Capability::view)) {
+  if (project &&
+      !access::role_may(access::role_in_project(call.connection, call.caller, *project), access::Capability::view)) {
     Call::refuse("프로젝트를 찾을 수 없습니다.");
   }
   const std::string id = crypto::random_uuid();

@@ -116,7 +116,8 @@ json::value set_review(Call& call) {
     }
   }
   const std::string now = clock::now_iso();
-  std::int64_t count = update_markups(call, own, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
+  std::int64_t count =
+      update_markups(call, own, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
   mark_foreign_change(call.connection, foreign);
   count += update_markups(call, foreign, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
   return count;
@@ -131,7 +132,8 @@ json::value owner_edit(Call& call) {
   if (rows.empty() || rows[0].deleted) return 0;
   const std::string now = clock::now_iso();
   const bool foreign = !is_author_or_unowned(rows[0], call.caller);
-  db::Params params{Param::of(json::serialize(clean_payload(call.json("p_payload")))), Param::optional(call.optional_text("p_kind")),
+  db::Params params{Param::of(json::serialize(clean_payload(call.json("p_payload")))),
+                    Param::optional(call.optional_text("p_kind")),
                     Param::of(call.is_null("p_page_index") ? 0 : call.integer("p_page_index")),
                     Param::of(call.optional_text("p_layer").value_or("기본")), Param::of(now)};
   if (foreign) mark_foreign_change(call.connection, {rows[0].id});
@@ -157,8 +159,9 @@ json::value backfill(Call& call) {
       "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, author, "
       "visibility, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, 'private', $11, $11) "
       "ON CONFLICT (sheet_id, ann_id) DO NOTHING RETURNING id",
-      {Param::of(crypto::random_uuid()), Param::of(facts.id), Param::of(facts.project_id), Param::of(call.text("p_ann_id")),
-       Param::optional(call.optional_text("p_kind")), Param::of(json::serialize(clean_payload(call.json("p_payload")))),
+      {Param::of(crypto::random_uuid()), Param::of(facts.id), Param::of(facts.project_id),
+       Param::of(call.text("p_ann_id")), Param::optional(call.optional_text("p_kind")),
+       Param::of(json::serialize(clean_payload(call.json("p_payload")))),
        Param::of(call.is_null("p_page_index") ? 0 : call.integer("p_page_index")),
        Param::of(call.optional_text("p_layer").value_or("기본")), Param::of(status), Param::optional(author),
        Param::of(now)});
@@ -180,13 +183,13 @@ json::value recount(Call& call) {
 
 void register_markup_procedures(rpc::Registry& registry) {
   registry.add({"revive_markups", {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}}, revive});
-  registry.add({"soft_delete_markups", {{"p_ids", ArgType::uuid_list}},
-                [](Call& call) { return soft_delete(call, markups_by_id(call, call.list("p_ids"))); }});
-  registry.add({"soft_delete_markups_by_ann",
-                {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}},
-                [](Call& call) {
-                  return soft_delete(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
+  registry.add({"soft_delete_markups", {{"p_ids", ArgType::uuid_list}}, [](Call& call) {
+                  return soft_delete(call, markups_by_id(call, call.list("p_ids")));
                 }});
+  registry.add(
+      {"soft_delete_markups_by_ann", {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}}, [](Call& call) {
+         return soft_delete(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
+       }});
   registry.add({"update_markup_content_by_ann",
                 {{"p_sheet", ArgType::uuid},
                  {"p_ann_id", ArgType::text},
@@ -206,13 +209,13 @@ void register_markup_procedures(rpc::Registry& registry) {
                  {"p_author", ArgType::uuid, true}},
                 backfill});
   registry.add({"recount_sheet_markups", {{"p_sheet", ArgType::uuid}}, recount});
-  registry.add({"publish_markups_by_ann",
-                {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}, {"p_publish", ArgType::boolean}},
-                [](Call& call) {
-                  return publish(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
+  registry.add(
+      {"publish_markups_by_ann",
+       {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}, {"p_publish", ArgType::boolean}},
+       [](Call& call) { return publish(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids"))); }});
+  registry.add({"publish_markups", {{"p_ids", ArgType::uuid_list}, {"p_publish", ArgType::boolean}}, [](Call& call) {
+                  return publish(call, markups_by_id(call, call.list("p_ids")));
                 }});
-  registry.add({"publish_markups", {{"p_ids", ArgType::uuid_list}, {"p_publish", ArgType::boolean}},
-                [](Call& call) { return publish(call, markups_by_id(call, call.list("p_ids"))); }});
   registry.add({"set_markup_review", {{"p_ids", ArgType::uuid_list}, {"p_status", ArgType::text}}, set_review});
 }
 

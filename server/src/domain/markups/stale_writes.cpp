@@ -80,7 +80,8 @@ std::size_t drop_stale_markup_writes(db::Connection& connection, const api::Call
   std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> touched;
   for (const auto& [sheet, anns] : wanted) {
     std::string sql =
-        "SELECT ann_id, author_version_at, foreign_edit_at FROM markups WHERE sheet_id = $1 AND foreign_edit_at IS NOT NULL "
+        "SELECT ann_id, author_version_at, foreign_edit_at FROM markups WHERE sheet_id = $1 AND foreign_edit_at IS NOT "
+        "NULL "
         "AND ann_id IN (";
     db::Params params{Param::of(sheet)};
     for (const auto& ann : anns) {

@@ -29,9 +29,8 @@ bool plausible_email(std::string_view email) {
   if (at == std::string_view::npos || at == 0 || at + 1 >= email.size() || email.find('@', at + 1) != email.npos) {
     return false;
   }
-  return email.size() <= 320 && std::none_of(email.begin(), email.end(), [](char c) {
-           return static_cast<unsigned char>(c) <= ' ';
-         });
+  return email.size() <= 320 &&
+         std::none_of(email.begin(), email.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 // No expiry never expires; an unreadable one counts as expired.
@@ -56,14 +55,13 @@ json::value accept(Call& call) {
   const std::string id = row[0].value_or(""), project = row[1].value_or(""), role = row[3].value_or("viewer");
   const std::string status = row[4].value_or("");
   if (status == "accepted" && row[6] == call.caller.user_id) return json::value(project);
-  const std::string refusal = acceptance_refusal({status, row[5].value_or(""), row[2].value_or("")},
-                                                 call.caller.email, std::chrono::system_clock::now());
+  const std::string refusal = acceptance_refusal({status, row[5].value_or(""), row[2].value_or("")}, call.caller.email,
+                                                 std::chrono::system_clock::now());
   if (!refusal.empty()) Call::refuse(refusal);
 
   const std::string now = clock::now_iso();
-  const auto existing = call.connection.exec(
-      "SELECT role FROM project_members WHERE project_id = $1 AND user_id = $2",
-      {Param::of(project), Param::of(call.caller.user_id)});
+  const auto existing = call.connection.exec("SELECT role FROM project_members WHERE project_id = $1 AND user_id = $2",
+                                             {Param::of(project), Param::of(call.caller.user_id)});
   if (existing.empty()) {
     const std::string member = crypto::random_uuid();
     call.connection.exec(
@@ -87,8 +85,9 @@ json::value accept(Call& call) {
 // the mailbox the invitations went to is the one the account has proven.
 json::value my_pending(Call& call, const api::Keys& keys) {
   call.require_signed_in();
-  const auto account = call.connection.exec(
-      "SELECT email FROM auth_users WHERE id = $1 AND email_confirmed_at IS NOT NULL", {Param::of(call.caller.user_id)});
+  const auto account =
+      call.connection.exec("SELECT email FROM auth_users WHERE id = $1 AND email_confirmed_at IS NOT NULL",
+                           {Param::of(call.caller.user_id)});
   json::array rows;
   if (account.empty()) return rows;
   const auto found = call.connection.exec(
@@ -144,8 +143,7 @@ bool invitation_open(const InvitationFacts& facts) {
   return facts.status == "pending" && !expired(facts.expires_at, std::chrono::system_clock::now());
 }
 
-std::string acceptance_refusal(const InvitationState& invitation, std::string_view caller_email,
-                               clock::TimePoint now) {
+std::string acceptance_refusal(const InvitationState& invitation, std::string_view caller_email, clock::TimePoint now) {
   if (invitation.status == "revoked") return "취소된 초대입니다 — 프로젝트 소유자에게 다시 요청하세요.";
   if (invitation.status != "pending") return "이미 사용된 초대입니다.";
   if (expired(invitation.expires_at, now)) return "만료된 초대입니다 — 프로젝트 소유자에게 다시 요청하세요.";

@@ -43,8 +43,7 @@ struct InvitationState {
   std::string expires_at;  // ISO-8601; empty = no expiry
   std::string email;
 };
-std::string acceptance_refusal(const InvitationState& invitation, std::string_view caller_email,
-                               clock::TimePoint now);
+std::string acceptance_refusal(const InvitationState& invitation, std::string_view caller_email, clock::TimePoint now);
 
 // Pending and not past its expiry.
 bool invitation_open(const InvitationFacts& facts);

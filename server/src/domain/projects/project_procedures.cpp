@@ -2,9 +2,9 @@
 
 #include <boost/json.hpp>
 
-#include "clock/iso_time.hpp"
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
+#include "clock/iso_time.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -36,11 +36,11 @@ json::value transfer_ownership(rpc::Call& call) {
   const std::string project = call.text("p_project");
   const std::string next = call.text("p_new_owner");
   rpc::Call::require(access::role_in_project(call.connection, call.caller, project), access::Capability::manageMembers,
-                    "프로젝트 소유자만 소유권을 넘길 수 있습니다.");
+                     "프로젝트 소유자만 소유권을 넘길 수 있습니다.");
   if (next == call.caller.user_id) rpc::Call::refuse("이미 이 프로젝트의 소유자입니다.");
-  const auto member = call.connection.exec(
-      "SELECT 1 FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
-      {db::Param::of(project), db::Param::of(next)});
+  const auto member =
+      call.connection.exec("SELECT 1 FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
+                           {db::Param::of(project), db::Param::of(next)});
   if (member.empty()) rpc::Call::refuse("활성 멤버에게만 소유권을 넘길 수 있습니다.");
   const std::string now = clock::now_iso();
   call.connection.exec("UPDATE project_members SET role = 'editor' WHERE project_id = $1 AND role = 'owner'",

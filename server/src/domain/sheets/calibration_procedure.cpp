@@ -51,9 +51,9 @@ json::value set_calibration(Call& call) {
   } else {
     calibration[key] = record;
   }
-  call.connection.exec("UPDATE sheets SET calibration = $2, updated_at = $3 WHERE id = $1",
-                       {db::Param::of(facts.id), db::Param::of(json::serialize(calibration)),
-                        db::Param::of(clock::now_iso())});
+  call.connection.exec(
+      "UPDATE sheets SET calibration = $2, updated_at = $3 WHERE id = $1",
+      {db::Param::of(facts.id), db::Param::of(json::serialize(calibration)), db::Param::of(clock::now_iso())});
   call.changes.push_back({"sheets", api::RowChange::Kind::update, {facts.id}});
   return calibration;
 }

@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "clock/iso_time.hpp"
-#include "crypto/tokens.hpp"
-#include "domain/markups/sheet_counts.hpp"
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
 #include "api/refusal.hpp"
+#include "clock/iso_time.hpp"
+#include "crypto/tokens.hpp"
+#include "domain/markups/sheet_counts.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 
 namespace veridraft::domain {
@@ -102,9 +102,9 @@ std::string carried_id() {
   const std::string random = crypto::random_token(7);
   std::string suffix;
   for (const char c : random.substr(0, 7)) suffix += kDigits[static_cast<unsigned char>(c) % 36];
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return "carry_" + std::to_string(ms) + "_" + suffix;
 }
 
@@ -122,8 +122,8 @@ json::value carry_forward(Call& call) {
   // Everything already on the target, deleted rows included: a carried row that a user then
   // deleted must not come back with the next repeat.
   std::set<std::string> present;
-  for (const auto& row : call.connection.exec("SELECT ann_id, payload FROM markups WHERE sheet_id = $1",
-                                              {Param::of(to.id)}).rows) {
+  for (const auto& row :
+       call.connection.exec("SELECT ann_id, payload FROM markups WHERE sheet_id = $1", {Param::of(to.id)}).rows) {
     present.insert(row[0].value_or(""));
     boost::system::error_code error;
     const auto payload = json::parse(row[1].value_or("{}"), error);
@@ -171,8 +171,8 @@ json::value carry_forward(Call& call) {
 
 void register_version_procedures(rpc::Registry& registry) {
   registry.add({"publish_sheet_version", {{"p_new_sheet", ArgType::uuid}}, publish});
-  registry.add({"carry_forward_markups", {{"p_from_sheet", ArgType::uuid}, {"p_to_sheet", ArgType::uuid}},
-                carry_forward});
+  registry.add(
+      {"carry_forward_markups", {{"p_from_sheet", ArgType::uuid}, {"p_to_sheet", ArgType::uuid}}, carry_forward});
 }
 
 }  // namespace veridraft::domain
