@@ -12,7 +12,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # Debug builds hash the working directory unless told not to, which would defeat the sharing.
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e lint format bench clean
+.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e lint format bench fuzz clean
 
 bootstrap:
 	@$(STAGE) bootstrap tools/bootstrap.sh
@@ -69,6 +69,10 @@ test-e2e:
 
 bench: build
 	@tools/run-benchmarks.sh
+
+# The C++ suites under ASan+UBSan, then every parser's fuzz target for FUZZ_SECONDS (default 60) each.
+fuzz: bootstrap
+	@tools/run-fuzz.sh
 
 clean:
 	rm -rf build client/dist

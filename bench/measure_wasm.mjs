@@ -1,11 +1,13 @@
 // The measurement benchmarks in WebAssembly, through the engine's Node loader: the automatic fill
 // of the scene in fill_scene.hpp (keep the two in step), printed beside the native figure of
-// bench_area_fill and their ratio, and the take-off of 5,000 measurements across the client's JSON
-// boundary. Goals (read, not asserted): fill ≤ 150 ms and within 2× of native; take-off ≤ 20 ms.
+// bench_area_fill and their ratio, and the take-off of 5,000 measurements through the client's measure
+// module, beside the JSON form it replaced and the native bench_takeoff. Goals (read, not asserted):
+// fill ≤ 150 ms and within 2× of native; take-off ≤ 20 ms.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { importClientSource } from './editor/clientSource.mjs';
 
 const top = fileURLToPath(new URL('..', import.meta.url));
 const engineDir = `${top}build/wasm/engine-js/`;
@@ -105,28 +107,66 @@ function takeoffAnnotations(n) {
   return list;
 }
 
-function takeoffBenchmark() {
+function nativeTakeoff() {
+  const output = execFileSync(
+    `${top}build/bench/bench_takeoff`,
+    ['--benchmark_format=json', '--benchmark_min_time=0.2'],
+    { encoding: 'utf8' },
+  );
+  const [result] = JSON.parse(output).benchmarks;
+  return { wall: result.real_time, cpu: result.cpu_time };
+}
+
+async function takeoffBenchmark() {
+  const { wrapMeasure } = await importClientSource('core/engine/measure.ts');
+  const measureEngine = wrapMeasure(raw);
   const annotations = takeoffAnnotations(5_000);
   const calibrations = Object.fromEntries(
     [0, 1, 2, 3].map((page) => [`f0:${page}`, { pdfPointsPerMm: 0.1 * (page + 1), method: 'manual' }]),
   );
-  const utf8 = new TextEncoder();
+  // As the take-off view does it: derive the table, summarise all rows, write the grouped CSV.
   let bytes = 0;
-  // As the client's measure module does it: derive into a table, summarise all rows, write the CSV.
-  const time = measure(15, () => {
+  const takeoff = (list) => {
+    const table = measureEngine.takeoff(list, calibrations, 'sqm');
+    try {
+      table.summary();
+      bytes = table.csv(table.rows, { grouped: true }).length;
+    } finally {
+      table.dispose();
+    }
+  };
+  // Annotation objects the engine has not seen: each run takes fresh copies (made outside the timing).
+  const copies = Array.from({ length: 17 }, () => structuredClone(annotations));
+  const cold = measure(15, () => takeoff(copies.pop()));
+  // After an edit: one record replaced among 5,000 the engine keeps.
+  let edits = 0;
+  const edited = measure(15, () => {
+    edits += 1;
+    annotations[edits % annotations.length] = { ...annotations[edits % annotations.length], label: `수정 ${edits}` };
+    takeoff(annotations);
+  });
+  // The same with annotations and rows crossing as JSON text, the form the records replaced.
+  const utf8 = new TextEncoder();
+  const json = measure(15, () => {
     const table = new raw.MeasureTakeoffTable();
     try {
-      const rows = JSON.parse(table.derive(utf8.encode(JSON.stringify(annotations)), JSON.stringify(calibrations), 'sqm')).ok;
-      const positions = JSON.stringify(rows.map((row) => row.index - 1));
+      const rows = JSON.parse(table.deriveJson(utf8.encode(JSON.stringify(annotations)), JSON.stringify(calibrations), 'sqm')).ok;
+      const positions = Int32Array.from(rows, (row) => row.index - 1);
       JSON.parse(table.summary(positions));
-      bytes = JSON.parse(table.csv(positions, true)).ok.length;
+      table.csv(positions, true);
+      new TextDecoder('utf-8', { ignoreBOM: true }).decode(table.csvText());
     } finally {
       table.delete();
     }
   });
-  console.log('take-off of 5,000 measurements in WebAssembly, JSON both ways (goal ≤ 20 ms)');
-  console.log(`  rows, groups, totals, legend and CSV  wall ${time.wall.toFixed(1)} ms  cpu ${time.cpu.toFixed(1)} ms  (${bytes} characters)`);
+  const native = nativeTakeoff();
+  const f = (time) => `wall ${time.wall.toFixed(1)} ms  cpu ${time.cpu.toFixed(1)} ms`;
+  console.log(`take-off of 5,000 measurements in WebAssembly: rows, groups, totals, legend and CSV (${bytes} characters; goal ≤ 20 ms)`);
+  console.log(`  typed-array records, first take-off  ${f(cold)}`);
+  console.log(`  typed-array records, after one edit  ${f(edited)}`);
+  console.log(`  JSON both ways (replaced)            ${f(json)}`);
+  console.log(`  native                               ${f(native)}`);
 }
 
 fillBenchmark();
-takeoffBenchmark();
+await takeoffBenchmark();

@@ -71,8 +71,11 @@ void start_server(RunningServer& server, const std::filesystem::path& binary, co
                                                           std::to_string(Clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(server.data);
   const auto log = server.data / "server.log";
-  std::vector<std::string> args{binary.string(),      "--listen", "127.0.0.1:0",       "--data",
-                                server.data.string(), "--client", server.data.string()};
+  // Sessions straight from sign-up; the whole sheet in one read (the client reads it in pages of
+  // the default 1,000 rows), so the figure stays comparable.
+  std::vector<std::string> args{binary.string(),      "--listen", "127.0.0.1:0",        "--data",
+                                server.data.string(), "--client", server.data.string(), "--mailer-autoconfirm",
+                                "--rows-max",         "2000",     "--rows-default",     "2000"};
   if (!database.empty()) {
     args.push_back("--database");
     args.push_back(database);

@@ -16,7 +16,8 @@ const START_TIMEOUT_MS = 60_000;
  */
 export function spawnServer({ database, client = false, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'vd-bench-'));
-  const args = ['--listen', '127.0.0.1:0', '--data', dataDir];
+  // The benchmarks sign up many accounts: sessions come at once, without confirmation mails.
+  const args = ['--listen', '127.0.0.1:0', '--data', dataDir, '--mailer-autoconfirm'];
   if (database) args.push('--database', database);
   if (client) args.push('--client', join(top, 'build/client'));
   const server = spawn(join(top, 'build/server/veridraft-server'), args, {

@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import { test as base, expect, type Page } from '@playwright/test';
 import type { DiagEntry } from '../core/diagnostics/log';
 import { PASSWORD, field } from '../e2e/accounts';
-import { linkIn, mailsTo } from '../e2e/mailOutbox';
+import { linkIn, mailsTo } from '../test/harness/mailOutbox';
 import { desktopProgram } from '../test/harness/paths';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { startProgram, type RunningProgram } from './desktopProgram';

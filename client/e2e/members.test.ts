@@ -4,7 +4,7 @@
 import type { Browser, Page } from '@playwright/test';
 import { PASSWORD, anonymousBackend, backendAs, fillSignUp, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { linkIn, mailsTo } from './mailOutbox';
+import { linkIn, mailsTo } from '../test/harness/mailOutbox';
 import { FIRST_LOAD, createProject, uploadSample } from './projectSetup';
 
 let serial = 0;

@@ -3,7 +3,7 @@
 import type { Page } from '@playwright/test';
 import { PASSWORD, field, signUp } from './accounts';
 import { expect, test } from './fixtures';
-import { linkIn, mailsTo } from './mailOutbox';
+import { linkIn, mailsTo } from '../test/harness/mailOutbox';
 
 interface ClientConfig {
   backendUrl?: string;

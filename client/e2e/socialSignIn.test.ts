@@ -19,7 +19,9 @@ function startProvider(): Promise<string> {
     } else if (url.pathname === '/token') {
       response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ access_token: 'provider-token' }));
     } else if (url.pathname === '/userinfo') {
-      response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ email: 'social@example.com', name: '소셜 사용자' }));
+      response
+        .writeHead(200, { 'content-type': 'application/json' })
+        .end(JSON.stringify({ email: 'social@example.com', name: '소셜 사용자', email_verified: true }));
     } else {
       response.writeHead(404).end();
     }

@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto';
 import ws from 'ws';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mailsTo } from '../e2e/mailOutbox';
+import { mailsTo } from '../test/harness/mailOutbox';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { acceptInvitation, listPendingInvitations } from '../notify/invitations';
 import { addGroup, deleteGroup, loadGroups, setGroupMember } from './groupService';
@@ -64,10 +64,12 @@ describe('member list', () => {
     expect(seen[2]?.inviteToken).toBe(made.token);
 
     await expect.poll(() => mailsTo(server.dataDir, invitee.email).some((mail) => mail.includes(made.token!))).toBe(true);
-    expect(await listPendingInvitations(invitee.client, invitee.email.toUpperCase(), 'pending')).toEqual([{ id: made.id, projectId: project, role: 'viewer' }]);
+    expect(await listPendingInvitations(invitee.client, invitee.email.toUpperCase(), 'pending')).toEqual([
+      { id: made.id, projectId: project, role: 'viewer', token: made.token },
+    ]);
     expect(await listPendingInvitations(owner.client, owner.email, 'pending')).toEqual([]);
     await revokeInvitation(owner.client, made.id, 'revoke');
-    await expect(acceptInvitation(invitee.client, made.id, 'accept')).rejects.toThrow('취소된 초대');
+    await expect(acceptInvitation(invitee.client, made.token!, 'accept')).rejects.toThrow('취소된 초대');
   });
 
   it('reports writes the access rules skipped as failures, with the server message where there is one', async () => {

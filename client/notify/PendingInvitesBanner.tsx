@@ -34,7 +34,7 @@ export function PendingInvitesBanner({ client, email, onAccepted }: PendingInvit
 
   const accept = (invite: PendingInvitation) => {
     setInvites((list) => list.filter((i) => i.id !== invite.id));
-    acceptInvitation(client, invite.id, fallback).then(
+    acceptInvitation(client, invite.token, fallback).then(
       (projectId) => {
         toast.success(t('members.invites.accepted'));
         onAccepted(projectId);

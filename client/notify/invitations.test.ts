@@ -10,6 +10,7 @@ const row = (id: string, change: Partial<InvitationRow>): InvitationRow => ({
   role: 'editor',
   status: 'pending',
   expires_at: null,
+  token: `t-${id}`,
   ...change,
 });
 
@@ -25,11 +26,12 @@ describe('pending invitations of the signed-in user', () => {
       row('someoneElse', { email: 'lee@site.kr' }),
       row('ownerRole', { role: 'owner' }),
       row('oddRole', { role: 'admin' }),
+      row('noToken', { token: null }),
     ];
     expect(pendingFor(rows, ' Kim@site.kr ', NOW)).toEqual([
-      { id: 'open', projectId: 'p-open', role: 'editor' },
-      { id: 'noExpiry', projectId: 'p-noExpiry', role: 'viewer' },
-      { id: 'ownerRole', projectId: 'p-ownerRole', role: 'owner' },
+      { id: 'open', projectId: 'p-open', role: 'editor', token: 't-open' },
+      { id: 'noExpiry', projectId: 'p-noExpiry', role: 'viewer', token: 't-noExpiry' },
+      { id: 'ownerRole', projectId: 'p-ownerRole', role: 'owner', token: 't-ownerRole' },
     ]);
   });
 });

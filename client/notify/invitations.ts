@@ -14,17 +14,20 @@ export interface InvitationRow {
   role: string;
   status: string;
   expires_at: string | null;
+  token: string | null;
 }
 
 export interface PendingInvitation {
   id: string;
   projectId: string;
   role: Role;
+  /** The link token the invitation mail carries: acceptance needs it, never the id alone. */
+  token: string;
 }
 
 /**
- * Accepts with the link token or, for the user's own pending list, the invitation id. Resolves to
- * the project id; throws an Error with the server's refusal (expired, revoked, another address) or `fallback`.
+ * Accepts with the link token. Resolves to the project id; throws an Error with the server's refusal
+ * (expired, revoked, another address) or `fallback`.
  */
 export async function acceptInvitation(client: SupabaseClient, token: string, fallback: string): Promise<string> {
   const { data, error } = await client.rpc('accept_invitation', { p_token: token });
@@ -33,28 +36,35 @@ export async function acceptInvitation(client: SupabaseClient, token: string, fa
   return data;
 }
 
-/** The rows addressed to `email` (any letter case) that are pending and not past their expiry. */
+/** The rows addressed to `email` (any letter case) that are pending, carry their token and are not past their expiry. */
 export function pendingFor(rows: readonly InvitationRow[], email: string, now: number): PendingInvitation[] {
   const mine = email.trim().toLowerCase();
   const open: PendingInvitation[] = [];
   for (const row of rows) {
     const role = asRole(row.role);
-    if (!role || row.status !== 'pending' || row.email.trim().toLowerCase() !== mine) continue;
+    if (!role || row.status !== 'pending' || row.email.trim().toLowerCase() !== mine || !row.token) continue;
     if (row.expires_at && !(Date.parse(row.expires_at) > now)) continue;
-    open.push({ id: row.id, projectId: row.project_id, role });
+    open.push({ id: row.id, projectId: row.project_id, role, token: row.token });
   }
   return open;
 }
 
-/** The signed-in user's open invitations (a project's owner also reads its other invitations: those are left out). */
+function isInvitationRow(value: unknown): value is InvitationRow {
+  if (value === null || typeof value !== 'object') return false;
+  const row = value as Record<string, unknown>;
+  return ['id', 'project_id', 'email', 'role'].every((key) => typeof row[key] === 'string');
+}
+
+/**
+ * The signed-in user's open invitations with their link tokens, which the server gives only to an
+ * account whose address is confirmed (the mailbox the invitations went to).
+ */
 export async function listPendingInvitations(client: SupabaseClient, email: string, fallback: string): Promise<PendingInvitation[]> {
-  const { data, error } = await client
-    .from('invitations')
-    .select('id,project_id,email,role,status,expires_at')
-    .eq('status', 'pending')
-    .ilike('email', email.trim());
+  const { data, error } = await client.rpc('my_pending_invitations');
   if (error) throw new Error(errorMessage(error, fallback));
-  return pendingFor(data as InvitationRow[], email, Date.now());
+  if (!Array.isArray(data) || !data.every(isInvitationRow)) throw new Error('Malformed my_pending_invitations projection');
+  const rows = (data as InvitationRow[]).map((row) => ({ ...row, status: 'pending', token: typeof row.token === 'string' ? row.token : null }));
+  return pendingFor(rows, email, Date.now());
 }
 
 export interface LinkInvitation {

@@ -2,6 +2,7 @@
 // server's message; a null client (no backend configured) gives the empty result.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../core/backend/backendClient';
+import { readAllRows } from '../core/backend/readAllRows';
 import type { Annotation } from '../editor/annotations/annotation';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { annotationToRow, readMarkupRows, type MarkupRow, type ReadRows } from './markupRows';
@@ -54,9 +55,19 @@ function count(value: unknown): number {
  */
 export async function readSheetMarkups(client: Backend, sheetId: string): Promise<ReadRows> {
   if (!client) return { records: [], skipped: [] };
-  const { data, error } = await client.from('markups').select('*').eq('sheet_id', sheetId).is('deleted_at', null).order('created_at', { ascending: true });
-  if (error) fail(error, 'sync.loadFailed');
-  const read = readMarkupRows(data as MarkupRow[]);
+  const rows = await readAllRows<MarkupRow>(
+    (from, to) =>
+      client
+        .from('markups')
+        .select('*')
+        .eq('sheet_id', sheetId)
+        .is('deleted_at', null)
+        .order('created_at', { ascending: true })
+        .order('id', { ascending: true })
+        .range(from, to),
+    uiText('sync.loadFailed'),
+  );
+  const read = readMarkupRows(rows);
   if (read.skipped.length > 0) {
     diagnostics().warn('markup', '읽을 수 없는 마크업 행을 건너뜀', { sheet: sheetId, annIds: read.skipped.map((row) => row.ann_id) });
   }
@@ -70,9 +81,18 @@ export async function loadSheetMarkups(client: Backend, sheetId: string): Promis
 /** The project's live rows as stored (the project annotations view). */
 export async function loadProjectMarkupRows(client: Backend, projectId: string): Promise<MarkupRow[]> {
   if (!client) return [];
-  const { data, error } = await client.from('markups').select('*').eq('project_id', projectId).is('deleted_at', null).order('created_at', { ascending: true });
-  if (error) fail(error, 'sync.loadFailed');
-  return data as MarkupRow[];
+  return readAllRows<MarkupRow>(
+    (from, to) =>
+      client
+        .from('markups')
+        .select('*')
+        .eq('project_id', projectId)
+        .is('deleted_at', null)
+        .order('created_at', { ascending: true })
+        .order('id', { ascending: true })
+        .range(from, to),
+    uiText('sync.loadFailed'),
+  );
 }
 
 /** Revive, upsert, then soft-delete what the mode selects. The first failure ends it; earlier steps stay. */
@@ -111,17 +131,20 @@ async function rowsToDelete(
   const { sheetId, userId, mode, known, ids } = args;
   if (mode === 'server-diff') {
     if (!userId) return [];
-    const { data, error } = await client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null);
-    if (error) fail(error, 'sync.checkFailed');
-    return (data as { id: string; ann_id: string }[]).filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id))).map((r) => r.id);
+    const data = await readAllRows<{ id: string; ann_id: string }>(
+      (from, to) => client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).eq('author', userId).is('deleted_at', null).order('id').range(from, to),
+      uiText('sync.checkFailed'),
+    );
+    return data.filter((r) => !ids.has(r.ann_id) && (!known || known.has(r.ann_id))).map((r) => r.id);
   }
   const remainder = mode.filter((id) => !ids.has(id));
   if (remainder.length === 0) return [];
-  let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
-  if (userId) query = query.eq('author', userId);
-  const { data, error } = await query;
-  if (error) fail(error, 'sync.checkFailed');
-  return (data as { id: string }[]).map((r) => r.id);
+  const data = await readAllRows<{ id: string }>((from, to) => {
+    let query = client.from('markups').select('id, ann_id').eq('sheet_id', sheetId).in('ann_id', remainder).is('deleted_at', null);
+    if (userId) query = query.eq('author', userId);
+    return query.order('id').range(from, to);
+  }, uiText('sync.checkFailed'));
+  return data.map((r) => r.id);
 }
 
 /** Soft delete by annotation id at once (the delete command); returns the rows the server deleted. */

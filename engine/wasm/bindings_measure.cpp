@@ -1,6 +1,7 @@
-// Measurement, take-off and automatic fill for JavaScript. Records cross as JSON text in an envelope
-// ({"ok": value} or {"error": message}); page bitmaps stay in the module heap (FillSnapshot), never
-// copied through strings.
+// Measurement, take-off and automatic fill for JavaScript. Small records cross as JSON text in an
+// envelope ({"ok": value} or {"error": message}); take-off annotations and rows cross as flat arrays
+// (takeoff_records.hpp), and page bitmaps stay in the module heap (FillSnapshot), never copied
+// through strings.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -12,6 +13,7 @@
 
 #include "json_fields.hpp"
 #include "measure_records.hpp"
+#include "takeoff_records.hpp"
 #include "veridraft/area_fill.hpp"
 #include "veridraft/calibration.hpp"
 #include "veridraft/measurement.hpp"
@@ -128,11 +130,81 @@ std::string money_text(double value) { return format_money(finite(value)); }
 
 // --- Take-off ---
 
+// Take-off annotations kept in the engine between derivations, in slots the client numbers: a
+// record crosses the boundary once, when the client first sees its annotation object.
+class TakeoffRecords {
+ public:
+  // Stores the annotations of the records (takeoff_records.hpp) in the given slots, one slot per
+  // annotation. Answers "" or the error's message; on error nothing is stored.
+  std::string put(emscripten::val slots_array, emscripten::val fields, emscripten::val numbers, emscripten::val points,
+                  std::string text, emscripten::val lengths) {
+    const auto slots = emscripten::convertJSArrayToNumberVector<std::int32_t>(slots_array);
+    auto annotations = annotations_of(AnnotationRecords{
+        emscripten::convertJSArrayToNumberVector<std::int32_t>(fields),
+        emscripten::convertJSArrayToNumberVector<double>(numbers),
+        emscripten::convertJSArrayToNumberVector<double>(points),
+        std::move(text),
+        emscripten::convertJSArrayToNumberVector<std::uint32_t>(lengths),
+    });
+    if (!annotations || annotations->size() != slots.size()) return "Malformed annotation records";
+    for (const std::int32_t slot : slots) {
+      if (slot < 0 || slot > kMaxSlot) return "Malformed annotation slots";
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const auto slot = static_cast<std::size_t>(slots[i]);
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      slots_[slot] = std::move((*annotations)[i]);
+    }
+    return {};
+  }
+
+  // Empties the given slots (their annotation objects are gone); others are ignored.
+  void release(emscripten::val slots_array) {
+    for (const std::int32_t slot : emscripten::convertJSArrayToNumberVector<std::int32_t>(slots_array)) {
+      if (slot >= 0 && static_cast<std::size_t>(slot) < slots_.size()) slots_[static_cast<std::size_t>(slot)] = {};
+    }
+  }
+
+  // The annotation in a slot, or none for a slot never filled.
+  const TakeoffAnnotation* at(std::int32_t slot) const {
+    return slot >= 0 && static_cast<std::size_t>(slot) < slots_.size() ? &slots_[static_cast<std::size_t>(slot)]
+                                                                       : nullptr;
+  }
+
+ private:
+  static constexpr std::int32_t kMaxSlot = 1 << 24;
+  std::vector<TakeoffAnnotation> slots_;
+};
+
 // The rows of one derivation, kept in the engine so that the client's filtered and sorted views are
 // summarised and exported by row position instead of sending every row back.
 class TakeoffTable {
  public:
-  std::string derive(std::string annotations_text, std::string calibrations_text, std::string area_unit) {
+  // Rows from the annotations in the given slots of `records`, in that order; afterwards the row
+  // records are read through rowFields(), rowNumbers(), rowText() and rowLengths(). Answers "" or
+  // the error's message.
+  std::string derive(const TakeoffRecords& records, emscripten::val order, std::string calibrations_text,
+                     std::string area_unit) {
+    const auto calibrations = parse(calibrations_text);
+    if (!calibrations || !calibrations->is_object()) return "Malformed calibration map";
+    const CalibrationMap calibration_map = calibration_map_of(*calibrations);
+    const AreaUnit unit = parse_area_unit(area_unit).value_or(AreaUnit::sqm);
+    const auto slots = emscripten::convertJSArrayToNumberVector<std::int32_t>(order);
+    std::vector<TakeoffRow> rows;
+    rows.reserve(slots.size());
+    for (const std::int32_t slot : slots) {
+      const TakeoffAnnotation* annotation = records.at(slot);
+      if (!annotation) return "Unknown annotation slot";
+      rows.push_back(derive_row(*annotation, static_cast<int>(rows.size()) + 1, calibration_map, unit));
+    }
+    rows_ = std::move(rows);
+    records_ = row_records(rows_);
+    return {};
+  }
+
+  // The same from a JSON annotation list, answering the rows as JSON: the form this table spoke
+  // before row records, kept as the benchmark's yardstick.
+  std::string derive_json(std::string annotations_text, std::string calibrations_text, std::string area_unit) {
     const auto annotations = parse(annotations_text);
     const auto calibrations = parse(calibrations_text);
     if (!annotations || !annotations->is_array()) return error("Malformed annotation list");
@@ -141,12 +213,18 @@ class TakeoffTable {
     records.reserve(annotations->size());
     for (const json& record : *annotations) records.push_back(annotation_of(record));
     rows_ = derive_rows(records, calibration_map_of(*calibrations), parse_area_unit(area_unit).value_or(AreaUnit::sqm));
-
     return rows_answer(rows_);
   }
 
-  std::string summary(std::string positions_text) const {
-    const auto rows = pick(positions_text);
+  // Views of the heap, invalidated when it grows: read each before calling into the module again.
+  emscripten::val row_fields() const { return view(records_.fields); }
+  emscripten::val row_numbers() const { return view(records_.numbers); }
+  emscripten::val row_text() const { return view(records_.text); }
+  emscripten::val row_lengths() const { return view(records_.lengths); }
+
+  // Totals, groups and legend of the rows at the given 0-based positions (an Int32Array).
+  std::string summary(emscripten::val positions) const {
+    const auto rows = pick(positions);
     if (!rows) return error("Malformed take-off row positions");
     json groups = json::array();
     for (const SubjectGroup& group : group_by_subject(*rows)) {
@@ -168,27 +246,43 @@ class TakeoffTable {
     return ok({{"totals", subtotal_json(subtotal_of(*rows))}, {"groups", groups}, {"legend", legend}});
   }
 
-  std::string csv(std::string positions_text, bool grouped) const {
-    const auto rows = pick(positions_text);
-    if (!rows) return error("Malformed take-off row positions");
-    return ok(export_takeoff_csv(*rows, grouped));
+  // Writes the CSV of the rows at the given positions, read as UTF-8 bytes through csvText(); false
+  // when a position is not a row of this table.
+  bool csv(emscripten::val positions, bool grouped) {
+    const auto rows = pick(positions);
+    if (!rows) return false;
+    csv_ = export_takeoff_csv(*rows, grouped);
+    return true;
   }
 
+  emscripten::val csv_text() const { return view(csv_); }
+
  private:
-  // The rows at the given 0-based positions, in that order.
-  std::optional<std::vector<TakeoffRow>> pick(const std::string& positions_text) const {
-    const auto positions = parse(positions_text);
-    if (!positions || !positions->is_array()) return std::nullopt;
+  template <typename Container>
+  static emscripten::val view(const Container& items) {
+    return emscripten::val(emscripten::typed_memory_view(items.size(), items.data()));
+  }
+  // Text as a Uint8Array for TextDecoder.
+  static emscripten::val view(const std::string& text) {
+    return emscripten::val(
+        emscripten::typed_memory_view(text.size(), reinterpret_cast<const unsigned char*>(text.data())));
+  }
+
+  // The rows at the given positions, in that order.
+  std::optional<std::vector<TakeoffRow>> pick(const emscripten::val& positions_array) const {
+    const auto positions = emscripten::convertJSArrayToNumberVector<std::int32_t>(positions_array);
     std::vector<TakeoffRow> picked;
-    picked.reserve(positions->size());
-    for (const json& position : *positions) {
-      if (!position.is_number_unsigned() || position.get<std::size_t>() >= rows_.size()) return std::nullopt;
-      picked.push_back(rows_[position.get<std::size_t>()]);
+    picked.reserve(positions.size());
+    for (const std::int32_t position : positions) {
+      if (position < 0 || static_cast<std::size_t>(position) >= rows_.size()) return std::nullopt;
+      picked.push_back(rows_[static_cast<std::size_t>(position)]);
     }
     return picked;
   }
 
   std::vector<TakeoffRow> rows_;
+  RowRecords records_;
+  std::string csv_;
 };
 
 // --- Automatic fill ---
@@ -263,11 +357,21 @@ EMSCRIPTEN_BINDINGS(veridraft_measure) {
   function("measureFormatQuantity", &quantity_text);
   function("measureFormatMoney", &money_text);
   function("measureTakeoffCsvFileName", &takeoff_csv_file_name);
+  emscripten::class_<TakeoffRecords>("MeasureTakeoffRecords")
+      .constructor<>()
+      .function("put", &TakeoffRecords::put)
+      .function("release", &TakeoffRecords::release);
   emscripten::class_<TakeoffTable>("MeasureTakeoffTable")
       .constructor<>()
       .function("derive", &TakeoffTable::derive)
+      .function("deriveJson", &TakeoffTable::derive_json)
+      .function("rowFields", &TakeoffTable::row_fields)
+      .function("rowNumbers", &TakeoffTable::row_numbers)
+      .function("rowText", &TakeoffTable::row_text)
+      .function("rowLengths", &TakeoffTable::row_lengths)
       .function("summary", &TakeoffTable::summary)
-      .function("csv", &TakeoffTable::csv);
+      .function("csv", &TakeoffTable::csv)
+      .function("csvText", &TakeoffTable::csv_text);
   emscripten::class_<FillSnapshot>("MeasureFillSnapshot")
       .constructor<int, int>()
       .function("width", &FillSnapshot::width)

@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
+#include "app/retention_sweep.hpp"
 #include "app/settings.hpp"
 #include "auth/auth_routes.hpp"
 #include "db/database.hpp"
@@ -29,9 +31,11 @@
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
+#include "mail/local_mailbox.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/peer_link.hpp"
 #include "realtime/realtime_route.hpp"
+#include "realtime/session.hpp"
 #include "releases/release_files.hpp"
 #include "rest/rest_routes.hpp"
 #include "schema/catalog.hpp"
@@ -87,31 +91,43 @@ int main(int argc, char** argv) {
   try {
     const api::Keys keys = app::load_or_create_keys(
         settings->data_dir, {settings->publishable_key, settings->secret_key, settings->jwt_secret});
-    db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name};
+    db::Database database{settings->database, settings->threads + 1, schema::unique_constraint_name,
+                          std::chrono::seconds(settings->query_timeout_seconds)};
     db::migrate(database);
-    const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password, settings->mail_from,
-                               settings->data_dir / "outbox"}};
+    const mail::Mailer mailer{{settings->smtp_url, settings->smtp_user, settings->smtp_password,
+                               settings->smtp_allow_plaintext, settings->mail_from, settings->data_dir / "outbox"}};
 
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
-    // Multipart framing around a file of the largest size still fits.
-    constexpr std::size_t kFormSlack = 64 * 1024;
-    http::Server server{
-        io,
-        router,
-        {.max_body_bytes = settings->max_body_bytes,
-         .body_limits_by_prefix = {{storage::kStoragePrefix, settings->max_upload_bytes + kFormSlack}}}};
+    const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
+    http::Server server{io,
+                        router,
+                        {.max_body_bytes = settings->max_body_bytes,
+                         .idle_timeout_seconds = static_cast<int>(settings->idle_timeout_seconds),
+                         .request_timeout_seconds = static_cast<int>(settings->request_timeout_seconds),
+                         .upload_timeout_seconds = static_cast<int>(settings->upload_timeout_seconds),
+                         .max_connections = settings->max_connections,
+                         .max_connections_per_address = settings->max_connections_per_address,
+                         .proxies = std::make_shared<http::TrustedProxies>(settings->trusted_proxies),
+                         .spool_dir = objects.spool_dir()}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
     const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
     while (settings->public_url.ends_with('/')) settings->public_url.pop_back();
 
     api::ServiceContext context{database, keys, settings->public_url, settings->allowed_origins, mailer, {}};
+    const auth::SessionPolicy session_policy{
+        .idle = std::chrono::hours(settings->session_idle_hours),
+        .lifetime = std::chrono::hours(settings->session_lifetime_hours),
+        .reuse_grace = std::chrono::seconds(settings->refresh_reuse_grace_seconds)};
+    const api::SessionCheck sessions{database, std::chrono::seconds(settings->session_check_seconds),
+                                     std::chrono::hours(settings->session_lifetime_hours)};
+    context.sessions = &sessions;
     rpc::Registry procedures;
     domain::register_markup_procedures(procedures);
     domain::register_calibration_procedure(procedures);
     domain::register_project_procedures(procedures);
-    domain::register_invitation_procedures(procedures);
+    domain::register_invitation_procedures(procedures, context.keys);
     domain::register_version_procedures(procedures);
     domain::register_feedback_procedures(procedures);
 
@@ -119,18 +135,31 @@ int main(int argc, char** argv) {
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
     // The desktop program serves the client from its own scheme; no web page can claim that origin.
     cors_origins.emplace_back("veridraft://app");
+    const auth::AuthOptions auth_options{.signin_failures = settings->signin_failures,
+                                         .signin_failures_per_address = settings->signin_failures_per_address,
+                                         .mailer_autoconfirm = settings->mailer_autoconfirm,
+                                         .sessions = session_policy};
     router.add("/auth/v1",
-               http::with_cors(auth::auth_routes(context, oauth_providers(*settings), settings->signin_failures),
-                               cors_origins));
-    router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures), cors_origins));
-    const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
+               http::with_cors(auth::auth_routes(context, oauth_providers(*settings), auth_options), cors_origins));
+    const rest::QueryLimits query_limits{.max_query_bytes = settings->max_query_bytes,
+                                         .max_filter_depth = settings->max_filter_depth,
+                                         .max_filter_conditions = settings->max_filter_conditions,
+                                         .max_select_columns = settings->max_select_columns,
+                                         .rows_default = settings->rows_default,
+                                         .rows_max = settings->rows_max};
+    router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
     const storage::UrlSigner url_signer{keys.jwt_secret};
     storage::RemovalSweeper removals{objects, io.get_executor()};
     removals.start();
-    router.add(storage::kStoragePrefix,
-               http::with_cors(storage::storage_routes(context, objects, url_signer), cors_origins));
-    router.add("/functions/v1",
-               http::with_cors(functions::function_routes(context, objects, url_signer), cors_origins));
+    app::RetentionSweeper retention{database, session_policy, io.get_executor()};
+    retention.start();
+    auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
+    router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
+    router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
+    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer,
+                                                                           settings->error_reports_per_day),
+                                                cors_origins));
+    realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);
     // On PostgreSQL several instances may serve the same data: they share realtime events.
@@ -141,8 +170,15 @@ int main(int argc, char** argv) {
       peers->start();
     }
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
-    router.add("/client-config.json",
-               http::with_cors(app::client_config_route(settings->public_url, keys.publishable), cors_origins));
+    // Without SMTP, on a machine of its own, the outbox is readable as a page (never on a shared address).
+    const bool local_mailbox = settings->smtp_url.empty() && mail::loopback_host(settings->listen_host);
+    const std::string mailbox_url = local_mailbox ? settings->public_url + std::string{mail::kLocalMailboxPath} : "";
+    if (local_mailbox) {
+      router.add(std::string{mail::kLocalMailboxPath}, mail::local_mailbox_route(settings->data_dir / "outbox"));
+    }
+    router.add(
+        "/client-config.json",
+        http::with_cors(app::client_config_route(settings->public_url, keys.publishable, mailbox_url), cors_origins));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);
@@ -155,6 +191,7 @@ int main(int argc, char** argv) {
       server.stop();
       if (peers) peers->stop();
       removals.stop();
+      retention.stop();
       io.stop();
     });
 
@@ -163,6 +200,7 @@ int main(int argc, char** argv) {
                  settings->threads);
     // Scripts and tests wait for the first line.
     std::printf("Veridraft is running at %s\nPublishable key: %s\n", address.c_str(), keys.publishable.c_str());
+    if (local_mailbox) std::printf("Mail (no SMTP server configured): %s\n", mailbox_url.c_str());
     std::fflush(stdout);
     std::vector<std::thread> workers;
     for (unsigned i = 1; i < settings->threads; ++i) workers.emplace_back([&io] { io.run(); });

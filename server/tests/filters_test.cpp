@@ -35,7 +35,9 @@ TEST(FilterParsing, SplitsListsHonouringQuotesAndParentheses) {
 }
 
 TEST(FilterParsing, ReadsNestedGroups) {
-  const Filter group = parse_group("(a.eq.1,not.and(b.gt.2,c.is.null),d.not.in.(3,4))", true, false);
+  veridraft::rest::FilterBudget budget;
+  const Filter group = parse_group("(a.eq.1,not.and(b.gt.2,c.is.null),d.not.in.(3,4))", true, false, budget);
+  EXPECT_EQ(budget.conditions_left, 200u - 4u);
   ASSERT_EQ(group.kind, Filter::Kind::any);
   ASSERT_EQ(group.children.size(), 3u);
   EXPECT_EQ(group.children[1].kind, Filter::Kind::all);
@@ -50,6 +52,39 @@ TEST(FilterParsing, RefusesMalformedInput) {
     EXPECT_THROW(parse_condition("col", text), veridraft::api::ApiError) << text;
   }
   for (const char* text : {"(a.eq.1", "(a.eq.\"1)", "a.eq.1", "(nodot)"}) {
-    EXPECT_THROW(parse_group(text, true, false), veridraft::api::ApiError) << text;
+    veridraft::rest::FilterBudget budget;
+    EXPECT_THROW(parse_group(text, true, false, budget), veridraft::api::ApiError) << text;
+  }
+}
+
+// What one request's filters may cost: nesting and conditions are counted before the work is done.
+TEST(FilterParsing, RefusesFiltersOverTheirBudget) {
+  const auto nested = [](int depth) {
+    std::string text = "a.eq.1";
+    for (int i = 0; i < depth; ++i) text = "or(" + text + ")";
+    return "(" + text + ")";
+  };
+  const auto flat = [](int count) {
+    std::string text = "(";
+    for (int i = 0; i < count; ++i) text += (i ? ",a.eq." : "a.eq.") + std::to_string(i);
+    return text + ")";
+  };
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {nested(7), true},       // 8 levels with the outer group: the limit
+      {nested(8), false},      // one more
+      {nested(20000), false},  // the quadratic case: refused at the ninth level, not after parsing it all
+      {flat(200), true},      {flat(201), false},
+  };
+  for (const auto& c : cases) {
+    veridraft::rest::FilterBudget budget{.max_depth = 8, .conditions_left = 200};
+    if (c.accepted) {
+      EXPECT_NO_THROW(parse_group(c.text, true, false, budget)) << c.text.substr(0, 40);
+    } else {
+      EXPECT_THROW(parse_group(c.text, true, false, budget), veridraft::api::ApiError) << c.text.substr(0, 40);
+    }
   }
 }

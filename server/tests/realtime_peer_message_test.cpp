@@ -31,6 +31,8 @@ TEST(RealtimePeerMessage, EveryKindSurvivesEncoding) {
   state.presences = {{"realtime:t", 3, "k", json::object{{"phx_ref", "x-1"}}}, {"realtime:u", 4, "k2", {}}};
   PeerMessage change{.kind = Kind::change, .origin = "c", .seq = 2};
   change.change = {"markups", api::RowChange::Kind::remove, {"id-1", "id-2"}};
+  // The removed rows' last cells travel too: the other instances judge who could read them.
+  change.change.removed_rows["id-1"] = {{"id", "id-1"}, {"project_id", "p-1"}, {"deleted_at", std::nullopt}};
 
   for (const auto& message :
        {broadcast, track, untrack, state, change, PeerMessage{.kind = Kind::bye, .origin = "d"}}) {
@@ -53,6 +55,7 @@ TEST(RealtimePeerMessage, EveryKindSurvivesEncoding) {
       EXPECT_EQ(back->change.table, "markups");
       EXPECT_EQ(back->change.kind, api::RowChange::Kind::remove);
       EXPECT_EQ(back->change.ids, message.change.ids);
+      EXPECT_EQ(back->change.removed_rows, message.change.removed_rows);
     }
   }
 }

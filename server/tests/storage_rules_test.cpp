@@ -195,6 +195,9 @@ TEST(GatedPaths, KnowsDrawingFilesThumbnailsAndQuarantine) {
   for (const auto& c : cases) {
     EXPECT_EQ(written_only_by_gate(c.path), c.gate_only) << c.path;
     EXPECT_EQ(is_sheet_thumbnail(c.path), c.thumbnail) << c.path;
+    // A drawing file names its sheet (whose lock keeps it); nothing else does.
+    const bool drawing = c.gate_only && !c.path.starts_with("quarantine/");
+    EXPECT_EQ(drawing_sheet(c.path), drawing ? std::string_view{sheet} : std::string_view{}) << c.path;
   }
 }
 

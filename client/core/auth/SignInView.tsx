@@ -2,6 +2,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 import { authReset, authSignIn, authSignInOAuth, authSignUp, authUpdatePassword, type OAuthProvider } from '../backend/authService';
 import { displayNameFor } from '../backend/authUser';
+import { backendSettingsInUse } from '../backend/backendClient';
 import { publicWebOrigin } from '../backend/backendSettings';
 import { useT, type Lang } from '../i18n/i18n';
 import type { AuthMode, ShellUser, Theme } from '../prefs/shellPrefs';
@@ -88,6 +89,8 @@ export function SignInView(props: SignInViewProps) {
           ? await authSignUp(email.trim(), password, displayNameFor(name, email.trim()), consentRecord(consent))
           : await authSignIn(email.trim(), password);
       if (result.error || !result.user) return setError(result.error ?? t('auth.failed'));
+      // The account waits for its address: the mailed link signs in, not this form.
+      if ('confirmationSent' in result && result.confirmationSent) return setSent(true);
       props.onSignedIn(result.user);
     } finally {
       busyRef.current = false;
@@ -113,6 +116,31 @@ export function SignInView(props: SignInViewProps) {
       </div>
     </div>
   );
+
+  if (sent && mode === 'signup') {
+    const mailbox = backendSettingsInUse()?.localMailbox;
+    return (
+      <div className="vd-auth-page">
+        {topRow}
+        <div className="vd-auth-card" data-mode={mode}>
+          <h1>{t('auth.signupSent.title')}</h1>
+          <p>{t('auth.signupSent.body')}</p>
+          <p className="vd-auth-sent-email">{email.trim()}</p>
+          {mailbox && (
+            <p className="vd-auth-note vd-auth-mailbox">
+              {t('auth.signupSent.localMailbox')}{' '}
+              <a href={mailbox} target="_blank" rel="noopener noreferrer">
+                {t('auth.signupSent.openMailbox')}
+              </a>
+            </p>
+          )}
+          <button type="button" className="vd-button-primary vd-wide" onClick={() => switchMode('login')}>
+            {t('auth.backToLogin')}
+          </button>
+        </div>
+      </div>
+    );
+  }
 
   if (sent && (mode === 'reset' || mode === 'update')) {
     return (

@@ -32,6 +32,8 @@ function fakeAuthServer() {
   const accounts = new Map<string, Account>();
   const calls: { path: string; authorization: string | null; body: unknown }[] = [];
   let logoutFails = false;
+  let confirming = false;
+  let offline = false;
   const userJson = (a: Account) => ({
     id: a.id,
     email: a.email,
@@ -51,6 +53,7 @@ function fakeAuthServer() {
   const byToken = (authorization: string | null) => [...accounts.values()].find((a) => authorization === `Bearer at-${a.id}`);
 
   const fetchStub = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    if (offline) throw new TypeError('fetch failed');
     const url = new URL(input instanceof Request ? input.url : String(input));
     const headers = new Headers(init?.headers ?? (input instanceof Request ? input.headers : undefined));
     const body: unknown = typeof init?.body === 'string' ? JSON.parse(init.body) : undefined;
@@ -66,7 +69,8 @@ function fakeAuthServer() {
           user_metadata: (b.data ?? {}) as Record<string, unknown>,
         };
         accounts.set(account.email, account);
-        return json(session(account));
+        // A server that confirms addresses answers with the user alone.
+        return json(confirming ? userJson(account) : session(account));
       }
       case '/auth/v1/token': {
         if (url.searchParams.get('grant_type') === 'pkce') {
@@ -97,7 +101,14 @@ function fakeAuthServer() {
         return json({ message: 'not found' }, 404);
     }
   };
-  return { fetchStub, calls, accounts, failLogout: () => (logoutFails = true) };
+  return {
+    fetchStub,
+    calls,
+    accounts,
+    failLogout: () => (logoutFails = true),
+    confirmAddresses: () => (confirming = true),
+    failNetwork: (on: boolean) => (offline = on),
+  };
 }
 
 let server: ReturnType<typeof fakeAuthServer>;
@@ -125,7 +136,7 @@ const consent = consentRecord({ terms: true, privacy: true, marketing: false }, 
 describe('account operations', () => {
   it('signs up with the name and consents in the metadata and sends the welcome mail with the new token', async () => {
     const result = await authSignUp('kim@example.com', 'pw-12345678', '김현장', consent);
-    expect(result).toEqual({ user: { id: 'u1', name: '김현장', email: 'kim@example.com' }, error: null });
+    expect(result).toEqual({ user: { id: 'u1', name: '김현장', email: 'kim@example.com' }, error: null, confirmationSent: false });
     const signUp = server.calls.find((c) => c.path.startsWith('/auth/v1/signup'));
     expect(signUp?.body).toMatchObject({
       email: 'kim@example.com',
@@ -140,6 +151,31 @@ describe('account operations', () => {
     });
     expect(signUp?.path).toContain(`redirect_to=${encodeURIComponent(ORIGIN)}`);
     await vi.waitFor(() => expect(server.calls.find((c) => c.path === '/functions/v1/send-welcome-email')?.authorization).toBe('Bearer at-u1'));
+  });
+
+  it('reports a mailed confirmation when no session comes back; its link returns with the waiting invitation', async () => {
+    server.confirmAddresses();
+    storage.setItem('veridraft.pendingInvite', 'invite-token');
+    storage.setItem('veridraft.pendingInviteSheet', 'sheet-1');
+    const result = await authSignUp('lee@example.com', 'pw-12345678', '이감리', consent);
+    expect(result).toMatchObject({ user: { id: 'u1', email: 'lee@example.com' }, error: null, confirmationSent: true });
+    expect(await authCurrentUser()).toBeNull();
+    const signUp = server.calls.find((c) => c.path.startsWith('/auth/v1/signup'));
+    const returnTo = new URL(new URL(signUp!.path, ORIGIN).searchParams.get('redirect_to')!);
+    expect(returnTo.origin).toBe(ORIGIN);
+    expect(Object.fromEntries(returnTo.searchParams)).toEqual({ token: 'invite-token', sheet: 'sheet-1' });
+    expect(server.calls.some((c) => c.path === '/functions/v1/send-welcome-email')).toBe(false);
+  });
+
+  it('ends a stored session the server says has ended, but keeps it when the server cannot be reached', async () => {
+    await authSignUp('kim@example.com', 'pw-12345678', 'Kim', consent);
+    expect(await authCurrentUser()).toMatchObject({ id: 'u1' });
+    server.failNetwork(true);
+    expect(await authCurrentUser()).toMatchObject({ id: 'u1' });
+    server.failNetwork(false);
+    server.accounts.clear(); // signed out everywhere else: the token names no session
+    expect(await authCurrentUser()).toBeNull();
+    expect(tokenKeys()).toEqual([]);
   });
 
   it('answers a wrong password with the server message', async () => {

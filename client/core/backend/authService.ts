@@ -1,9 +1,9 @@
 // Account operations over the backend client. Each answers with an error text instead of failing.
-import type { AuthChangeEvent, Session } from '@supabase/supabase-js';
+import { isAuthApiError, type AuthChangeEvent, type Session } from '@supabase/supabase-js';
 import { consentMetadata, type ConsentRecord } from '../auth/consent';
 import { translate } from '../i18n/i18n';
-import { keysMatching, removeKey } from '../prefs/preferencesStore';
-import type { ShellUser } from '../prefs/shellPrefs';
+import { keysMatching, readText, removeKey } from '../prefs/preferencesStore';
+import { PENDING_INVITE_KEY, PENDING_INVITE_SHEET_KEY, type ShellUser } from '../prefs/shellPrefs';
 import { toShellUser } from './authUser';
 import { backend, errorMessage, oauthClient } from './backendClient';
 
@@ -12,34 +12,66 @@ export interface UserResult {
   error: string | null;
 }
 
+export interface SignUpResult extends UserResult {
+  /** The server mailed a confirmation link and gave no session: the account waits for it. */
+  confirmationSent: boolean;
+}
+
 export type OAuthProvider = 'google' | 'kakao';
 
 const NOT_CONFIGURED = translate('ko', 'backend.notConfigured');
 const AUTH_FAILED = translate('ko', 'auth.failed');
+const SERVER_FAILED = translate('ko', 'auth.serverFailed');
+
+/**
+ * The text of a failed account call. A server error (5xx) reaches supabase-js without its body, so
+ * its message would read "{}": it gets a text of its own.
+ */
+function authError(error: unknown): string {
+  if (error && typeof error === 'object' && (error as { name?: unknown }).name === 'AuthRetryableFetchError') {
+    const message = errorMessage(error, '');
+    return message && message !== '{}' ? message : SERVER_FAILED;
+  }
+  return errorMessage(error, AUTH_FAILED);
+}
 const PROVIDER_NOT_READY = /not enabled|unsupported provider|provider is not/i;
 
 function ownOrigin(): string {
   return window.location.origin;
 }
 
-export async function authSignUp(email: string, password: string, name: string, consent: ConsentRecord): Promise<UserResult> {
+/**
+ * Where the confirmation link returns: the client's origin, carrying the invitation waiting for this
+ * sign-up (if any), so that it is accepted even when the mail is opened in another browser.
+ */
+export function confirmationReturn(origin: string, invite: { token: string; sheetId: string | null } | null): string {
+  if (!invite) return origin;
+  const url = new URL('/', origin);
+  url.searchParams.set('token', invite.token);
+  if (invite.sheetId) url.searchParams.set('sheet', invite.sheetId);
+  return url.href;
+}
+
+export async function authSignUp(email: string, password: string, name: string, consent: ConsentRecord): Promise<SignUpResult> {
   const client = backend();
-  if (!client) return { user: null, error: NOT_CONFIGURED };
+  if (!client) return { user: null, error: NOT_CONFIGURED, confirmationSent: false };
   try {
+    const invite = readText(PENDING_INVITE_KEY);
+    const returnTo = confirmationReturn(ownOrigin(), invite ? { token: invite, sheetId: readText(PENDING_INVITE_SHEET_KEY) || null } : null);
     const { data, error } = await client.auth.signUp({
       email,
       password,
-      options: { data: { name, ...consentMetadata(consent) }, emailRedirectTo: ownOrigin() },
+      options: { data: { name, ...consentMetadata(consent) }, emailRedirectTo: returnTo },
     });
-    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    if (error) return { user: null, error: authError(error), confirmationSent: false };
     const token = data.session?.access_token;
     if (token) {
       // A welcome mail is a courtesy: its failure must not fail the sign-up.
       client.functions.invoke('send-welcome-email', { headers: { Authorization: `Bearer ${token}` }, body: {} }).catch(() => undefined);
     }
-    return { user: data.user ? toShellUser(data.user) : null, error: null };
+    return { user: data.user ? toShellUser(data.user) : null, error: null, confirmationSent: !data.session && !!data.user };
   } catch (error) {
-    return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    return { user: null, error: errorMessage(error, AUTH_FAILED), confirmationSent: false };
   }
 }
 
@@ -48,7 +80,7 @@ export async function authSignIn(email: string, password: string): Promise<UserR
   if (!client) return { user: null, error: NOT_CONFIGURED };
   try {
     const { data, error } = await client.auth.signInWithPassword({ email, password });
-    if (error) return { user: null, error: errorMessage(error, AUTH_FAILED) };
+    if (error) return { user: null, error: authError(error) };
     return { user: data.user ? toShellUser(data.user) : null, error: null };
   } catch (error) {
     return { user: null, error: errorMessage(error, AUTH_FAILED) };
@@ -112,7 +144,7 @@ export async function authReset(email: string): Promise<{ error: string | null }
   if (!client) return { error: NOT_CONFIGURED };
   try {
     const { error } = await client.auth.resetPasswordForEmail(email, { redirectTo: ownOrigin() });
-    return { error: error ? errorMessage(error, AUTH_FAILED) : null };
+    return { error: error ? authError(error) : null };
   } catch (error) {
     return { error: errorMessage(error, AUTH_FAILED) };
   }
@@ -123,7 +155,7 @@ async function updateUser(attributes: { password?: string; data?: Record<string,
   if (!client) return { user: null, metadata: {}, error: NOT_CONFIGURED };
   try {
     const { data, error } = await client.auth.updateUser(attributes);
-    if (error || !data.user) return { user: null, metadata: {}, error: errorMessage(error, AUTH_FAILED) };
+    if (error || !data.user) return { user: null, metadata: {}, error: error ? authError(error) : AUTH_FAILED };
     return { user: toShellUser(data.user), metadata: (data.user.user_metadata ?? {}) as Record<string, unknown>, error: null };
   } catch (error) {
     return { user: null, metadata: {}, error: errorMessage(error, AUTH_FAILED) };
@@ -157,12 +189,22 @@ export async function authUserMetadata(): Promise<Record<string, unknown>> {
   }
 }
 
+/**
+ * The signed-in user. The stored session is asked of the server: a session that ended elsewhere
+ * (signed out everywhere, password changed) ends here too. Offline, the stored session stands.
+ */
 export async function authCurrentUser(): Promise<ShellUser | null> {
   const client = backend();
   if (!client) return null;
   try {
     const { data } = await client.auth.getSession();
-    return data.session?.user ? toShellUser(data.session.user) : null;
+    if (!data.session?.user) return null;
+    const checked = await client.auth.getUser();
+    if (checked.error && isAuthApiError(checked.error) && (checked.error.status === 401 || checked.error.status === 403)) {
+      await client.auth.signOut({ scope: 'local' });
+      return null;
+    }
+    return toShellUser(checked.data.user ?? data.session.user);
   } catch {
     return null;
   }

@@ -19,6 +19,18 @@ describe('backend settings', () => {
     ['a served empty key keeps the build settings', built, { backendUrl: 'x', publishableKey: '' }, built],
     ['a malformed answer keeps the build settings', built, ['not', 'an', 'object'], built],
     ['a build key without an address means the serving origin', { url: '', publishableKey: 'k' }, null, { url: origin, publishableKey: 'k' }],
+    [
+      'a served local mailbox is kept',
+      none,
+      { publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' },
+      { url: origin, publishableKey: 'sb_served', localMailbox: 'http://127.0.0.1:8080/_mail' },
+    ],
+    [
+      'a mailbox that is not a web address is dropped',
+      none,
+      { publishableKey: 'sb_served', localMailbox: 'javascript:alert(1)' },
+      { url: origin, publishableKey: 'sb_served' },
+    ],
   ])('%s', (_name, build, served, expected) => {
     expect(resolveSettings(build, served, origin)).toEqual(expected);
   });

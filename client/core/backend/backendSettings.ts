@@ -3,6 +3,8 @@
 export interface BackendSettings {
   url: string;
   publishableKey: string;
+  /** The server's page of the mail it kept (a developer's machine without SMTP); absent otherwise. */
+  localMailbox?: string;
 }
 
 export const CLIENT_CONFIG_PATH = '/client-config.json';
@@ -21,10 +23,11 @@ export function isBackendConfigured(settings: BackendSettings): boolean {
  */
 export function resolveSettings(build: BackendSettings, served: unknown, origin: string): BackendSettings {
   if (served !== null && typeof served === 'object') {
-    const { backendUrl, publishableKey } = served as Record<string, unknown>;
+    const { backendUrl, publishableKey, localMailbox } = served as Record<string, unknown>;
     if (typeof publishableKey === 'string' && publishableKey.trim() !== '') {
       const url = typeof backendUrl === 'string' && backendUrl.trim() !== '' ? backendUrl.trim() : origin;
-      return { url, publishableKey: publishableKey.trim() };
+      const mailbox = typeof localMailbox === 'string' && /^https?:\/\//.test(localMailbox) ? { localMailbox } : {};
+      return { url, publishableKey: publishableKey.trim(), ...mailbox };
     }
   }
   if (build.publishableKey && !build.url) return { ...build, url: origin };

@@ -1,8 +1,10 @@
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Engine } from './engine';
 import type { Calibration, MeasureEngine, TakeoffAnnotationInput } from './measure';
 import { loadEngineForNode } from './node';
+import type { RawEngineFactory } from './rawModule';
 
 let measure: MeasureEngine;
 
@@ -205,6 +207,91 @@ describe('take-off', () => {
     const stamps = measure.takeoff([stamp], {}, 'sqm');
     expect(stamps.rows[0]).toMatchObject({ kind: 'symbol', measureValue: 1, unit: '개', amount: 2, subject: '심볼' });
     stamps.dispose();
+  });
+
+  it('gives the rows the JSON form gave, odd fields included', async () => {
+    const dir = new URL('../../../build/wasm/engine-js/', import.meta.url);
+    const factory = createRequire(import.meta.url)(new URL('engine.node.cjs', dir).pathname) as RawEngineFactory;
+    const raw = await factory({ wasmBinary: readFileSync(new URL('engine.node.wasm', dir)) });
+    const odd = [
+      ...sample,
+      // Wrong types read as absent; non-finite numbers as null; -0 as 0.
+      {
+        id: 'w1',
+        type: 'measurement',
+        pageIndex: '2',
+        label: 7,
+        unitPrice: -0,
+        subject: null,
+        style: [],
+        geometry: { type: 'polygon', points: [{ x: 0 }, 5, { x: Infinity, y: 2 }] },
+      },
+      { id: 'w2', type: 'dimension', pageIndex: 1.9, unitPrice: Number.NaN, geometry: { type: 'line', points: 'none' }, payload: { measurement: [] } },
+      {
+        id: 'w3',
+        type: 'measurement',
+        fileId: 'f1',
+        visibility: 'published',
+        author: '김철수',
+        payload: { authorId: 'u2', measurement: { type: 'count' } },
+        geometry: { type: 'point', points: [{ x: 1, y: 1 }] },
+      },
+      { id: 'w4', type: 'rect', payload: { symbolId: 'ks-1' }, reviewStatus: 'inReview', layer: '', style: { fillColor: '#FF0000' } },
+      {
+        id: '😀 이모지',
+        type: 'measurement',
+        subject: 'ß😀',
+        label: '',
+        geometry: null,
+        payload: { measurement: { type: 'area', valueInSqm: 1e-7, perimeterInMm: Infinity } },
+      },
+      {
+        id: 'w6',
+        type: 'measurement',
+        pageIndex: 3,
+        geometry: { type: 'polygon', points: square },
+        thickness: 0.3,
+        payload: { measurement: { type: 'area', thicknessInM: 0.2 } },
+      },
+    ] as unknown as TakeoffAnnotationInput[];
+    const calibrations = { 'f0:3': at(0.1), 'f0:0': at(0.5) };
+    for (const unit of ['sqm', 'pyeong'] as const) {
+      const json = new raw.MeasureTakeoffTable();
+      const expected = JSON.parse(json.deriveJson(JSON.stringify(odd), JSON.stringify(calibrations), unit)).ok;
+      json.delete();
+      const table = measure.takeoff(odd, calibrations, unit);
+      expect(table.rows).toEqual(expected);
+      table.dispose();
+    }
+    // A lone surrogate used to fail the whole list; it now reads as U+FFFD, as TextEncoder writes it,
+    // also when the next field starts with the other half.
+    const lone = measure.takeoff(
+      [
+        { id: 'a', type: 'text', label: 'b\uD800', subject: '\uDC00c' },
+        { id: 'd', type: 'text', label: 'ok' },
+      ],
+      {},
+      'sqm',
+    );
+    expect(lone.rows.map((row) => [row.id, row.label, row.subject])).toEqual([
+      ['a', 'b\uFFFD', '\uFFFDc'],
+      ['d', 'ok', '주석'],
+    ]);
+    lone.dispose();
+  });
+
+  it('reads a replaced record afresh and an unchanged one from what the engine kept', () => {
+    const first = measure.takeoff(sample, {}, 'sqm');
+    const replaced = { ...sample[0]!, label: '바뀐 라벨', unitPrice: 20_000 };
+    const again = measure.takeoff([sample[2]!, replaced, sample[0]!], {}, 'sqm');
+    expect(again.rows.map((row) => [row.index, row.id, row.label, row.amount])).toEqual([
+      [1, 'l1', '측정-길이', null],
+      [2, 'a1', '바뀐 라벨', 250_000],
+      [3, 'a1', '1층 "A" 구역, 거실', 125_000],
+    ]);
+    expect(again.rows[2]).toEqual({ ...first.rows[0], index: 3 });
+    first.dispose();
+    again.dispose();
   });
 
   it('names the file by the local date', () => {

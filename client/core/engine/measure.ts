@@ -1,6 +1,8 @@
-// Calibration, measurement, take-off and automatic fill as typed functions over the engine. Records
-// cross the boundary as JSON text; page bitmaps are written once into the engine's heap.
+// Calibration, measurement, take-off and automatic fill as typed functions over the engine. Small
+// records cross the boundary as JSON text, take-off annotations and rows as typed arrays
+// (takeoffRecords.ts); page bitmaps are written once into the engine's heap.
 import type { DisplayKind, SourceClass } from './annotations';
+import { RecordSlots, rowsOf, type RawTakeoffRecords } from './takeoffRecords';
 
 /** The distinct scale labels of a sheet's pages: the first one and how many there are (0: none). */
 export interface SheetScaleSummary {
@@ -221,7 +223,9 @@ export interface MeasureEngine {
   formatMoney(value: number | null): string;
   /**
    * One row per annotation, each converted with its own file page's calibration. The table keeps
-   * the rows in the engine for summaries and the CSV; dispose it when it is replaced.
+   * the rows in the engine for summaries and the CSV; dispose it when it is replaced. The engine
+   * keeps each annotation object's fields from the first take-off that sees it: annotations are
+   * records that are replaced, never changed in place.
    */
   takeoff(annotations: readonly TakeoffAnnotationInput[], calibrations: CalibrationMap, areaUnit: DisplayAreaUnit): TakeoffTable;
   /** "물량산출_<YYYYMMDD>.csv" in the local date. */
@@ -239,10 +243,20 @@ interface RawFillSnapshot {
 }
 
 interface RawTakeoffTable {
-  /** Large lists go in as UTF-8 bytes: the loader's own string copy is a slow per-character loop. */
-  derive(annotations: Uint8Array, calibrations: string, areaUnit: string): string;
-  summary(positions: string): string;
-  csv(positions: string, grouped: boolean): string;
+  /** Rows of the annotations in the given slots of the store, in order; answers "" or the error. */
+  derive(records: RawTakeoffRecords, order: Int32Array, calibrations: string, areaUnit: string): string;
+  /** The JSON form this table spoke before (rows as JSON, or an error envelope): the benchmark's yardstick. */
+  deriveJson(annotations: string, calibrations: string, areaUnit: string): string;
+  /** Views of the engine's heap, valid until the next call into the module. */
+  rowFields(): Int32Array;
+  rowNumbers(): Float64Array;
+  rowText(): Uint8Array;
+  rowLengths(): Uint32Array;
+  summary(positions: Int32Array): string;
+  /** false when a position is not one of the table's rows. */
+  csv(positions: Int32Array, grouped: boolean): boolean;
+  /** The UTF-8 bytes of the last csv(), a view of the heap like the row records. */
+  csvText(): Uint8Array;
   delete(): void;
 }
 
@@ -266,6 +280,7 @@ export interface RawMeasureModule {
   measureTakeoffCsvFileName(year: number, month: number, day: number): string;
   MeasureFillSnapshot: new (width: number, height: number) => RawFillSnapshot;
   MeasureTakeoffTable: new () => RawTakeoffTable;
+  MeasureTakeoffRecords: new () => RawTakeoffRecords & { delete(): void };
 }
 
 type Envelope<T> = { ok: T } | { error: string };
@@ -313,26 +328,12 @@ function createFillSnapshot(raw: RawMeasureModule, bitmap: RgbaBitmap): FillSnap
   return handle;
 }
 
-const utf8 = new TextEncoder();
-
-// Only the fields the take-off reads cross into the engine: payloads can carry large symbol bodies.
-function takeoffInput(annotation: TakeoffAnnotationInput): TakeoffAnnotationInput {
-  const payload = annotation.payload;
-  return {
-    ...annotation,
-    payload: payload
-      ? {
-          symbolId: payload.symbolId,
-          symbol: payload.symbol == null ? undefined : true, // only its presence matters
-          authorId: payload.authorId,
-          measurement: payload.measurement,
-        }
-      : null,
-  };
-}
+// The CSV starts with a byte-order mark, which the decoder would otherwise take away.
+const csvDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function createTakeoffTable(
   raw: RawMeasureModule,
+  slots: { store: RawTakeoffRecords; slots: RecordSlots },
   annotations: readonly TakeoffAnnotationInput[],
   calibrations: CalibrationMap,
   areaUnit: DisplayAreaUnit,
@@ -340,8 +341,11 @@ function createTakeoffTable(
   const table = new raw.MeasureTakeoffTable();
   let rows: TakeoffRow[];
   try {
-    const input = utf8.encode(JSON.stringify(annotations.map(takeoffInput)));
-    rows = unwrap<TakeoffRow[]>(table.derive(input, JSON.stringify(calibrations), areaUnit));
+    const order = slots.slots.slotsOf(annotations);
+    const failure = table.derive(slots.store, order, JSON.stringify(calibrations), areaUnit);
+    if (failure) throw new Error(failure);
+    // Each view is read before the next call: a call may grow the heap and detach it.
+    rows = rowsOf({ fields: table.rowFields(), numbers: table.rowNumbers(), text: table.rowText(), lengths: table.rowLengths() });
   } catch (error) {
     table.delete();
     throw error;
@@ -349,18 +353,21 @@ function createTakeoffTable(
   let disposed = false;
   const positions = (shown: readonly TakeoffRow[]) => {
     if (disposed) throw new Error('Take-off table already disposed');
-    return JSON.stringify(
-      shown.map((row) => {
-        const position = row.index - 1;
-        if (rows[position]?.id !== row.id) throw new Error(`Row ${row.id} is not from this take-off table`);
-        return position;
-      }),
-    );
+    const list = new Int32Array(shown.length);
+    shown.forEach((row, i) => {
+      const position = row.index - 1;
+      if (rows[position]?.id !== row.id) throw new Error(`Row ${row.id} is not from this take-off table`);
+      list[i] = position;
+    });
+    return list;
   };
   const handle: TakeoffTable = {
     rows,
     summary: (shown = rows) => unwrap(table.summary(positions(shown))),
-    csv: (shown, { grouped }) => unwrap(table.csv(positions(shown), grouped)),
+    csv: (shown, { grouped }) => {
+      if (!table.csv(positions(shown), grouped)) throw new Error('Malformed take-off row positions');
+      return csvDecoder.decode(table.csvText());
+    },
     dispose() {
       if (disposed) return;
       disposed = true;
@@ -374,6 +381,9 @@ function createTakeoffTable(
 
 export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
   const now = () => new Date().toISOString();
+  // Lives as long as the module: every take-off of this engine shares the annotations sent.
+  const store = new raw.MeasureTakeoffRecords();
+  const slots = { store, slots: new RecordSlots(store) };
   return {
     makeManualCalibration: (p1, p2, knownMm, calibratedAt = now()) => unwrap(raw.measureCalibrationManual(p1.x, p1.y, p2.x, p2.y, knownMm, calibratedAt)),
     calibrationFromStandardScale: (key, calibratedAt = now()) => unwrap(raw.measureCalibrationStandard(key, calibratedAt)),
@@ -391,7 +401,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     formatFixed: (value, decimals) => raw.measureFormatFixed(value, decimals),
     formatQuantity: (value, isCount) => raw.measureFormatQuantity(value ?? Number.NaN, isCount),
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
-    takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, annotations, calibrations, areaUnit),
+    takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, slots, annotations, calibrations, areaUnit),
     takeoffCsvFileName: (date) => raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
     createFillSnapshot: (bitmap) => createFillSnapshot(raw, bitmap),
   };

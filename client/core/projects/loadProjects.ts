@@ -1,7 +1,7 @@
 // The signed-in user's projects from the backend: project rows, then in one parallel round their
 // current sheets, members, pending invitations and member identities, then one batch of cover URLs.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { errorMessage } from '../backend/backendClient';
+import { readAllRows } from '../backend/readAllRows';
 import { relativeTime } from '../i18n/relativeTime';
 import { ROLES, asRole } from './capabilities';
 import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from './memberIdentity';
@@ -173,30 +173,42 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
  * with `signCovers`, so the list can be shown first); throws an Error with the server's message.
  */
 export async function listProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
-  const listed = await client.from('projects').select('*').order('updated_at', { ascending: false });
-  if (listed.error) throw new Error(errorMessage(listed.error, fallbackError));
-  const projects = checked<ProjectRow>(listed.data, 'projects', (r) => isText(r.id) && isText(r.name));
+  // Every list is read whole, in pages: the server answers at most 1,000 rows per request.
+  const listed = await readAllRows<unknown>(
+    (from, to) => client.from('projects').select('*').order('updated_at', { ascending: false }).order('id').range(from, to),
+    fallbackError,
+  );
+  const projects = checked<ProjectRow>(listed, 'projects', (r) => isText(r.id) && isText(r.name));
   if (projects.length === 0) return [];
   const ids = projects.map((p) => p.id);
 
   const [sheets, members, invitations, identities] = await Promise.all([
-    client
-      .from('sheets')
-      .select('id,project_id,name,code,set_name,scale,thumbnail_path')
-      .in('project_id', ids)
-      .eq('is_current', true)
-      .order('created_at', { ascending: true }),
-    client.from('project_members').select('project_id,user_id,role,status').in('project_id', ids),
-    client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending'),
+    readAllRows<unknown>(
+      (from, to) =>
+        client
+          .from('sheets')
+          .select('id,project_id,name,code,set_name,scale,thumbnail_path')
+          .in('project_id', ids)
+          .eq('is_current', true)
+          .order('created_at', { ascending: true })
+          .order('id')
+          .range(from, to),
+      fallbackError,
+    ),
+    readAllRows<unknown>(
+      (from, to) => client.from('project_members').select('project_id,user_id,role,status').in('project_id', ids).order('id').range(from, to),
+      fallbackError,
+    ),
+    readAllRows<unknown>(
+      (from, to) => client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending').order('id').range(from, to),
+      fallbackError,
+    ),
     client.rpc('project_member_identities'),
   ]);
-  for (const answer of [sheets, members, invitations]) {
-    if (answer.error) throw new Error(errorMessage(answer.error, fallbackError));
-  }
-  const sheetRows = checked<ProjectSheetRow>(sheets.data, 'sheets', (r) => isText(r.id) && isText(r.project_id) && isText(r.name));
-  const memberRows = checked<MemberRow>(members.data, 'project_members', (r) => isText(r.project_id) && isText(r.user_id));
+  const sheetRows = checked<ProjectSheetRow>(sheets, 'sheets', (r) => isText(r.id) && isText(r.project_id) && isText(r.name));
+  const memberRows = checked<MemberRow>(members, 'project_members', (r) => isText(r.project_id) && isText(r.user_id));
   // Invitation rows without an e-mail are other members' views of the table, not invitees to show.
-  const invitationRows = checked<InvitationRow>(invitations.data, 'invitations', (r) => isText(r.id) && isText(r.project_id)).filter((r) => isText(r.email));
+  const invitationRows = checked<InvitationRow>(invitations, 'invitations', (r) => isText(r.id) && isText(r.project_id)).filter((r) => isText(r.email));
   // Identities are a nicety: without them members show shortened ids.
   const identityRows: Identity[] =
     identities.error || !Array.isArray(identities.data)

@@ -1,6 +1,7 @@
 // A project's tags and which sheets carry them.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { errorMessage } from '../../core/backend/backendClient';
+import { readAllRows } from '../../core/backend/readAllRows';
 import { uiText } from '../../core/i18n/i18n';
 
 export const DEFAULT_TAG_COLOR = '#6b7280';
@@ -31,22 +32,29 @@ export interface ProjectTags {
  * drawing when a new version is uploaded, because links are read per chain rather than per row.
  */
 export async function loadTags(client: SupabaseClient, projectId: string): Promise<ProjectTags> {
+  const fallback = uiText('sheetlist.tagsLoadFailed');
+  // Links and sheet rows may outnumber one answer (1,000 rows): read them whole.
   const [tags, links, rows] = await Promise.all([
     client.from('project_tags').select('id, name, color').eq('project_id', projectId).order('name', { ascending: true }),
-    client.from('sheet_tags').select('sheet_id, tag_id').eq('project_id', projectId),
-    client.from('sheets').select('id, sheet_no').eq('project_id', projectId),
+    readAllRows<{ sheet_id: string; tag_id: string }>(
+      (from, to) => client.from('sheet_tags').select('sheet_id, tag_id').eq('project_id', projectId).order('id').range(from, to),
+      fallback,
+    ),
+    readAllRows<{ id: string; sheet_no: string | null }>(
+      (from, to) => client.from('sheets').select('id, sheet_no').eq('project_id', projectId).order('id').range(from, to),
+      fallback,
+    ),
   ]);
-  const failed = tags.error ?? links.error ?? rows.error;
-  if (failed) throw new Error(errorMessage(failed, uiText('sheetlist.tagsLoadFailed')));
+  if (tags.error) throw new Error(errorMessage(tags.error, fallback));
   const chainOf = new Map<string, string>();
   const chainSheetIds = new Map<string, string[]>();
-  for (const row of rows.data as { id: string; sheet_no: string | null }[]) {
+  for (const row of rows) {
     const chain = row.sheet_no || row.id;
     chainOf.set(row.id, chain);
     chainSheetIds.set(chain, [...(chainSheetIds.get(chain) ?? []), row.id]);
   }
   const byChain = new Map<string, string[]>();
-  for (const link of links.data as { sheet_id: string; tag_id: string }[]) {
+  for (const link of links) {
     const chain = chainOf.get(link.sheet_id) ?? link.sheet_id;
     const ids = byChain.get(chain) ?? [];
     if (!ids.includes(link.tag_id)) byChain.set(chain, [...ids, link.tag_id]);

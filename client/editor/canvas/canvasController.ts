@@ -8,6 +8,7 @@ import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
 import { drawAnnotations } from './drawAnnotations';
+import { PageTiles } from './pageTiles';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
 import type { CanvasTool, ToolContext, ToolHost } from './tool';
 import {
@@ -57,7 +58,9 @@ export class CanvasController {
   private snapshot: { pageIndex: number; pixels: ImageData } | null = null;
   private annotations: readonly Annotation[] = [];
   private selected: ReadonlySet<string> = new Set();
-  private readonly symbols = new SymbolImages(() => this.requestRedraw());
+  private readonly symbols = new SymbolImages(() => this.redrawAll());
+  /** The page and its markups at the current zoom, drawn once and copied each frame. */
+  private readonly tiles = new PageTiles();
   /** Finds the drawing's ink near a screen point; set when the engine is loaded. */
   private contentSnapper: ContentSnapper | null = null;
   private reviewRows = new Map<string, ReviewStatusRow>();
@@ -96,6 +99,9 @@ export class CanvasController {
       this.altHeld = false;
       this.updateCursor();
     });
+    // Text drawn into tiles before a web font arrived would keep the fallback font.
+    const fonts = globalThis.document?.fonts;
+    if (fonts) this.listen(fonts, 'loadingdone', () => this.redrawAll());
     canvas.style.touchAction = 'none';
     this.updateCursor();
     this.frame = requestAnimationFrame(this.loop);
@@ -106,6 +112,7 @@ export class CanvasController {
     for (const off of this.detach) off();
     this.renderToken++;
     this.releaseBitmap();
+    this.tiles.invalidate();
   }
 
   /** Shows a page: fits it and renders its bitmap once (zooming only scales it). */
@@ -135,6 +142,7 @@ export class CanvasController {
 
   setAnnotations(annotations: readonly Annotation[]): void {
     this.annotations = annotations;
+    this.tiles.setAnnotations(annotations);
     this.requestRedraw();
   }
 
@@ -149,12 +157,12 @@ export class CanvasController {
 
   setReviewStatuses(rows: readonly ReviewStatusRow[]): void {
     this.reviewRows = new Map(rows.map((row) => [row.value, row]));
-    this.requestRedraw();
+    this.redrawAll();
   }
 
   setTheme(theme: CanvasTheme): void {
     this.theme = theme;
-    this.requestRedraw();
+    this.redrawAll();
   }
 
   setPanTool(on: boolean): void {
@@ -217,6 +225,12 @@ export class CanvasController {
     this.redrawRequested = true;
   }
 
+  /** Redraws the page and every markup, not only what changed. */
+  private redrawAll(): void {
+    this.tiles.invalidate();
+    this.requestRedraw();
+  }
+
   private async render(doc: DrawingDocument, pageIndex: number, size: PageSize, token: number): Promise<void> {
     const scale = pageRenderScale(window.devicePixelRatio || 1, size);
     const surface = document.createElement('canvas');
@@ -242,6 +256,7 @@ export class CanvasController {
     }
     this.releaseBitmap();
     this.bitmap = { pageIndex, surface, scale };
+    this.tiles.invalidate();
     this.canvas.dataset.renderScale = String(scale);
     this.canvas.dataset.renderedPage = String(pageIndex);
     this.requestRedraw();
@@ -253,6 +268,7 @@ export class CanvasController {
       this.bitmap.surface.height = 0;
     }
     this.bitmap = null;
+    this.tiles.invalidate();
     delete this.canvas.dataset.renderedPage;
   }
 
@@ -333,16 +349,42 @@ export class CanvasController {
     ctx.fillStyle = this.theme.paper;
     ctx.fillRect(panX, panY, w, h);
     ctx.restore();
-    if (this.bitmap?.pageIndex === this.pageIndex) {
+    const page = this.bitmap?.pageIndex === this.pageIndex ? this.bitmap.surface : null;
+    if (this.canvas.dataset.directDraw === undefined) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      const scene = {
+        page: page && { surface: page, width: page.width, height: page.height },
+        pageSize: size,
+        reviews: this.reviewRows,
+        theme: this.theme,
+        symbols: this.symbols,
+      };
+      const { pending } = this.tiles.composite(ctx, this.vp, ratio, view, scene);
+      if (pending) this.requestRedraw();
+      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    } else {
+      this.drawDirect(ctx, page, view);
+    }
+    drawSelectionFrames(ctx, this.annotations, this.selected, this.vp, this.theme);
+    this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
+  }
+
+  /**
+   * The page and every markup straight onto the canvas, as every frame did before the tiles; kept
+   * for the frame benchmark's comparison (the canvas's data-direct-draw attribute selects it).
+   */
+  private drawDirect(ctx: CanvasRenderingContext2D, page: HTMLCanvasElement | null, view: { width: number; height: number }): void {
+    const { zoom, panX, panY } = this.vp;
+    const w = this.pageSize!.width * zoom;
+    const h = this.pageSize!.height * zoom;
+    if (page) {
       ctx.imageSmoothingEnabled = true;
-      ctx.drawImage(this.bitmap.surface, panX, panY, w, h);
+      ctx.drawImage(page, panX, panY, w, h);
     }
     ctx.strokeStyle = this.theme.paperEdge;
     ctx.lineWidth = 1;
     ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
     drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols, view });
-    drawSelectionFrames(ctx, this.annotations, this.selected, this.vp, this.theme);
-    this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
   }
 
   private point(e: { clientX: number; clientY: number }): ScreenPoint {

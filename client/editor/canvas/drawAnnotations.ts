@@ -6,6 +6,7 @@ import { collaboratorColour, isPlacedSymbol, markupColours, visibleReview, withA
 import { wrapText } from '../kernels/textWrap';
 import { arrowHead, polylinePath, scallopPath } from '../tools/overlayDraw';
 import { CLOUD_ARC } from '../tools/vertexTool';
+import type { Reach } from './markupIndex';
 import type { SymbolImages } from './symbolImages';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
 import { pageToScreen, type Viewport } from './viewport';
@@ -38,10 +39,24 @@ function wrappedLines(ctx: CanvasRenderingContext2D, label: string, limit: numbe
   return lines;
 }
 
-function offView(points: readonly Point[], view: { width: number; height: number }, extraRight: number): boolean {
+/**
+ * Screen pixels a markup's drawing may reach beyond its points' box: heads, pins and badges stay
+ * within DRAW_REACH; text runs right of its point, is centred on it or wraps downward, so labelled
+ * markups reach as far as their longest text could go at 1.25 em per character.
+ */
+export function markupReach(a: Annotation): Reach {
+  const texts = [a.label, a.type === 'material-pin' ? a.payload?.materialName : null, a.payload?.authorName];
+  let longest = 0;
+  for (const text of texts) if (typeof text === 'string') longest = Math.max(longest, text.length);
+  if (longest === 0 && a.type !== 'material-pin') return { left: DRAW_REACH, top: DRAW_REACH, right: DRAW_REACH, bottom: DRAW_REACH };
+  const extent = Math.max(DRAW_REACH, longest * (a.style.fontSize ?? 14) * 1.25 + 24);
+  return { left: extent, top: extent, right: extent, bottom: extent };
+}
+
+function offView(points: readonly Point[], view: { width: number; height: number }, reach: Reach): boolean {
   const box = boundingBox(points);
   if (!box) return true;
-  return box.x + box.width + extraRight < 0 || box.x - DRAW_REACH > view.width || box.y + box.height + DRAW_REACH < 0 || box.y - DRAW_REACH > view.height;
+  return box.x + box.width + reach.right < 0 || box.x - reach.left > view.width || box.y + box.height + reach.bottom < 0 || box.y - reach.top > view.height;
 }
 
 const REVIEW_GLYPHS: Record<string, string> = {
@@ -69,8 +84,7 @@ export function drawAnnotations(
   for (const a of annotations) {
     if (a.status === 'rejected' || a.geometry.points.length === 0) continue;
     const points = a.geometry.points.map((p) => pageToScreen(vp, p));
-    // Single-line labels and material names run right of their point; give them room.
-    if (options.view && offView(points, options.view, a.label || a.type === 'material-pin' ? 400 : DRAW_REACH)) continue;
+    if (options.view && offView(points, options.view, markupReach(a))) continue;
     ctx.save();
     if (isPlacedSymbol(a)) drawSymbol(ctx, a, points, theme, options.symbols ?? null);
     else {

@@ -22,6 +22,13 @@ export interface ServerOptions {
   dataDir?: string;
   /** Listen on this address (host:port) instead of a free port, e.g. to restart on the same one. */
   listen?: string;
+  /**
+   * Sign-up waits for the confirmation link, as the server does unless told otherwise. Off by default:
+   * suites that are not about sign-up get a session straight from it (`--mailer-autoconfirm`).
+   */
+  confirmEmail?: boolean;
+  /** A command the server is started under, e.g. ['prlimit', '--nofile=64'] to run it short of descriptors. */
+  launcher?: string[];
   startTimeoutMs?: number;
 }
 
@@ -30,9 +37,20 @@ const READY = /Veridraft is running at (http:\/\/\S+)/;
 export async function startServer(options: ServerOptions = {}): Promise<RunningServer> {
   const ownsData = options.dataDir === undefined;
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'vd-server-'));
+  const [command, ...prefix] = [...(options.launcher ?? []), serverBinary];
   const child: ChildProcess = spawn(
-    serverBinary,
-    ['--listen', options.listen ?? '127.0.0.1:0', '--data', dataDir, '--client', clientDist, ...(options.args ?? [])],
+    command!,
+    [
+      ...prefix,
+      '--listen',
+      options.listen ?? '127.0.0.1:0',
+      '--data',
+      dataDir,
+      '--client',
+      clientDist,
+      ...(options.confirmEmail ? [] : ['--mailer-autoconfirm']),
+      ...(options.args ?? []),
+    ],
     { env: { ...process.env, ...options.env }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';

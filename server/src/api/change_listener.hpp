@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@ struct RowChange {
   std::string table;
   enum class Kind { insert, update, remove } kind;
   std::vector<std::string> ids;
+  // For removals: each removed row's cells (column → value) as they were just before, by id, so
+  // that only those who could read the row hear of its removal. Rows missing here reach nobody.
+  using Cells = std::map<std::string, std::optional<std::string>>;
+  std::map<std::string, Cells> removed_rows{};
 };
 
 class ChangeListener {

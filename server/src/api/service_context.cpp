@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "api/api_error.hpp"
+
 namespace veridraft::api {
 
 void ServiceContext::notify(const std::vector<RowChange>& changes) const {
@@ -14,6 +16,15 @@ void ServiceContext::notify(const std::vector<RowChange>& changes) const {
       }
     }
   }
+}
+
+Caller identify(const http::Request& request, const ServiceContext& context) {
+  Caller caller = identify(request, context.keys);
+  if (caller.signed_in() && context.sessions && !context.sessions->open(caller.session_id)) {
+    throw ApiError(http::Status::unauthorized, "session_not_found",
+                   "This session has ended (signed out or expired): sign in again");
+  }
+  return caller;
 }
 
 std::string origin_of(std::string_view url) {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -46,8 +47,63 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--database", settings.database, "sqlite:PATH or postgres://user:password@host:port/db")
       ->envname("VERIDRAFT_DATABASE");
   cli.add_option("--threads", settings.threads, "Request threads")->envname("VERIDRAFT_THREADS");
-  cli.add_option("--signin-failures", settings.signin_failures, "Failed sign-ins allowed per account in 15 minutes")
+  cli.add_option("--signin-failures", settings.signin_failures,
+                 "Failed sign-ins allowed per account from one address in 15 minutes")
       ->envname("VERIDRAFT_SIGNIN_FAILURES");
+  cli.add_option("--signin-failures-per-address", settings.signin_failures_per_address,
+                 "Failed sign-ins allowed per client address in 15 minutes")
+      ->envname("VERIDRAFT_SIGNIN_FAILURES_PER_ADDRESS");
+  cli.add_option("--trusted-proxy", settings.trusted_proxies,
+                 "Proxy address or CIDR block whose X-Forwarded-For names the client")
+      ->envname("VERIDRAFT_TRUSTED_PROXIES")
+      ->delimiter(',');
+  cli.add_option("--session-idle-hours", settings.session_idle_hours, "A session unused this long ends")
+      ->envname("VERIDRAFT_SESSION_IDLE_HOURS");
+  cli.add_option("--session-lifetime-hours", settings.session_lifetime_hours,
+                 "Every session ends this long after sign-in")
+      ->envname("VERIDRAFT_SESSION_LIFETIME_HOURS");
+  cli.add_option("--session-check-seconds", settings.session_check_seconds,
+                 "How long a signed-out session's access tokens may still be honoured")
+      ->envname("VERIDRAFT_SESSION_CHECK_SECONDS");
+  cli.add_option("--refresh-reuse-grace-seconds", settings.refresh_reuse_grace_seconds,
+                 "A spent refresh token used again within this is a race (refused); later it ends the session")
+      ->envname("VERIDRAFT_REFRESH_REUSE_GRACE_SECONDS");
+  cli.add_flag("--mailer-autoconfirm", settings.mailer_autoconfirm,
+               "Sign-up gives a session at once, without confirming the e-mail address")
+      ->envname("VERIDRAFT_MAILER_AUTOCONFIRM");
+  cli.add_option("--max-connections", settings.max_connections, "Open connections allowed in total")
+      ->envname("VERIDRAFT_MAX_CONNECTIONS");
+  cli.add_option("--max-connections-per-address", settings.max_connections_per_address,
+                 "Open connections allowed per client address")
+      ->envname("VERIDRAFT_MAX_CONNECTIONS_PER_ADDRESS");
+  cli.add_option("--request-timeout-seconds", settings.request_timeout_seconds,
+                 "Time allowed to send one request (header and body)")
+      ->envname("VERIDRAFT_REQUEST_TIMEOUT_SECONDS");
+  cli.add_option("--upload-timeout-seconds", settings.upload_timeout_seconds, "Time allowed to send one file upload")
+      ->envname("VERIDRAFT_UPLOAD_TIMEOUT_SECONDS");
+  cli.add_option("--idle-timeout-seconds", settings.idle_timeout_seconds,
+                 "A kept-alive connection with no new request closes after this long")
+      ->envname("VERIDRAFT_IDLE_TIMEOUT_SECONDS");
+  cli.add_option("--query-timeout-seconds", settings.query_timeout_seconds, "Longest database statement")
+      ->envname("VERIDRAFT_QUERY_TIMEOUT_SECONDS");
+  cli.add_option("--max-query-bytes", settings.max_query_bytes, "Longest query string of a REST request")
+      ->envname("VERIDRAFT_MAX_QUERY_BYTES");
+  cli.add_option("--max-filter-depth", settings.max_filter_depth, "Deepest nesting of or=/and= filter groups")
+      ->envname("VERIDRAFT_MAX_FILTER_DEPTH");
+  cli.add_option("--max-filter-conditions", settings.max_filter_conditions, "Filter conditions per REST request")
+      ->envname("VERIDRAFT_MAX_FILTER_CONDITIONS");
+  cli.add_option("--max-select-columns", settings.max_select_columns, "Columns one select may name")
+      ->envname("VERIDRAFT_MAX_SELECT_COLUMNS");
+  cli.add_option("--rows-default", settings.rows_default, "Rows answered when a read names no limit")
+      ->envname("VERIDRAFT_ROWS_DEFAULT");
+  cli.add_option("--rows-max", settings.rows_max, "Most rows one read answers, whatever its limit")
+      ->envname("VERIDRAFT_ROWS_MAX");
+  cli.add_option("--realtime-queue-bytes", settings.realtime_queue_bytes,
+                 "Bytes waiting for one realtime socket before a client that stopped reading is dropped")
+      ->envname("VERIDRAFT_REALTIME_QUEUE_BYTES");
+  cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
+                 "Client error reports kept per address and day")
+      ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");
   cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
       ->envname("VERIDRAFT_PUBLISHABLE_KEY");
   cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")
@@ -59,6 +115,9 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--smtp-user", settings.smtp_user, "SMTP user")->envname("VERIDRAFT_SMTP_USER");
   cli.add_option("--smtp-password", settings.smtp_password, "SMTP password")->envname("VERIDRAFT_SMTP_PASSWORD");
   cli.add_option("--mail-from", settings.mail_from, "Sender of outgoing mail")->envname("VERIDRAFT_MAIL_FROM");
+  cli.add_flag("--smtp-allow-plaintext", settings.smtp_allow_plaintext,
+               "Send SMTP credentials even when the server offers no TLS")
+      ->envname("VERIDRAFT_SMTP_ALLOW_PLAINTEXT");
   const auto add_oauth = [&](const std::string& name, Settings::OAuth& oauth) {
     std::string upper = name;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -96,6 +155,16 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   if (settings.database.empty()) settings.database = "sqlite:" + (settings.data_dir / "veridraft.db").string();
   if (settings.threads == 0) settings.threads = 1;
   if (settings.signin_failures == 0) settings.signin_failures = 1;
+  if (settings.signin_failures_per_address == 0) settings.signin_failures_per_address = 1;
+  if (settings.rows_max == 0) settings.rows_max = 1;
+  settings.rows_default = std::clamp(settings.rows_default, 1u, settings.rows_max);
+  for (unsigned* at_least_one :
+       {&settings.max_connections, &settings.max_connections_per_address, &settings.request_timeout_seconds,
+        &settings.upload_timeout_seconds, &settings.idle_timeout_seconds, &settings.query_timeout_seconds,
+        &settings.max_filter_depth, &settings.max_filter_conditions, &settings.max_select_columns,
+        &settings.session_idle_hours, &settings.session_lifetime_hours}) {
+    *at_least_one = std::max(*at_least_one, 1u);
+  }
   exit_code = 0;
   return settings;
 }

@@ -18,9 +18,39 @@ struct Settings {
   std::string public_url;                    // how browsers reach us; default http://<listen>
   std::size_t max_body_bytes = 64 * 1024 * 1024;
   std::size_t max_upload_bytes = 256 * 1024 * 1024;  // one stored file (drawing sets can be large)
-  std::string database;           // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
-  unsigned threads = 4;           // I/O threads (handlers run on them)
-  unsigned signin_failures = 10;  // failed sign-ins per account per 15 minutes
+  std::string database;  // sqlite:PATH or postgres://…; empty = sqlite:<data>/veridraft.db
+  unsigned threads = 4;  // I/O threads (handlers run on them)
+  // Sign-in: failed attempts allowed in 15 minutes per account from one address, and per address
+  // over all accounts (so that nobody can lock an account from elsewhere).
+  unsigned signin_failures = 10;
+  unsigned signin_failures_per_address = 100;
+  // Proxies whose X-Forwarded-For is believed (addresses or CIDR blocks); others' is ignored.
+  std::vector<std::string> trusted_proxies;
+  // Sessions: a refresh token dies after this long unused, and every session after its lifetime;
+  // a signed-out session's access tokens stop working within session_check_seconds.
+  unsigned session_idle_hours = 7 * 24;
+  unsigned session_lifetime_hours = 30 * 24;
+  unsigned session_check_seconds = 10;
+  unsigned refresh_reuse_grace_seconds = 10;  // a second refresh of one token within this is a race, not a leak
+  // Sign-up gives a session only after the address is confirmed, unless the operator turns that off.
+  bool mailer_autoconfirm = false;
+  // Limits per connection and request (see http::ServerOptions and rest::QueryLimits).
+  unsigned max_connections = 1024;
+  unsigned max_connections_per_address = 64;
+  unsigned request_timeout_seconds = 60;
+  unsigned upload_timeout_seconds = 3600;
+  unsigned idle_timeout_seconds = 120;
+  unsigned query_timeout_seconds = 15;
+  std::size_t max_query_bytes = 48 * 1024;
+  unsigned max_filter_depth = 8;
+  unsigned max_filter_conditions = 200;
+  unsigned max_select_columns = 64;
+  unsigned rows_default = 1000;
+  unsigned rows_max = 1000;
+  // Bytes queued for one realtime socket before a client that stopped reading is dropped.
+  std::size_t realtime_queue_bytes = 16 * 1024 * 1024;
+  // Error reports kept per client address and day.
+  unsigned error_reports_per_day = 500;
   // Keys; empty = generated into the data folder on first start.
   std::string publishable_key;
   std::string secret_key;
@@ -30,6 +60,7 @@ struct Settings {
   std::string smtp_user;
   std::string smtp_password;
   std::string mail_from = "Veridraft <no-reply@veridraft.local>";
+  bool smtp_allow_plaintext = false;  // send SMTP credentials without TLS (a trusted local relay)
   // OAuth providers, enabled when their client id is set.
   struct OAuth {
     std::string client_id, client_secret, authorize_url, token_url, userinfo_url;

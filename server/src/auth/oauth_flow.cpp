@@ -32,6 +32,26 @@ std::string json_text(const json::value& value, std::initializer_list<const char
   return at->is_string() ? std::string{at->as_string()} : std::string{};
 }
 
+bool json_true(const json::value& value, std::initializer_list<const char*> path) {
+  const json::value* at = &value;
+  for (const char* key : path) {
+    if (!at->is_object()) return false;
+    at = at->as_object().if_contains(key);
+    if (!at) return false;
+  }
+  return (at->is_bool() && at->as_bool()) || (at->is_string() && at->as_string() == "true");
+}
+
+// Whether the provider vouches for the address: OpenID Connect's email_verified (Google), Kakao's
+// is_email_verified on a still valid address.
+bool provider_verified(const json::value& profile) {
+  if (json_true(profile, {"email_verified"})) return true;
+  const auto* account = profile.is_object() ? profile.as_object().if_contains("kakao_account") : nullptr;
+  if (!account || !account->is_object()) return false;
+  const auto* valid = account->as_object().if_contains("is_email_valid");
+  return json_true(*account, {"is_email_verified"}) && !(valid && valid->is_bool() && !valid->as_bool());
+}
+
 http::Response redirect(const http::Request& request, const std::string& location) {
   return api::empty_response(request, Status::found, {{"Location", location}});
 }
@@ -95,6 +115,7 @@ http::Response OAuthFlow::callback(const http::Request& request, const api::Quer
   }
 
   std::string email, name;
+  bool verified = false;
   try {
     const auto token = post_form(provider->token_url, {{"grant_type", "authorization_code"},
                                                        {"code", code},
@@ -110,6 +131,7 @@ http::Response OAuthFlow::callback(const http::Request& request, const api::Quer
     if (email.empty()) email = json_text(profile, {"kakao_account", "email"});
     name = json_text(profile, {"name"});
     if (name.empty()) name = json_text(profile, {"properties", "nickname"});
+    verified = provider_verified(profile);
   } catch (const std::exception& error) {
     spdlog::warn("[auth] oauth provider={} failed: {}", provider->name, error.what());
     return redirect(request, back + joiner + "error=server_error&error_description=" +
@@ -119,10 +141,19 @@ http::Response OAuthFlow::callback(const http::Request& request, const api::Quer
     return redirect(request, back + joiner + "error=access_denied&error_description=" +
                                  api::url_encode("The provider did not share an e-mail address"));
   }
+  // The address names the account: only an address the provider has verified may reach one.
+  if (!verified) {
+    return redirect(request, back + joiner + "error=access_denied&error_description=" +
+                                 api::url_encode("The sign-in provider has not verified this e-mail address. Sign in "
+                                                 "with your e-mail and password, or verify the address with the "
+                                                 "provider first."));
+  }
   for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string auth_code = context_.database.transaction([&](db::Connection& connection) {
     auto user = find_user_by_email(connection, email);
-    if (!user) user = create_user(connection, email, "", json::object{{"name", name}, {"full_name", name}});
+    if (!user) user = create_user(connection, email, "", json::object{{"name", name}, {"full_name", name}}, true);
+    // The provider proves the address: a sign-up of it still waiting for confirmation no longer counts.
+    confirm_email(connection, *user);
     return issue_link_token(connection, user->id, "pkce", "", kCodeSeconds, flow_token->payload);
   });
   return redirect(request, back + joiner + "code=" + api::url_encode(auth_code));
@@ -152,7 +183,7 @@ json::object OAuthFlow::exchange(const http::Request& request) const {
     if (!user) throw ApiError(Status::not_found, "user_not_found", "User not found");
     user->last_sign_in_at = clock::now_iso();
     save_user(connection, *user);
-    return start_session(connection, *user, context_.keys);
+    return start_session(connection, *user, context_.keys, SessionMethod::oauth);
   });
 }
 

@@ -6,7 +6,9 @@
 
 namespace veridraft::db {
 
-Database::Database(const std::string& url, std::size_t pool_size, ConstraintNamer namer) : namer_(std::move(namer)) {
+Database::Database(const std::string& url, std::size_t pool_size, ConstraintNamer namer,
+                   std::chrono::milliseconds statement_timeout)
+    : namer_(std::move(namer)), statement_timeout_(statement_timeout) {
   if (url.starts_with("sqlite:")) {
     dialect_ = Dialect::sqlite;
     target_ = url.substr(7);
@@ -20,7 +22,8 @@ Database::Database(const std::string& url, std::size_t pool_size, ConstraintName
 }
 
 std::unique_ptr<Connection> Database::open() const {
-  return dialect_ == Dialect::sqlite ? open_sqlite(target_, namer_) : open_postgres(target_);
+  return dialect_ == Dialect::sqlite ? open_sqlite(target_, namer_, statement_timeout_)
+                                     : open_postgres(target_, statement_timeout_);
 }
 
 Database::Lease Database::lease() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,8 +18,10 @@ namespace veridraft::db {
 class Database {
  public:
   // "sqlite:PATH" or "postgres://…" (also "postgresql://…"). Throws DbError when it cannot
-  // connect, std::invalid_argument for any other form.
-  Database(const std::string& url, std::size_t pool_size, ConstraintNamer namer = {});
+  // connect, std::invalid_argument for any other form. Statements longer than
+  // `statement_timeout` (0: no limit) fail with DbError 57014.
+  Database(const std::string& url, std::size_t pool_size, ConstraintNamer namer = {},
+           std::chrono::milliseconds statement_timeout = {});
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -52,6 +55,7 @@ class Database {
   Dialect dialect_;
   std::string target_;
   ConstraintNamer namer_;
+  std::chrono::milliseconds statement_timeout_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> idle_;

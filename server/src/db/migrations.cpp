@@ -19,6 +19,7 @@ const std::vector<Migration>& migrations() {
       migration_0004_storage(),
       migration_0005_project_organisation(),
       migration_0006_owner_members(),
+      migration_0007_trust(),
   };
   return list;
 }
@@ -45,7 +46,10 @@ void migrate(Database& database) {
   // Every step holds the same lock: instances starting together on one PostgreSQL database would
   // otherwise race even on CREATE TABLE IF NOT EXISTS (a duplicate pg_type row).
   const auto lock = [](Connection& connection) {
-    if (connection.dialect() == Dialect::postgres) connection.exec("SELECT pg_advisory_xact_lock(7261001)");
+    if (connection.dialect() != Dialect::postgres) return;
+    // A migration may take longer than any request's statement is allowed to.
+    connection.exec_script("SET LOCAL statement_timeout = 0");
+    connection.exec("SELECT pg_advisory_xact_lock(7261001)");
   };
   database.transaction([&](Connection& connection) {
     lock(connection);

@@ -86,7 +86,7 @@ class PostgresConnection final : public Connection {
 
 }  // namespace
 
-std::unique_ptr<Connection> open_postgres(const std::string& url) {
+std::unique_ptr<Connection> open_postgres(const std::string& url, std::chrono::milliseconds statement_timeout) {
   PGconn* handle = PQconnectdb(url.c_str());
   if (PQstatus(handle) != CONNECTION_OK) {
     std::string what = PQerrorMessage(handle);
@@ -94,7 +94,8 @@ std::unique_ptr<Connection> open_postgres(const std::string& url) {
     throw DbError("08006", "cannot connect to PostgreSQL: " + what);
   }
   auto connection = std::make_unique<PostgresConnection>(handle);
-  connection->exec_script("SET client_min_messages = warning; SET TIME ZONE 'UTC';");
+  connection->exec_script("SET client_min_messages = warning; SET TIME ZONE 'UTC'; SET statement_timeout = " +
+                          std::to_string(statement_timeout.count()) + ";");
   return connection;
 }
 

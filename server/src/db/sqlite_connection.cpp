@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,11 @@ void json_contains_function(sqlite3_context* context, int, sqlite3_value** args)
 
 class SqliteConnection final : public Connection {
  public:
-  SqliteConnection(sqlite3* handle, ConstraintNamer namer) : db_(handle), namer_(std::move(namer)) {}
+  SqliteConnection(sqlite3* handle, ConstraintNamer namer, std::chrono::milliseconds statement_timeout)
+      : db_(handle), namer_(std::move(namer)), timeout_(statement_timeout) {
+    // Asked every few thousand virtual-machine steps: past the deadline, the statement stops.
+    if (timeout_.count() > 0) sqlite3_progress_handler(db_, 4000, &SqliteConnection::past_deadline, this);
+  }
   ~SqliteConnection() override {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared.statement);
     sqlite3_close_v2(db_);
@@ -66,6 +71,8 @@ class SqliteConnection final : public Connection {
   Dialect dialect() const override { return Dialect::sqlite; }
 
   void exec_script(std::string_view sql) override {
+    // Scripts (migrations, BEGIN and COMMIT) are ours, not a request's: no deadline.
+    deadline_ = std::chrono::steady_clock::time_point::max();
     char* message = nullptr;
     const std::string text{sql};
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -87,6 +94,7 @@ class SqliteConnection final : public Connection {
     }
 
     Result result;
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
     const int count = sqlite3_column_count(statement);
     for (int c = 0; c < count; ++c) result.columns.emplace_back(sqlite3_column_name(statement, c));
     for (;;) {
@@ -118,6 +126,11 @@ class SqliteConnection final : public Connection {
     sqlite3_stmt* statement = nullptr;
     std::vector<int> order;
   };
+
+  static int past_deadline(void* self) {
+    auto* connection = static_cast<SqliteConnection*>(self);
+    return connection->timeout_.count() > 0 && std::chrono::steady_clock::now() > connection->deadline_ ? 1 : 0;
+  }
 
   const Prepared& prepare(std::string_view sql) {
     std::string key{sql};
@@ -181,6 +194,8 @@ class SqliteConnection final : public Connection {
         throw DbError("23503", "insert or update violates foreign key constraint");
       case SQLITE_CONSTRAINT_CHECK:
         throw DbError("23514", "new row violates check constraint");
+      case SQLITE_INTERRUPT:
+        throw DbError("57014", "canceling statement due to statement timeout");
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
         throw DbError("40001", "could not serialize access: database is busy");
@@ -191,12 +206,15 @@ class SqliteConnection final : public Connection {
 
   sqlite3* db_;
   ConstraintNamer namer_;
+  std::chrono::milliseconds timeout_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   std::unordered_map<std::string, Prepared> cache_;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> open_sqlite(const std::string& path, ConstraintNamer namer) {
+std::unique_ptr<Connection> open_sqlite(const std::string& path, ConstraintNamer namer,
+                                        std::chrono::milliseconds statement_timeout) {
   sqlite3* handle = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
@@ -208,9 +226,10 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, ConstraintNamer
   sqlite3_busy_timeout(handle, 10000);
   sqlite3_create_function(handle, "vd_json_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                           json_contains_function, nullptr, nullptr);
-  auto connection = std::make_unique<SqliteConnection>(handle, std::move(namer));
+  auto connection = std::make_unique<SqliteConnection>(handle, std::move(namer), statement_timeout);
+  // FULL, not NORMAL: in WAL mode NORMAL may lose the last commits on power loss.
   connection->exec_script(
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
       "PRAGMA case_sensitive_like=ON;");
   return connection;
 }

@@ -48,13 +48,13 @@ json::value scrubbed(const json::value& value) {
 class FunctionService {
  public:
   FunctionService(const api::ServiceContext& context, const storage::ObjectStore& store,
-                  const storage::UrlSigner& signer)
-      : context_(context), upload_scan_(context, store, signer) {}
+                  const storage::UrlSigner& signer, std::size_t error_reports_per_day)
+      : context_(context), upload_scan_(context, store, signer), reports_per_day_(error_reports_per_day) {}
 
   http::Response handle(http::Request&& request) {
     api::Caller caller;
     try {
-      caller = api::identify(request, context_.keys);
+      caller = api::identify(request, context_);
       const std::string path{http::target_path(request.target())};
       constexpr std::string_view prefix = "/functions/v1/";
       const std::string name = path.size() > prefix.size() ? path.substr(prefix.size()) : std::string{};
@@ -92,20 +92,34 @@ class FunctionService {
     if (!events || !events->is_array()) throw ApiError(Status::bad_request, "INVALID_BODY", "events must be a list");
     const std::string session = scrub_link_tokens(api::text_member(body, "session_id")).substr(0, 100);
     const std::string bundle = scrub_link_tokens(api::text_member(body, "bundle_hash")).substr(0, 100);
+    const std::string address{request[http::kPeerHeader]};
     std::size_t stored = 0;
-    context_.database.transaction([&](db::Connection& connection) {
+    const bool over_quota = context_.database.transaction([&](db::Connection& connection) {
       const std::string now = clock::now_iso();
+      // The table grows by at most the daily quota per address, whoever signs the reports.
+      const auto today =
+          connection.exec("SELECT count(*) FROM error_events WHERE address = $1 AND created_at > $2",
+                          {db::Param::of(address),
+                           db::Param::of(clock::iso(std::chrono::system_clock::now() - std::chrono::hours(24)))});
+      const auto used = static_cast<std::size_t>(db::to_integer(today.rows.at(0).at(0)));
+      if (used >= reports_per_day_) return true;
+      const std::size_t room = std::min(kMaxEventsPerBatch, reports_per_day_ - used);
       for (const auto& event : events->as_array()) {
-        if (stored == kMaxEventsPerBatch) break;
+        if (stored == room) break;
         connection.exec(
-            "INSERT INTO error_events (id, user_id, session_id, bundle_hash, event, created_at) "
-            "VALUES ($1, $2, $3, $4, $5, $6)",
+            "INSERT INTO error_events (id, user_id, session_id, bundle_hash, event, created_at, address) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7)",
             {db::Param::of(crypto::random_uuid()),
              caller.signed_in() ? db::Param::of(caller.user_id) : db::Param::null(), db::Param::of(session),
-             db::Param::of(bundle), db::Param::of(json::serialize(scrubbed(event))), db::Param::of(now)});
+             db::Param::of(bundle), db::Param::of(json::serialize(scrubbed(event))), db::Param::of(now),
+             db::Param::of(address)});
         ++stored;
       }
+      return false;
     });
+    if (over_quota) {
+      throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many error reports from this address today");
+    }
     return api::text_response(request, Status::ok, json::serialize(json::object{{"stored", stored}}));
   }
 
@@ -143,6 +157,7 @@ class FunctionService {
 
   const api::ServiceContext& context_;
   const UploadScan upload_scan_;
+  const std::size_t reports_per_day_;
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
 };
@@ -150,8 +165,8 @@ class FunctionService {
 }  // namespace
 
 http::Router::Handler function_routes(const api::ServiceContext& context, const storage::ObjectStore& store,
-                                      const storage::UrlSigner& signer) {
-  auto service = std::make_shared<FunctionService>(context, store, signer);
+                                      const storage::UrlSigner& signer, std::size_t error_reports_per_day) {
+  auto service = std::make_shared<FunctionService>(context, store, signer, error_reports_per_day);
   return [service](http::Request&& request) { return service->handle(std::move(request)); };
 }
 

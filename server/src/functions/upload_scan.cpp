@@ -92,10 +92,11 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
             {"signedUrl", url}, {"token", token}, {"path", quarantined}, {"quarantine_path", quarantined}}));
   }
 
-  if (!store_.find(bucket, quarantined)) {
+  const auto waiting = store_.find(bucket, quarantined);
+  if (!waiting) {
     throw ApiError(Status::not_found, "NOTHING_UPLOADED", "No uploaded file waits for this sheet: upload it first");
   }
-  const auto kind = storage::sniff_kind(store_.head(bucket, quarantined, storage::kSniffBytes));
+  const auto kind = storage::sniff_kind(store_.head(*waiting, storage::kSniffBytes));
   if (overwrite ? kind != storage::FileKind::pdf : kind == storage::FileKind::unknown) {
     store_.remove(bucket, {quarantined});
     // A refused replacement leaves the stored, checked file and its status as they were.
@@ -123,9 +124,10 @@ http::Response UploadScan::handle(const http::Request& request, const api::Calle
       throw ApiError(Status::conflict, "ERR_SHEET_LOCKED", std::string{domain::kSheetLockedMessage});
     }
   }
-  store_.move(bucket, quarantined, expected, content_type);
-  context_.database.transaction(
-      [&](db::Connection& connection) { storage::set_scan_status(connection, sheet.id, "clean"); });
+  // The file takes its place and the sheet is marked clean in one transaction: no crash leaves a
+  // checked file unmarked, or a mark without its file.
+  store_.move(bucket, quarantined, expected, content_type,
+              [&](db::Connection& connection) { storage::set_scan_status(connection, sheet.id, "clean"); });
   context_.notify({{"sheets", api::RowChange::Kind::update, {sheet.id}}});
   return api::text_response(
       request, Status::ok,

@@ -7,14 +7,28 @@ namespace {
 
 constexpr const char* kExposed = "Content-Range, Content-Location, Location, X-Supabase-Api-Version";
 
+// Marks the request when its Origin is allowed; tells whether it is.
+bool mark_origin(Request& request, const std::vector<std::string>& origins) {
+  request.erase(kCorsOriginHeader);
+  const std::string origin{request[Field::origin]};
+  const bool allowed = !origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end();
+  if (allowed) request.set(kCorsOriginHeader, origin);
+  return allowed;
+}
+
 }  // namespace
+
+Router::StreamingRoute with_cors(Router::StreamingRoute route, std::vector<std::string> allowed_origins) {
+  route.admit = [admit = std::move(route.admit), origins = std::move(allowed_origins)](Request& request) {
+    mark_origin(request, origins);
+    return admit(request);
+  };
+  return route;
+}
 
 Router::Handler with_cors(Router::Handler handler, std::vector<std::string> allowed_origins) {
   return [handler = std::move(handler), origins = std::move(allowed_origins)](Request&& request) -> Response {
-    request.erase(kCorsOriginHeader);
-    const std::string origin{request[Field::origin]};
-    const bool allowed = !origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end();
-    if (allowed) request.set(kCorsOriginHeader, origin);
+    const bool allowed = mark_origin(request, origins);
     if (request.method() == Verb::options) {
       beast_http::response<beast_http::empty_body> response{allowed ? Status::no_content : Status::forbidden,
                                                             request.version()};

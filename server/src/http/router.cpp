@@ -29,7 +29,17 @@ void Router::add_upgrade(std::string prefix, UpgradeHandler handler) {
   upgrades_.push_back({std::move(prefix), std::move(handler)});
 }
 
+void Router::add_streaming(StreamingRoute route) { streaming_.push_back(std::move(route)); }
+
 void Router::set_fallback(Handler handler) { fallback_ = std::move(handler); }
+
+const Router::StreamingRoute* Router::streaming_for(const Request& header) const {
+  const auto path = target_path(header.target());
+  for (const auto& route : streaming_) {
+    if (prefix_matches(path, route.prefix) && route.takes(header)) return &route;
+  }
+  return nullptr;
+}
 
 const Router::UpgradeHandler* Router::upgrade_for(std::string_view path) const {
   for (const auto& route : upgrades_) {

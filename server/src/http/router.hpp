@@ -2,7 +2,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +22,31 @@ class Router {
   // Takes over the connection for a WebSocket upgrade request (realtime).
   using UpgradeHandler = std::function<void(boost::asio::ip::tcp::socket&&, Request&&)>;
 
+  // A route whose request body goes to a file rather than to memory, after a decision on the
+  // header alone (file uploads: a refused request's body is never read). Its functions run on the
+  // I/O threads and may throw: the server answers 500.
+  struct StreamingRoute {
+    std::string prefix;
+    // Whether the route takes this request (method and path); others go to the ordinary routes.
+    std::function<bool(const Request& header)> takes;
+    // A refusal to send at once, or nothing to go on and read the body.
+    std::function<std::optional<Response>(Request& header)> admit;
+    // The request (body empty) and the file holding its body, which is removed afterwards unless
+    // the handler moved it away.
+    std::function<Response(Request&& header, const std::filesystem::path& body_file)> handle;
+    std::size_t max_body_bytes = 0;
+  };
+
   void add(std::string prefix, Handler handler);
   void add_upgrade(std::string prefix, UpgradeHandler handler);
+  void add_streaming(StreamingRoute route);
   void set_fallback(Handler handler);
 
   Response handle(Request&& request) const;
   // The upgrade handler for this path, or nullptr.
   const UpgradeHandler* upgrade_for(std::string_view path) const;
+  // The streaming route that takes this request (by its header), or nullptr.
+  const StreamingRoute* streaming_for(const Request& header) const;
 
  private:
   struct Route {
@@ -39,6 +59,7 @@ class Router {
   };
   std::vector<Route> routes_;
   std::vector<UpgradeRoute> upgrades_;
+  std::vector<StreamingRoute> streaming_;
   Handler fallback_;
 };
 

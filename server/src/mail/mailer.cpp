@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -63,13 +65,17 @@ std::string address_of(const std::string& from) {
                                                                  : "<" + from + ">";
 }
 
-// Outbox files sort by the time they were written.
+// Outbox files sort by the time they were written (to the microsecond: several mails often leave
+// within one second).
 std::string clock_name() {
-  char name[32];
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+  char name[48];
   std::tm parts{};
-  gmtime_r(&now, &parts);
-  std::strftime(name, sizeof name, "%Y%m%dT%H%M%SZ", &parts);
+  gmtime_r(&seconds, &parts);
+  const auto length = std::strftime(name, sizeof name, "%Y%m%dT%H%M%S", &parts);
+  std::snprintf(name + length, sizeof name - length, ".%06lldZ", static_cast<long long>(micros));
   return name;
 }
 
@@ -116,7 +122,9 @@ void Mailer::send(const Mail& mail) const {
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.smtp_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.smtp_password.c_str());
   }
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  const bool credentials = !settings_.smtp_user.empty();
+  curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                   static_cast<long>(credentials && !settings_.allow_plaintext ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, address_of(settings_.from).c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);

@@ -9,6 +9,9 @@ struct MailSettings {
   std::string smtp_url;  // smtp://host:port or smtps://…; empty = write to the outbox
   std::string smtp_user;
   std::string smtp_password;
+  // Without this, credentials go only over TLS (smtps:// or STARTTLS): a server that offers no TLS
+  // gets no password.
+  bool allow_plaintext = false;
   std::string from = "Veridraft <no-reply@veridraft.local>";
   std::filesystem::path outbox;  // data/outbox
 };

@@ -18,12 +18,17 @@ using namespace detail;
 
 namespace {
 
-// The caller's identity from a token, against the apikey the socket was opened with.
-api::Caller identify(const api::Keys& keys, const std::string& apikey, std::string_view token) {
+// The caller's identity from a token, against the apikey the socket was opened with; a token of an
+// ended session is refused like an expired one.
+api::Caller identify(const api::ServiceContext& context, const std::string& apikey, std::string_view token) {
   http::Request shell{http::Verb::get, "/", 11};
   shell.set("apikey", apikey);
   if (!token.empty()) shell.set(http::Field::authorization, "Bearer " + std::string{token});
-  return api::identify(shell, keys);
+  try {
+    return api::identify(shell, context);
+  } catch (const db::DbError&) {
+    throw api::ApiError(http::Status::service_unavailable, "503", "The session could not be checked: try again");
+  }
 }
 
 }  // namespace
@@ -63,8 +68,7 @@ void Hub::join(const std::shared_ptr<Session>& session, const Message& message) 
   if (!message.topic.starts_with(kTopicPrefix)) return refuse("Topic must start with realtime:");
   if (const auto* token = field(message.payload, "access_token"); token && token->is_string()) {
     try {
-      session->set_identity(identify(context_.keys, session->apikey(), token->as_string()),
-                            std::string{token->as_string()});
+      session->set_identity(identify(context_, session->apikey(), token->as_string()), std::string{token->as_string()});
     } catch (const api::ApiError& error) {
       return refuse(error.what());
     }
@@ -184,6 +188,27 @@ void Hub::end_all(const Session& session, std::string_view reason) {
   for (const auto& topic : topics) leave(session, topic, true);
 }
 
+void Hub::recheck_topics() {
+  std::vector<std::pair<std::shared_ptr<Session>, std::string>> joined;
+  {
+    std::lock_guard lock{mutex_};
+    for (const auto& [topic, channel] : channels_) {
+      for (const auto& s : channel.subscriptions) joined.emplace_back(s.session, topic);
+    }
+  }
+  if (joined.empty()) return;
+  // A refusal below may also mean the database did not answer: closing every channel for that
+  // would be wrong, so ask only when it answers.
+  context_.database.transaction([](db::Connection& connection) { connection.exec("SELECT 1"); }, false);
+  for (const auto& [session, topic] : joined) {
+    const std::string_view name = std::string_view{topic}.substr(kTopicPrefix.size());
+    const auto refusal = topic_refusal(context_.database, session->caller(), name);
+    if (refusal.empty()) continue;
+    spdlog::info("[realtime] closing a channel its socket may no longer read: {}", refusal);
+    leave(*session, topic, true);
+  }
+}
+
 void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& message) {
   std::lock_guard lock{mutex_};
   const auto found = channels_.find(message.topic);
@@ -219,9 +244,9 @@ void Hub::broadcast(const std::shared_ptr<Session>& session, const Message& mess
 void Hub::access_token(const std::shared_ptr<Session>& session, std::string_view token) {
   const auto before = session->caller();
   try {
-    session->set_identity(identify(context_.keys, session->apikey(), token), std::string{token});
+    session->set_identity(identify(context_, session->apikey(), token), std::string{token});
   } catch (const api::ApiError& error) {
-    session->set_identity(identify(context_.keys, session->apikey(), {}), {});
+    session->set_identity(identify(context_, session->apikey(), {}), {});
     end_all(*session, error.what());
     return;
   }
@@ -232,9 +257,9 @@ void Hub::check_token(const std::shared_ptr<Session>& session) {
   const auto token = session->token();
   if (token.empty()) return;
   try {
-    identify(context_.keys, session->apikey(), token);
+    identify(context_, session->apikey(), token);
   } catch (const api::ApiError& error) {
-    session->set_identity(identify(context_.keys, session->apikey(), {}), {});
+    session->set_identity(identify(context_, session->apikey(), {}), {});
     end_all(*session, error.what());
   }
 }

@@ -82,6 +82,9 @@ class Hub : public api::ChangeListener {
   void access_token(const std::shared_ptr<Session>& session, std::string_view token);
   void check_token(const std::shared_ptr<Session>& session);
   void end_all(const Session& session, std::string_view reason);
+  // Asks again whether every joined socket may still read its channel's topic, and closes the
+  // channels it no longer may (a member removed from a project leaves its channels at once).
+  void recheck_topics();
   void schedule_delivery(const api::RowChange& change);
   void deliver(const api::RowChange& change);
   // Replaces the presences of another instance with the given ones, telling local subscribers

@@ -9,6 +9,7 @@
 
 #include "clock/iso_time.hpp"
 #include "realtime/hub_messages.hpp"
+#include "realtime/removed_rows.hpp"
 #include "rest/row_json.hpp"
 #include "rest/sql_parts.hpp"
 #include "schema/catalog.hpp"
@@ -52,8 +53,6 @@ std::string_view kind_name(api::RowChange::Kind kind) {
   }
   return "DELETE";
 }
-
-// The caller's identity from a token, against the apikey the socket was opened with.
 
 }  // namespace
 
@@ -99,6 +98,17 @@ void Hub::on_change(const api::RowChange& change) {
 }
 
 void Hub::schedule_delivery(const api::RowChange& change) {
+  const bool membership_changed = (change.table == "project_members" && change.kind != api::RowChange::Kind::insert) ||
+                                  (change.table == "projects" && change.kind == api::RowChange::Kind::remove);
+  if (membership_changed) {
+    boost::asio::post(executor_, [this] {
+      try {
+        recheck_topics();
+      } catch (const std::exception& error) {
+        spdlog::warn("[realtime] channel access not rechecked: {}", error.what());
+      }
+    });
+  }
   {
     std::lock_guard lock{mutex_};
     bool wanted = false;
@@ -159,7 +169,25 @@ void Hub::deliver(const api::RowChange& change) {
   const auto caller_key = [](const api::Caller& caller) {
     return std::to_string(static_cast<int>(caller.role)) + ":" + caller.user_id;
   };
-  if (change.kind != api::RowChange::Kind::remove) {
+  const bool removal = change.kind == api::RowChange::Kind::remove;
+  if (removal) {
+    // A removed row is gone: who could read it, and what its filters match, is judged on its last cells.
+    for (const auto& target : targets) {
+      const auto caller = target.session->caller();
+      const auto key = caller_key(caller);
+      if (seen.contains(key)) continue;
+      auto& rows = seen[key];
+      for (const auto& id : readable_removed_rows(context_.database, *table, caller, change)) {
+        Visible visible;
+        for (const auto& [column, cell] : change.removed_rows.at(id)) {
+          if (cell) visible.cells[column] = *cell;
+        }
+        // Masked columns stay unmatched, as they are for rows that still exist and are hidden.
+        for (const auto& mask : table->masks) visible.cells.erase(mask.column);
+        rows[id] = std::move(visible);
+      }
+    }
+  } else {
     for (const auto& target : targets) {
       const auto caller = target.session->caller();
       const auto key = caller_key(caller);
@@ -187,33 +215,24 @@ void Hub::deliver(const api::RowChange& change) {
   }
 
   for (const auto& target : targets) {
-    const auto* rows =
-        change.kind == api::RowChange::Kind::remove ? nullptr : &seen[caller_key(target.session->caller())];
+    const auto& rows = seen[caller_key(target.session->caller())];
     for (const auto& id : change.ids) {
-      const Visible* row = nullptr;
-      if (rows) {
-        const auto found = rows->find(id);
-        if (found == rows->end()) continue;  // the subscriber may not read this row
-        row = &found->second;
-      }
+      const auto found = rows.find(id);
+      if (found == rows.end()) continue;  // the subscriber may not read this row
+      const Visible* row = &found->second;
       json::array ids;
       for (const auto& binding : target.bindings) {
         if (binding.event != "*" && binding.event != type) continue;
         if (!binding.filter_column.empty()) {
-          // A removed row is gone: only its id can still be matched.
-          if (!row) {
-            if (binding.filter_column != "id" || binding.filter_value != id) continue;
-          } else {
-            const auto cell = row->cells.find(binding.filter_column);
-            if (cell == row->cells.end() || cell->second != binding.filter_value) continue;
-          }
+          const auto cell = row->cells.find(binding.filter_column);
+          if (cell == row->cells.end() || cell->second != binding.filter_value) continue;
         }
         ids.push_back(binding.id);
       }
       if (ids.empty()) continue;
       json::object data{{"schema", "public"}, {"table", table->name}, {"commit_timestamp", committed},
                         {"type", type},       {"columns", columns},   {"errors", nullptr}};
-      if (row) data["record"] = row->record;
+      if (!removal) data["record"] = row->record;
       if (change.kind != api::RowChange::Kind::insert) data["old_record"] = json::object{{"id", id}};
       target.session->send(Message{nullptr, nullptr, target.topic, "postgres_changes",
                                    json::object{{"ids", std::move(ids)}, {"data", std::move(data)}}});

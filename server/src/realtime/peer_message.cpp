@@ -132,6 +132,15 @@ std::string encode(const PeerMessage& message) {
       out["table"] = message.change.table;
       out["type"] = name_of(kChangeNames, message.change.kind);
       out["ids"] = std::move(ids);
+      if (!message.change.removed_rows.empty()) {
+        json::object removed;
+        for (const auto& [id, cells] : message.change.removed_rows) {
+          json::object row;
+          for (const auto& [column, cell] : cells) row[column] = cell ? json::value(*cell) : json::value(nullptr);
+          removed[id] = std::move(row);
+        }
+        out["removed"] = std::move(removed);
+      }
       break;
     }
     case Kind::sync:
@@ -181,6 +190,16 @@ std::optional<PeerMessage> decode_peer_message(std::string_view text_in) {
       if (const auto* ids = object.if_contains("ids"); ids && ids->is_array()) {
         for (const auto& id : ids->as_array()) {
           if (id.is_string()) message.change.ids.emplace_back(id.as_string());
+        }
+      }
+      if (const auto* removed = object.if_contains("removed"); removed && removed->is_object()) {
+        for (const auto& [id, row] : removed->as_object()) {
+          if (!row.is_object()) continue;
+          auto& cells = message.change.removed_rows[std::string{id}];
+          for (const auto& [column, cell] : row.as_object()) {
+            cells[std::string{column}] =
+                cell.is_string() ? std::optional<std::string>{std::string{cell.as_string()}} : std::nullopt;
+          }
         }
       }
       break;

@@ -24,6 +24,7 @@ namespace {
 std::atomic<std::uint64_t> next_id{1};
 // A client that falls this far behind is dropped rather than buffered without bound.
 constexpr std::size_t kMaxQueuedFrames = 4096;
+std::atomic<std::size_t> max_queued_bytes{16 * 1024 * 1024};
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
 // Clients send a heartbeat every 25 s; silence for two of them ends the socket (and its presence).
 constexpr auto kIdleTimeout = std::chrono::seconds(55);
@@ -79,14 +80,18 @@ void Session::start(beast::http::request<beast::http::string_body> upgrade) {
       asio::detached);
 }
 
+void Session::limit_queued_bytes(std::size_t bytes) { max_queued_bytes = bytes; }
+
 void Session::send(Frame frame) {
   asio::post(strand_, [self = shared_from_this(), frame = std::move(frame)]() mutable {
     if (self->closing_) return;
-    if (self->outbox_.size() >= kMaxQueuedFrames) {
-      spdlog::warn("[realtime] dropping a client that stopped reading");
+    if (self->outbox_.size() >= kMaxQueuedFrames || self->queued_bytes_ + frame->size() > max_queued_bytes) {
+      spdlog::warn("[realtime] dropping a client that stopped reading ({} frames, {} bytes waiting)",
+                   self->outbox_.size(), self->queued_bytes_);
       self->close();
       return;
     }
+    self->queued_bytes_ += frame->size();
     self->outbox_.push_back(std::move(frame));
     if (!self->writing_) self->write_next();
   });
@@ -102,6 +107,7 @@ void Session::write_next() {
   // The socket lives on the strand, so its completions run there too.
   socket_.async_write(asio::buffer(*outbox_.front()),
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        self->queued_bytes_ -= self->outbox_.front()->size();
                         self->outbox_.pop_front();
                         if (error) {
                           self->writing_ = false;

@@ -32,6 +32,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void send(const Message& message) { send(std::make_shared<const std::string>(encode(message, vsn_))); }
   void close();
 
+  // Bytes of frames one socket may have waiting to be sent: a client that stops reading is
+  // dropped when it is reached, rather than buffered without bound. Set once at start.
+  static void limit_queued_bytes(std::size_t bytes);
+
   Vsn vsn() const { return vsn_; }
   const std::string& apikey() const { return apikey_; }
   std::uint64_t id() const { return id_; }
@@ -50,9 +54,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string apikey_;
   Hub& hub_;
   std::uint64_t id_;
-  std::deque<Frame> outbox_;  // on the strand
-  bool writing_ = false;      // on the strand
-  bool closing_ = false;      // on the strand
+  std::deque<Frame> outbox_;      // on the strand
+  std::size_t queued_bytes_ = 0;  // on the strand
+  bool writing_ = false;          // on the strand
+  bool closing_ = false;          // on the strand
   mutable std::mutex identity_mutex_;
   api::Caller caller_;
   std::string token_;

@@ -103,7 +103,20 @@ Filter parse_condition(std::string column, std::string_view text) {
   return filter;
 }
 
-Filter parse_group(std::string_view text, bool any, bool negated) {
+void FilterBudget::spend() {
+  if (conditions_left == 0) {
+    throw api::ApiError(http::Status::bad_request, "PGRST100", "The request has too many filter conditions",
+                        "Split it into several requests");
+  }
+  --conditions_left;
+}
+
+Filter parse_group(std::string_view text, bool any, bool negated, FilterBudget& budget, unsigned depth) {
+  if (depth > budget.max_depth) {
+    throw api::ApiError(
+        http::Status::bad_request, "PGRST100",
+        "Filter groups (or/and) are nested more than " + std::to_string(budget.max_depth) + " levels deep");
+  }
   Filter group;
   group.kind = any ? Filter::Kind::any : Filter::Kind::all;
   group.negated = negated;
@@ -116,9 +129,10 @@ Filter parse_group(std::string_view text, bool any, bool negated) {
     }
     if (item.starts_with("or(") || item.starts_with("and(")) {
       const bool item_any = item.starts_with("or(");
-      group.children.push_back(parse_group(item.substr(item_any ? 2 : 3), item_any, item_negated));
+      group.children.push_back(parse_group(item.substr(item_any ? 2 : 3), item_any, item_negated, budget, depth + 1));
       continue;
     }
+    budget.spend();
     const auto dot = item.find('.');
     if (dot == std::string_view::npos || dot == 0) parse_error(raw);
     auto condition = parse_condition(std::string{item.substr(0, dot)}, item.substr(dot + 1));

@@ -18,6 +18,7 @@
 #include "rest/filters.hpp"
 #include "rest/row_json.hpp"
 #include "rest/sql_parts.hpp"
+#include "rest/upsert_rows.hpp"
 #include "rest/values.hpp"
 
 namespace veridraft::rest {
@@ -73,27 +74,19 @@ bool reserved_parameter(std::string_view name) {
          name == "columns";
 }
 
-std::vector<Filter> parse_filters(const api::QueryParams& query) {
+std::vector<Filter> parse_filters(const api::QueryParams& query, const QueryLimits& limits) {
   std::vector<Filter> filters;
+  FilterBudget budget{limits.max_filter_depth, limits.max_filter_conditions};
   for (const auto& [key, value] : query) {
     if (reserved_parameter(key)) continue;
     if (key == "or" || key == "and" || key == "not.or" || key == "not.and") {
-      filters.push_back(parse_group(value, key.ends_with("or"), key.starts_with("not.")));
+      filters.push_back(parse_group(value, key.ends_with("or"), key.starts_with("not."), budget));
     } else {
+      budget.spend();
       filters.push_back(parse_condition(key, value));
     }
   }
   return filters;
-}
-
-std::string id_list_sql(const std::vector<std::string>& ids, SqlParams& params) {
-  if (ids.empty()) return "1 = 0";
-  std::string sql = "id IN (";
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i) sql += ",";
-    sql += params.add(db::Param::of(ids[i]));
-  }
-  return sql + ")";
 }
 
 std::vector<std::string> first_column(const db::Result& result) {
@@ -115,13 +108,18 @@ ApiError single_row_error(std::size_t rows) {
 
 class RestService {
  public:
-  RestService(const api::ServiceContext& context, const rpc::Registry& procedures)
-      : context_(context), procedures_(procedures) {}
+  RestService(const api::ServiceContext& context, const rpc::Registry& procedures, QueryLimits limits)
+      : context_(context), procedures_(procedures), limits_(limits) {}
 
   http::Response handle(http::Request&& request) {
     api::Caller caller;
     try {
-      caller = api::identify(request, context_.keys);
+      const std::string_view target = request.target();
+      if (target.size() - http::target_path(target).size() > limits_.max_query_bytes) {
+        throw ApiError(Status::uri_too_long, "414",
+                       "The query string is longer than " + std::to_string(limits_.max_query_bytes) + " bytes");
+      }
+      caller = api::identify(request, context_);
       return dispatch(request, caller);
     } catch (const ApiError& error) {
       return api::error_response(request, error);
@@ -157,19 +155,25 @@ class RestService {
     }
   }
 
-  // WHERE for rows the caller may see (and, for writes, change) and that match the filters.
+  // WHERE for rows the caller may see (and, for writes, change) and that match the filters; the
+  // caller's filters run only on rows the access rules admit.
   std::string where_sql(const schema::Table& table, const std::vector<Filter>& filters, const api::Caller& caller,
                         const std::vector<std::string_view>& rules, SqlParams& params) const {
-    std::string sql = filter_sql(table, filters, context_.database.dialect(), params);
-    for (const auto rule : rules) sql += (sql.empty() ? "" : " AND ") + rule_sql(rule, caller, params);
+    std::string rule;
+    for (const auto predicate : rules) rule += (rule.empty() ? "" : " AND ") + rule_sql(predicate, caller, params);
+    const std::string sql = guarded_where_sql(table, filters, context_.database.dialect(), rule, params);
     return sql.empty() ? "1 = 1" : sql;
+  }
+
+  std::vector<SelectItem> selected(const schema::Table& table, const api::QueryParams& query) const {
+    return parse_select(table, api::query_value(query, "select").value_or("*"), limits_.max_select_columns);
   }
 
   // ---- select -------------------------------------------------------------------------------
   http::Response select(const http::Request& request, const api::Caller& caller, const schema::Table& table,
                         const api::QueryParams& query) {
-    const auto items = parse_select(table, api::query_value(query, "select").value_or("*"));
-    const auto filters = parse_filters(query);
+    const auto items = selected(table, query);
+    const auto filters = parse_filters(query, limits_);
     const Prefer prefer = parse_prefer(request);
     std::int64_t offset = 0;
     std::optional<std::int64_t> limit;
@@ -183,6 +187,9 @@ class RestService {
     }
     if (const auto value = api::query_value(query, "offset")) offset = non_negative(*value, "offset");
     if (const auto value = api::query_value(query, "limit")) limit = non_negative(*value, "limit");
+    // Every read answers at most rows_max rows; the range in the answer tells the client where it stopped.
+    // (A Range whose end precedes its start asks for no rows, not for all of them.)
+    limit = std::clamp<std::int64_t>(limit.value_or(limits_.rows_default), 0, limits_.rows_max);
 
     SqlParams params;
     std::string sql = "SELECT " + select_list_sql(table, items, caller, params) + " FROM " + table.name + " WHERE " +
@@ -231,7 +238,7 @@ class RestService {
   std::string representation(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                              const api::QueryParams& query, const std::vector<std::string>& ids, bool single,
                              const db::Result* prefetched = nullptr, const schema::Revealed* revealed = nullptr) const {
-    const auto items = parse_select(table, api::query_value(query, "select").value_or("*"));
+    const auto items = selected(table, query);
     db::Result result;
     if (prefetched) {
       result = *prefetched;
@@ -272,7 +279,7 @@ class RestService {
 
   db::Result prefetch_for_delete(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                                  const api::QueryParams& query, const std::vector<std::string>& ids) const {
-    const auto items = parse_select(table, api::query_value(query, "select").value_or("*"));
+    const auto items = selected(table, query);
     SqlParams params;
     return connection.exec("SELECT " + select_list_sql(table, items, caller, params) + ", " + table.name +
                                ".id AS \"__row_id\" FROM " + table.name + " WHERE " + id_list_sql(ids, params),
@@ -385,6 +392,8 @@ class RestService {
 
     context_.database.transaction([&](db::Connection& connection) {
       if (table.hooks.before_insert) revealed = table.hooks.before_insert(connection, caller, context_.keys, rows);
+      // Rows the upsert meets already are updated, under the update rules.
+      const StoredCells existing = upsert && !ignore ? existing_rows(connection, table, rows, conflict) : StoredCells{};
       // Rows with the same keys go in one statement.
       std::map<std::vector<std::string>, std::vector<const json::object*>> groups;
       for (const auto& row : rows) {
@@ -462,10 +471,21 @@ class RestService {
           for (auto& id : first_column(written)) ids.push_back(std::move(id));
         }
       }
-      const std::string rule =
-          upsert ? "(" + table.rules.insert + ") OR (" + table.rules.update + ")" : table.rules.insert;
-      check_rows(connection, caller, table, ids, table.rules.insert.empty() ? std::string{} : rule);
-      if (table.hooks.after_write) side_changes = table.hooks.after_write(connection, caller, ids, true, nullptr);
+      std::vector<std::string> inserted;
+      std::vector<std::string> updated;
+      for (const auto& id : ids) (existing.contains(id) ? updated : inserted).push_back(id);
+      for (const auto& [id, changed] : changed_columns(connection, table, existing, updated)) {
+        if (table.hooks.before_update) table.hooks.before_update(changed);
+      }
+      check_rows(connection, caller, table, inserted, table.rules.insert);
+      check_rows(connection, caller, table, updated, table.rules.update);
+      if (table.hooks.after_write) {
+        if (!inserted.empty()) side_changes = table.hooks.after_write(connection, caller, inserted, true, nullptr);
+        if (!updated.empty()) {
+          auto more = table.hooks.after_write(connection, caller, updated, false, nullptr);
+          side_changes.insert(side_changes.end(), more.begin(), more.end());
+        }
+      }
       if (prefer.return_mode == "representation") {
         body = representation(connection, caller, table, query, ids, single, nullptr, &revealed);
       } else if (single && ids.size() != 1) {
@@ -484,7 +504,7 @@ class RestService {
     const auto body = api::parse_json_body(request);
     if (!body.is_object()) throw ApiError(Status::bad_request, "PGRST102", "Empty or invalid json");
     if (table.hooks.before_update) table.hooks.before_update(body.as_object());
-    const auto filters = parse_filters(query);
+    const auto filters = parse_filters(query, limits_);
     const bool single = wants_object(request);
     std::vector<std::string> ids;
     std::vector<api::RowChange> side_changes;
@@ -529,10 +549,11 @@ class RestService {
   http::Response remove(const http::Request& request, const api::Caller& caller, const schema::Table& table,
                         const api::QueryParams& query) {
     const Prefer prefer = parse_prefer(request);
-    const auto filters = parse_filters(query);
+    const auto filters = parse_filters(query, limits_);
     const bool single = wants_object(request);
     std::vector<std::string> ids;
     std::string answer;
+    RemovedRows removed_rows;
     context_.database.transaction([&](db::Connection& connection) {
       SqlParams params;
       ids = first_column(
@@ -542,6 +563,7 @@ class RestService {
       if (single && ids.size() != 1) throw single_row_error(ids.size());
       if (ids.empty()) return;
       if (table.hooks.before_delete) table.hooks.before_delete(connection, ids);
+      removed_rows = stored_cells(connection, table, ids);
       db::Result before;
       if (prefer.return_mode == "representation") before = prefetch_for_delete(connection, caller, table, query, ids);
       SqlParams delete_params;
@@ -552,7 +574,7 @@ class RestService {
       }
     });
     if (prefer.return_mode == "representation" && ids.empty()) answer = single ? "" : "[]";
-    context_.notify({{table.name, api::RowChange::Kind::remove, ids}});
+    context_.notify({{table.name, api::RowChange::Kind::remove, ids, std::move(removed_rows)}});
     return write_answer(request, Status::ok, prefer, std::move(answer), ids.size());
   }
 
@@ -593,6 +615,7 @@ class RestService {
 
   const api::ServiceContext& context_;
   const rpc::Registry& procedures_;
+  const QueryLimits limits_;
 };
 
 }  // namespace
@@ -612,12 +635,17 @@ ApiError db_error_to_api(const db::DbError& error, const api::Caller& caller) {
   }
   if (code == "40001" || code == "40P01")
     return ApiError(Status::conflict, "40001", "could not serialize access, retry");
+  if (code == "57014") {
+    return ApiError(Status::service_unavailable, "57014", "The query took too long and was stopped", "",
+                    "Narrow it with filters or a smaller limit");
+  }
   spdlog::error("[rest] database error {}: {}", code, error.what());
   return ApiError(Status::internal_server_error, "XX000", "Database error");
 }
 
-http::Router::Handler rest_routes(const api::ServiceContext& context, const rpc::Registry& procedures) {
-  auto service = std::make_shared<RestService>(context, procedures);
+http::Router::Handler rest_routes(const api::ServiceContext& context, const rpc::Registry& procedures,
+                                  QueryLimits limits) {
+  auto service = std::make_shared<RestService>(context, procedures, limits);
   return [service](http::Request&& request) { return service->handle(std::move(request)); };
 }
 

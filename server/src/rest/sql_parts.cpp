@@ -136,6 +136,16 @@ std::string node_sql(const schema::Table& table, const Filter& filter, db::Diale
 
 }  // namespace
 
+std::string id_list_sql(const std::vector<std::string>& ids, SqlParams& params) {
+  if (ids.empty()) return "1 = 0";
+  std::string sql = "id IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) sql += ",";
+    sql += params.add(db::Param::of(ids[i]));
+  }
+  return sql + ")";
+}
+
 std::string quote_identifier(std::string_view identifier) { return "\"" + std::string{identifier} + "\""; }
 
 std::string rule_sql(std::string_view predicate, const api::Caller& caller, SqlParams& params) {
@@ -175,16 +185,51 @@ std::string filter_sql(const schema::Table& table, const std::vector<Filter>& fi
   return sql;
 }
 
-std::vector<SelectItem> parse_select(const schema::Table& table, std::string_view text) {
+// A filter whose cost or outcome depends on each row's content beyond a plain comparison.
+static bool guarded_filter(const Filter& filter) {
+  if (filter.kind != Filter::Kind::condition) return true;
+  return filter.op == "cs" || filter.op == "like" || filter.op == "ilike";
+}
+
+std::string guarded_where_sql(const schema::Table& table, const std::vector<Filter>& filters, db::Dialect dialect,
+                              const std::string& rule, SqlParams& params) {
+  std::vector<Filter> plain, guarded;
+  for (const auto& filter : filters) (guarded_filter(filter) ? guarded : plain).push_back(filter);
+  std::string sql = filter_sql(table, plain, dialect, params);
+  const auto both = [&](const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + " AND " + b;
+  };
+  if (guarded.empty()) return both(rule, sql);
+  const std::string costly = filter_sql(table, guarded, dialect, params);
+  // CASE evaluates its branch only when its condition holds, on both databases.
+  return both(sql, rule.empty() ? "(" + costly + ")" : "CASE WHEN " + rule + " THEN (" + costly + ") ELSE 1 = 0 END");
+}
+
+std::vector<SelectItem> parse_select(const schema::Table& table, std::string_view text, unsigned max_items) {
   std::vector<SelectItem> items;
+  const auto add = [&](SelectItem item) {
+    for (const auto& chosen : items) {
+      if (chosen.column != item.column) continue;
+      if (chosen.output == item.output) return;  // "*,id" names id twice: once is meant
+      throw api::ApiError(http::Status::bad_request, "PGRST100",
+                          "The column " + item.column->name + " is selected more than once");
+    }
+    items.push_back(std::move(item));
+  };
   const auto add_all = [&] {
-    for (const auto& column : table.columns) items.push_back({column.name, &column});
+    for (const auto& column : table.columns) add({column.name, &column});
   };
   if (text.empty()) {
     add_all();
     return items;
   }
-  for (auto item : split_list(text)) {
+  // "*" stands for the table's columns; what the request names one by one is capped.
+  const auto listed = split_list(text);
+  if (max_items && listed.size() > max_items) {
+    throw api::ApiError(http::Status::bad_request, "PGRST100",
+                        "A select may name at most " + std::to_string(max_items) + " columns");
+  }
+  for (auto item : listed) {
     item.erase(0, item.find_first_not_of(" \n\t"));
     item.erase(item.find_last_not_of(" \n\t") + 1);
     if (item == "*") {
@@ -208,7 +253,7 @@ std::vector<SelectItem> parse_select(const schema::Table& table, std::string_vie
     if (!plain_alias) {
       throw api::ApiError(http::Status::bad_request, "PGRST100", "failed to parse select parameter (" + item + ")");
     }
-    items.push_back({output, &checked_column(table, source)});
+    add({output, &checked_column(table, source)});
   }
   return items;
 }

@@ -27,6 +27,33 @@ BlobStore::BlobStore(fs::path root) : root_(std::move(root)), incoming_(root_ / 
   for (const auto& entry : fs::directory_iterator(incoming_, ignored)) fs::remove(entry.path(), ignored);
 }
 
+namespace {
+
+// A rename or link is durable only once its folder is flushed too.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+StagedBlob BlobStore::adopt(const fs::path& file) const {
+  StagedBlob staged{incoming_ / (crypto::random_uuid() + ".part")};
+  std::error_code error;
+  fs::rename(file, staged.path(), error);
+  if (error) {
+    staged.release();
+    throw std::runtime_error("cannot take over the uploaded file: " + error.message());
+  }
+  const int fd = ::open(staged.path().c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) throw std::runtime_error("cannot flush the uploaded file");
+  return staged;
+}
+
 StagedBlob BlobStore::stage(std::string_view bytes) const {
   StagedBlob staged{incoming_ / (crypto::random_uuid() + ".part")};
   const int fd = ::open(staged.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -70,15 +97,19 @@ void BlobStore::commit(StagedBlob& staged, std::string_view bucket, std::string_
   }
   if (error) throw std::runtime_error("cannot store the object: " + error.message());
   staged.release();
+  sync_folder(target.parent_path());
 }
 
-void BlobStore::rename(std::string_view bucket, std::string_view from, std::string_view to) const {
+void BlobStore::link(std::string_view bucket, std::string_view from, std::string_view to) const {
   const fs::path target = file_of(bucket, to);
-  prepare_parent(target);
   std::error_code error;
-  fs::rename(file_of(bucket, from), target, error);
-  if (error) throw std::runtime_error("cannot move the object: " + error.message());
-  prune_empty_parents(file_of(bucket, from).parent_path(), root_ / fs::path{std::string{bucket}});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    prepare_parent(target);
+    fs::create_hard_link(file_of(bucket, from), target, error);
+    if (error != std::errc::no_such_file_or_directory || !fs::exists(file_of(bucket, from))) break;
+  }
+  if (error) throw std::runtime_error("cannot link the object: " + error.message());
+  sync_folder(target.parent_path());
 }
 
 void BlobStore::remove(std::string_view bucket, std::string_view name) const {

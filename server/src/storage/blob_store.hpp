@@ -22,8 +22,9 @@ class StagedBlob {
   std::filesystem::path path_;
 };
 
-// Object bytes under <root>/<bucket>/<object path>, written atomically (a staged temporary file
-// renamed into place). Bucket names and object paths must already be validated. Thread-safe:
+// Files under <root>/<bucket>/<key>, written atomically (a staged temporary file renamed into place)
+// and flushed to disk with their folder, so a commit survives power loss. Keys are the file names
+// the object catalogue hands out; bucket names and keys must already be validated. Thread-safe:
 // every operation works on the file system alone.
 class BlobStore {
  public:
@@ -31,17 +32,23 @@ class BlobStore {
 
   // Writes bytes to a new staged file (flushed to disk). Throws std::runtime_error on failure.
   StagedBlob stage(std::string_view bytes) const;
-  // Moves a staged file to the object's place, replacing an existing object. Throws
-  // std::runtime_error when the path is blocked (a file where a folder is needed or the reverse).
-  void commit(StagedBlob& staged, std::string_view bucket, std::string_view name) const;
-  // Renames one object to another name (replacing it). Throws std::runtime_error.
-  void rename(std::string_view bucket, std::string_view from, std::string_view to) const;
-  // Removes an object and the folders it leaves empty; a missing object is not an error.
-  void remove(std::string_view bucket, std::string_view name) const;
-  // Where an object's bytes live (they may be missing).
-  std::filesystem::path file_of(std::string_view bucket, std::string_view name) const;
-  // Up to `count` leading bytes of an object; empty when it is missing.
-  std::string head(std::string_view bucket, std::string_view name, std::size_t count) const;
+  // Takes over a file already written on the same file system (a streamed upload) as a staged
+  // file, flushing it to disk. Throws std::runtime_error.
+  StagedBlob adopt(const std::filesystem::path& file) const;
+  // Moves a staged file to the key, replacing what is there. Throws std::runtime_error when the
+  // path is blocked (a file where a folder is needed or the reverse).
+  void commit(StagedBlob& staged, std::string_view bucket, std::string_view key) const;
+  // Gives the bytes of one key a second name (a hard link: the first stays valid). Throws
+  // std::runtime_error.
+  void link(std::string_view bucket, std::string_view from, std::string_view to) const;
+  // Removes a file and the folders it leaves empty; a missing file is not an error.
+  void remove(std::string_view bucket, std::string_view key) const;
+  // Where a key's bytes live (they may be missing).
+  std::filesystem::path file_of(std::string_view bucket, std::string_view key) const;
+  // Up to `count` leading bytes of a key; empty when it is missing.
+  std::string head(std::string_view bucket, std::string_view key, std::size_t count) const;
+  // The folder staged files live in (streamed uploads are written there first).
+  const std::filesystem::path& incoming() const { return incoming_; }
 
  private:
   void prepare_parent(const std::filesystem::path& file) const;

@@ -18,17 +18,21 @@ std::string_view project_file(std::string_view path) {
 
 }  // namespace
 
-bool written_only_by_gate(std::string_view path) {
-  if (path.starts_with("quarantine/")) return true;
+std::string_view drawing_sheet(std::string_view path) {
   const auto file = project_file(path);
   const auto mark = file.find("__v");
-  if (mark == std::string_view::npos || !file.ends_with(".pdf")) return false;
+  if (mark == std::string_view::npos || !file.ends_with(".pdf")) return {};
   const auto digits = file.substr(mark + 3, file.size() - mark - 3 - 4);
-  if (digits.empty()) return false;
+  if (digits.empty()) return {};
   for (const char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return {};
   }
-  return crypto::is_uuid(file.substr(0, mark));
+  const auto sheet = file.substr(0, mark);
+  return crypto::is_uuid(sheet) ? sheet : std::string_view{};
+}
+
+bool written_only_by_gate(std::string_view path) {
+  return path.starts_with("quarantine/") || !drawing_sheet(path).empty();
 }
 
 bool is_sheet_thumbnail(std::string_view path) {

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "clock/iso_time.hpp"
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,22 @@ std::size_t sweep_storage_removals(const ObjectStore& objects, std::size_t batch
   return done;
 }
 
+std::size_t sweep_abandoned_quarantine(const ObjectStore& objects, std::chrono::seconds age, std::size_t batch) {
+  const std::string before = clock::iso(std::chrono::system_clock::now() - age);
+  const auto abandoned = objects.database().transaction(
+      [&](db::Connection& connection) {
+        return objects_written_before(connection, kDrawingsBucket, "quarantine/", before, batch);
+      },
+      false);
+  std::vector<std::string> names;
+  for (const auto& object : abandoned) names.push_back(object.name);
+  if (!names.empty()) {
+    objects.remove(kDrawingsBucket, names);
+    spdlog::info("[storage-sweep] removed {} abandoned quarantined uploads", names.size());
+  }
+  return names.size();
+}
+
 RemovalSweeper::RemovalSweeper(const ObjectStore& objects, boost::asio::any_io_executor executor,
                                std::chrono::milliseconds period)
     : objects_(objects), timer_(std::move(executor)), period_(period) {}
@@ -68,7 +86,9 @@ void RemovalSweeper::schedule() {
     if (error) return;
     try {
       // A full batch means more may be waiting: go again at once.
-      const bool full = sweep_storage_removals(objects_, kBatch) == kBatch;
+      bool full = sweep_storage_removals(objects_, kBatch) == kBatch;
+      full = sweep_abandoned_quarantine(objects_, kQuarantineAge, kBatch) == kBatch || full;
+      full = objects_.remove_queued_files(kQueuedFileAge, kBatch) == kBatch || full;
       timer_.expires_after(full ? std::chrono::milliseconds(0) : period_);
     } catch (const std::exception& failure) {
       spdlog::warn("[storage-sweep] round failed: {}", failure.what());

@@ -16,6 +16,15 @@ namespace veridraft::storage {
 // Returns the number of queue entries done; an entry that fails stays queued for the next round.
 std::size_t sweep_storage_removals(const ObjectStore& objects, std::size_t batch);
 
+// Removes quarantined uploads that were never promoted: written longer than `age` ago (longer than
+// an upload grant and its transfer may take). Returns how many it removed.
+std::size_t sweep_abandoned_quarantine(const ObjectStore& objects, std::chrono::seconds age, std::size_t batch);
+
+// How long a quarantined upload may wait for promotion, and how long a file queued for removal
+// waits before the sweep (a write names its new file within moments; a crash never does).
+inline constexpr std::chrono::hours kQuarantineAge{4};
+inline constexpr std::chrono::hours kQueuedFileAge{1};
+
 // Runs the sweep at start and then at a fixed period on the given executor.
 class RemovalSweeper {
  public:

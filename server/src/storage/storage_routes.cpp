@@ -7,18 +7,22 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "api/api_error.hpp"
 #include "api/json_body.hpp"
 #include "api/query_string.hpp"
+#include "api/refusal.hpp"
 #include "api/responses.hpp"
 #include "clock/iso_time.hpp"
+#include "domain/sheets/sheet_rules.hpp"
 #include "http/cors.hpp"
 #include "rest/rest_routes.hpp"
 #include "storage/content_sniffing.hpp"
 #include "storage/gated_paths.hpp"
+#include "storage/mapped_file.hpp"
 #include "storage/multipart.hpp"
 #include "storage/object_access.hpp"
 #include "storage/object_json.hpp"
@@ -127,6 +131,8 @@ class StorageService {
   StorageService(const api::ServiceContext& context, const ObjectStore& store, const UrlSigner& signer)
       : context_(context), store_(store), signer_(signer) {}
 
+  static bool is_upload(const http::Request& header) { return upload_target(header).has_value(); }
+
   http::Response handle(http::Request&& request) {
     api::Caller caller;
     try {
@@ -141,11 +147,8 @@ class StorageService {
 
       // Signed URLs carry their own grant: no API key (an <img> or a plain PUT sends none).
       if (rest.starts_with("sign/") && reading) return signed_download(request, split_bucket(rest.substr(5)));
-      if (rest.starts_with("upload/sign/") && method == Verb::put) {
-        return signed_upload(request, split_bucket(rest.substr(12)));
-      }
 
-      caller = api::identify(request, context_.keys);
+      caller = api::identify(request, context_);
       if (rest.starts_with("sign/") && method == Verb::post) {
         const auto [bucket, name] = split_bucket(rest.substr(5));
         return name.empty() ? sign_many(request, caller, bucket) : sign_one(request, caller, bucket, name);
@@ -166,10 +169,6 @@ class StorageService {
         case Verb::get:
         case Verb::head:
           return download(request, caller, target);
-        case Verb::post:
-          return upload(request, caller, target, header_says_upsert(request));
-        case Verb::put:
-          return upload(request, caller, target, true);
         case Verb::delete_:
           return target.second.empty() ? remove_many(request, caller, target.first)
                                        : remove_one(request, caller, target);
@@ -207,6 +206,22 @@ class StorageService {
     require_write(caller, path);
   }
 
+  // Removing objects: a locked drawing's files stay, by the rule that keeps its rows. (The upload
+  // gate's quarantine lies outside every project folder: only the server reaches it.)
+  void require_removable(const api::Caller& caller, const std::vector<std::string>& names) const {
+    if (caller.role == api::Role::service) return;
+    std::vector<std::string> sheets;
+    for (const auto& name : names) {
+      if (const auto sheet = drawing_sheet(name); !sheet.empty()) sheets.emplace_back(sheet);
+    }
+    const bool locked = context_.database.transaction(
+        [&](db::Connection& connection) { return !domain::locked_sheets(connection, sheets).empty(); }, false);
+    if (locked) {
+      throw ApiError(Status::conflict, "ERR_SHEET_LOCKED", std::string{domain::kSheetLockedMessage},
+                     std::string{api::refusal::kSheetLocked});
+    }
+  }
+
   // The object when the caller may read it; 404 otherwise, so that others learn nothing.
   ObjectInfo readable(const api::Caller& caller, const std::string& bucket, const std::string& name) const {
     ObjectStore::require_bucket(bucket);
@@ -217,54 +232,130 @@ class StorageService {
     return std::move(*object);
   }
 
-  http::Response upload(http::Request& request, const api::Caller& caller,
-                        const std::pair<std::string, std::string>& target, bool upsert) {
-    ObjectStore::require_bucket(target.first);
-    require_valid_path(target.second);
-    require_object_write(caller, target.second);
-    return store_upload(request, target, upsert, caller.user_id);
+  // ---- uploads: decided on the header, stored from the spooled body ----------------------------
+  struct UploadTarget {
+    std::pair<std::string, std::string> object;
+    bool signed_url = false;
+  };
+
+  // Which upload the request is, or nothing when it is none (other requests take the API path).
+  static std::optional<UploadTarget> upload_target(const http::Request& request) {
+    const Verb method = request.method();
+    if (method != Verb::post && method != Verb::put) return std::nullopt;
+    const std::string_view raw{http::target_path(request.target())};
+    auto decoded = decode_url_path(raw.substr(std::min(raw.size(), std::string_view{kStoragePrefix}.size())));
+    if (!decoded) return std::nullopt;
+    std::string_view rest = *decoded;
+    if (!rest.starts_with("/object/")) return std::nullopt;
+    rest.remove_prefix(8);
+    if (rest.starts_with("upload/sign/")) {
+      if (method != Verb::put) return std::nullopt;  // POST there asks for a signed URL
+      return UploadTarget{split_bucket(rest.substr(12)), true};
+    }
+    for (const char* other : {"sign/", "list/", "authenticated/", "info/", "public/"}) {
+      if (rest.starts_with(other)) return std::nullopt;
+    }
+    return UploadTarget{split_bucket(rest), false};
   }
 
+  struct UploadGrant {
+    std::string owner;
+    bool upsert = false;
+  };
+
+  // Who may write the object: a signed URL's grant, or a signed-in caller with write access.
+  UploadGrant upload_grant(const http::Request& request, const UploadTarget& target) const {
+    const auto& [bucket, name] = target.object;
+    ObjectStore::require_bucket(bucket);
+    require_valid_path(name);
+    if (target.signed_url) {
+      const auto token = api::query_value(api::parse_query(request.target()), "token");
+      const auto grant = token ? signer_.verify(*token, Grant::upload, bucket, name, now_unix()) : std::nullopt;
+      if (!grant) {
+        throw ApiError(Status::bad_request, "InvalidSignature", "The signed upload URL is invalid or has expired");
+      }
+      return {grant->owner, grant->upsert};
+    }
+    const api::Caller caller = api::identify(request, context_);
+    require_object_write(caller, name);
+    return {caller.user_id, request.method() == Verb::put || header_says_upsert(request)};
+  }
+
+ public:
+  std::optional<http::Response> admit_upload(http::Request& request) const {
+    api::Caller caller;
+    try {
+      const auto target = upload_target(request);
+      if (!target) throw ApiError(Status::bad_request, "InvalidRequest", "Not an upload");
+      upload_grant(request, *target);
+      return std::nullopt;
+    } catch (const ApiError& error) {
+      return storage_error(request, error);
+    } catch (const db::DbError& error) {
+      return storage_error(request, rest::db_error_to_api(error, caller));
+    }
+  }
+
+  http::Response handle_upload(http::Request&& request, const std::filesystem::path& body_file) const {
+    api::Caller caller;
+    try {
+      const auto target = upload_target(request);
+      if (!target) throw ApiError(Status::bad_request, "InvalidRequest", "Not an upload");
+      // Asked again: the grant or the member's role may have changed while the body arrived.
+      const UploadGrant grant = upload_grant(request, *target);
+      return store_upload(request, target->object, grant, body_file);
+    } catch (const ApiError& error) {
+      return storage_error(request, error);
+    } catch (const db::DbError& error) {
+      return storage_error(request, rest::db_error_to_api(error, caller));
+    }
+  }
+
+ private:
   http::Response store_upload(const http::Request& request, const std::pair<std::string, std::string>& target,
-                              bool upsert, std::string owner) {
+                              const UploadGrant& grant, const std::filesystem::path& body_file) const {
     Upload upload;
-    upload.upsert = upsert;
-    upload.owner = std::move(owner);
+    upload.upsert = grant.upsert;
+    upload.owner = grant.owner;
     const std::string content_type{request[http::Field::content_type]};
+    std::optional<MappedFile> form;
     if (const auto boundary = multipart_boundary(content_type)) {
-      const auto parts = parse_multipart(request.body(), *boundary);
+      try {
+        form.emplace(body_file);
+      } catch (const std::runtime_error& error) {
+        spdlog::error("[storage] cannot read a spooled upload: {}", error.what());
+        throw ApiError(Status::internal_server_error, "InternalError", "The upload could not be read");
+      }
+      const auto parts = parse_multipart(form->view(), *boundary);
       if (!parts) throw ApiError(Status::bad_request, "InvalidRequest", "The multipart form is malformed");
       const FormPart* file = nullptr;
       for (const auto& part : *parts) {
-        if (part.name == "cacheControl") upload.cache_control = std::string{part.data};
+        if (part.name == "cacheControl") upload.cache_control = std::string{part.data.substr(0, 64)};
         if (!file && (part.filename || part.name.empty())) file = &part;
       }
       if (!file) throw ApiError(Status::bad_request, "InvalidRequest", "The form holds no file");
       upload.bytes = file->data;
       upload.declared_type = file->content_type;
     } else {
-      upload.bytes = request.body();
+      upload.file = body_file;
       upload.declared_type = content_type;
       upload.cache_control = std::string{request[http::Field::cache_control]};
     }
     if (is_sheet_thumbnail(target.second)) {
-      const auto kind = sniff_kind(upload.bytes.substr(0, kSniffBytes));
+      std::string head{upload.bytes.substr(0, kSniffBytes)};
+      if (!upload.file.empty()) {
+        std::ifstream in{upload.file, std::ios::binary};
+        head.resize(kSniffBytes);
+        in.read(head.data(), static_cast<std::streamsize>(kSniffBytes));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+      }
+      const auto kind = sniff_kind(head);
       if (kind != FileKind::jpeg && kind != FileKind::png && kind != FileKind::webp) {
         throw ApiError(Status::unsupported_media_type, "invalid_mime_type", kThumbnailNotImage);
       }
     }
     const ObjectInfo object = store_.put(target.first, target.second, upload);
     return json_answer(request, json::object{{"Id", object.id}, {"Key", target.first + "/" + target.second}});
-  }
-
-  http::Response signed_upload(http::Request& request, const std::pair<std::string, std::string>& target) {
-    const auto token = api::query_value(api::parse_query(request.target()), "token");
-    const auto grant =
-        token ? signer_.verify(*token, Grant::upload, target.first, target.second, now_unix()) : std::nullopt;
-    if (!grant) {
-      throw ApiError(Status::bad_request, "InvalidSignature", "The signed upload URL is invalid or has expired");
-    }
-    return store_upload(request, target, grant->upsert, grant->owner);
   }
 
   http::Response create_upload_url(const http::Request& request, const api::Caller& caller,
@@ -304,7 +395,7 @@ class StorageService {
     namespace beast_http = http::beast_http;
     beast_http::file_body::value_type body;
     boost::beast::error_code error;
-    body.open(store_.file_of(object.bucket, object.name).c_str(), boost::beast::file_mode::scan, error);
+    body.open(store_.file_of(object).c_str(), boost::beast::file_mode::scan, error);
     if (error) {
       spdlog::warn("[storage] object {} has a row but no readable file: {}", object.id, error.message());
       throw ApiError(Status::not_found, "not_found", kNotFound);
@@ -401,6 +492,7 @@ class StorageService {
       projects.emplace(first_segment(name));
     }
     for (const auto& project : projects) require_write(caller, project);
+    require_removable(caller, names);
     json::array removed;
     for (const auto& object : store_.remove(bucket, names)) removed.push_back(object_json(object, object.name));
     return json_answer(request, removed);
@@ -490,10 +582,20 @@ class StorageService {
 
 }  // namespace
 
-http::Router::Handler storage_routes(const api::ServiceContext& context, const ObjectStore& store,
-                                     const UrlSigner& signer) {
+StorageRoutes storage_routes(const api::ServiceContext& context, const ObjectStore& store, const UrlSigner& signer,
+                             std::size_t max_upload_bytes) {
+  // A multipart form around a file of the largest size still fits.
+  constexpr std::size_t kFormSlack = 64 * 1024;
   auto service = std::make_shared<StorageService>(context, store, signer);
-  return [service](http::Request&& request) { return service->handle(std::move(request)); };
+  http::Router::StreamingRoute uploads{
+      .prefix = kStoragePrefix,
+      .takes = [](const http::Request& header) { return StorageService::is_upload(header); },
+      .admit = [service](http::Request& header) { return service->admit_upload(header); },
+      .handle = [service](
+                    http::Request&& header,
+                    const std::filesystem::path& body) { return service->handle_upload(std::move(header), body); },
+      .max_body_bytes = max_upload_bytes + kFormSlack};
+  return {[service](http::Request&& request) { return service->handle(std::move(request)); }, std::move(uploads)};
 }
 
 }  // namespace veridraft::storage

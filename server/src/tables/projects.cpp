@@ -1,5 +1,6 @@
 #include "access/capabilities.hpp"
 #include "domain/projects/membership.hpp"
+#include "domain/projects/project_ids.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 #include "tables/tables.hpp"
 
@@ -10,7 +11,7 @@ using schema::Fill;
 using T = schema::ColumnType;
 
 // The creator owns a new project and becomes its owner member; a deleted project's folder of
-// files is queued for removal.
+// files is queued for removal, and its id is not handed out again while files of it remain.
 schema::Table projects() {
   return {
       "projects",
@@ -25,7 +26,13 @@ schema::Table projects() {
        .update = access::member_may("projects.id", Capability::editSettings),
        .remove = access::member_may("projects.id", Capability::deleteProject)},
       {},
-      {.after_write =
+      {.before_insert =
+           [](db::Connection& connection, const api::Caller&, const api::Keys&,
+              std::vector<boost::json::object>& rows) {
+             domain::refuse_reused_project_ids(connection, rows);
+             return schema::Revealed{};
+           },
+       .after_write =
            [](db::Connection& connection, const api::Caller&, const std::vector<std::string>& ids, bool inserted,
               const boost::json::object*) {
              if (inserted) domain::add_owner_members(connection, ids);

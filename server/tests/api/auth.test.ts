@@ -1,16 +1,19 @@
 import { createHmac, randomUUID } from 'node:crypto';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
 import { describe, expect, it } from 'vitest';
+import { confirmationLink, confirmSignUp } from '../../../client/test/harness/confirmSignUp';
+import { mailsTo } from '../../../client/test/harness/mailOutbox';
 import { clientOptions, useBackend } from './fixture';
 
 const jwtSecret = 'test-jwt-secret-that-is-long-enough-0123456789';
 const publishableKey = `sb_publishable_${'k'.repeat(31)}`;
 const backend = useBackend({
-  args: ['--signin-failures', '3'],
+  args: ['--signin-failures', '3', '--session-check-seconds', '1', '--refresh-reuse-grace-seconds', '1'],
   env: { VERIDRAFT_JWT_SECRET: jwtSecret, VERIDRAFT_PUBLISHABLE_KEY: publishableKey },
+  confirmEmail: true,
 });
+
+const freshEmail = () => `c${randomUUID().slice(0, 12)}@example.com`;
 
 function jwt(claims: Record<string, unknown>, secret = jwtSecret): string {
   const encode = (value: unknown) => Buffer.from(JSON.stringify(value)).toString('base64url');
@@ -19,9 +22,7 @@ function jwt(claims: Record<string, unknown>, secret = jwtSecret): string {
 }
 
 function outboxMail(dataDir: string, to: string): string {
-  const outbox = join(dataDir, 'outbox');
-  const files = readdirSync(outbox).filter((name) => name.endsWith('.eml'));
-  const mails = files.map((name) => readFileSync(join(outbox, name), 'utf8')).filter((text) => text.includes(`To: ${to}`));
+  const mails = mailsTo(dataDir, to);
   if (mails.length === 0) throw new Error(`no mail to ${to}`);
   return mails[mails.length - 1]!;
 }
@@ -62,6 +63,8 @@ describe('sessions', () => {
         body: JSON.stringify({ refresh_token: token }),
       });
     const second = (await (await refresh(first)).json()).refresh_token as string;
+    // Past the grace in which a second refresh counts as the client's own race.
+    await new Promise((resolve) => setTimeout(resolve, 1100));
     const reuse = await refresh(first);
     expect(reuse.status).toBe(400);
     expect((await reuse.json()).error_code).toBe('refresh_token_already_used');
@@ -87,21 +90,126 @@ describe('sessions', () => {
     expect(right.error?.status).toBe(429);
   });
 
-  it('refuses short passwords and duplicate addresses', async () => {
-    const short = await backend.anon().auth.signUp({ email: `s${randomUUID().slice(0, 8)}@example.com`, password: 'short' });
+  it('refuses short passwords; a sign-up of a taken address answers alike and mails its owner', async () => {
+    const short = await backend.anon().auth.signUp({ email: freshEmail(), password: 'short' });
     expect(short.error?.message).toMatch(/at least 8 characters/);
     const user = await backend.user();
     const again = await backend.anon().auth.signUp({ email: user.email, password: 'another password' });
-    expect(again.error?.message).toMatch(/already registered/);
+    expect(again.error).toBeNull();
+    expect(again.data.session).toBeNull();
+    expect(again.data.user?.id).not.toBe(user.id);
+    expect(outboxMail(backend.server.dataDir, user.email)).toMatch(/already exists/);
+    // The account keeps its own password.
+    expect((await backend.anon().auth.signInWithPassword({ email: user.email, password: 'another password' })).error).toBeTruthy();
   });
 
-  it('logs out every session with global scope', async () => {
+  it('logs out every session with global scope; their access tokens stop working', async () => {
     const user = await backend.user();
     const other = backend.anon();
-    await other.auth.signInWithPassword({ email: user.email, password: user.password });
+    const { data } = await other.auth.signInWithPassword({ email: user.email, password: user.password });
+    const stale = data.session!.access_token;
+    expect((await backend.rest('/rest/v1/projects', { token: stale })).status).toBe(200);
     expect((await user.client.auth.signOut({ scope: 'global' })).error).toBeNull();
     const { error } = await other.auth.getUser();
     expect(error).toBeTruthy();
+    // REST asks the session table (remembered for a second here).
+    await new Promise((resolve) => setTimeout(resolve, 1200));
+    const refused = await backend.rest('/rest/v1/projects', { token: stale });
+    expect(refused.status).toBe(401);
+    expect((await refused.json()).code).toBe('session_not_found');
+  });
+
+  it('lets exactly one of two refreshes with the same token win', async () => {
+    const user = await backend.user();
+    const { data } = await backend.anon().auth.signInWithPassword({ email: user.email, password: user.password });
+    const refresh = () =>
+      fetch(`${backend.url}/auth/v1/token?grant_type=refresh_token`, {
+        method: 'POST',
+        headers: { apikey: publishableKey, 'content-type': 'application/json' },
+        body: JSON.stringify({ refresh_token: data.session!.refresh_token }),
+      });
+    const answers = await Promise.all([refresh(), refresh(), refresh()]);
+    const won = answers.filter((answer) => answer.status === 200);
+    expect(won).toHaveLength(1);
+    // The racing losers do not end the session: the winner's token still refreshes.
+    const next = (await won[0]!.json()).refresh_token as string;
+    const again = await fetch(`${backend.url}/auth/v1/token?grant_type=refresh_token`, {
+      method: 'POST',
+      headers: { apikey: publishableKey, 'content-type': 'application/json' },
+      body: JSON.stringify({ refresh_token: next }),
+    });
+    expect(again.status).toBe(200);
+  });
+});
+
+describe('password change', () => {
+  it('needs the current password and ends every other session', async () => {
+    const user = await backend.user();
+    const elsewhere = backend.anon();
+    await elsewhere.auth.signInWithPassword({ email: user.email, password: user.password });
+
+    const bare = await user.client.auth.updateUser({ password: 'a new secret 1' });
+    expect(bare.error?.message).toMatch(/current password/);
+    const wrong = await user.client.auth.updateUser({ password: 'a new secret 1', current_password: 'not it at all' });
+    expect(wrong.error?.message).toMatch(/current password is not correct/);
+    const right = await user.client.auth.updateUser({ password: 'a new secret 1', current_password: user.password });
+    expect(right.error).toBeNull();
+
+    expect((await elsewhere.auth.getUser()).error).toBeTruthy();
+    expect((await user.client.auth.getUser()).error).toBeNull();
+    const signIn = await backend.anon().auth.signInWithPassword({ email: user.email, password: 'a new secret 1' });
+    expect(signIn.error).toBeNull();
+  });
+});
+
+describe('sign-up confirmation', () => {
+  it('gives no session until the mailed link is opened; the link signs in', async () => {
+    const settings = await (await fetch(`${backend.url}/auth/v1/settings`, { headers: { apikey: publishableKey } })).json();
+    expect(settings.mailer_autoconfirm).toBe(false);
+    const email = freshEmail();
+    const client = backend.anon();
+    const redirectTo = `${backend.url}/?token=invite-token`;
+    const signUp = await client.auth.signUp({ email, password: 'first password', options: { emailRedirectTo: redirectTo, data: { name: 'Park' } } });
+    expect(signUp.error).toBeNull();
+    expect(signUp.data.session).toBeNull();
+    expect(signUp.data.user).toMatchObject({ email, email_confirmed_at: null });
+
+    const early = await backend.anon().auth.signInWithPassword({ email, password: 'first password' });
+    expect(early.error?.message).toBe('Email not confirmed');
+
+    const confirmed = await confirmSignUp(backend.server.dataDir, email);
+    // The invitation waiting in the return address survives the round trip.
+    expect(confirmed.returnTo).toBe(redirectTo);
+    await client.auth.setSession(confirmed);
+    const { data } = await client.auth.getUser();
+    expect(data.user).toMatchObject({ email, user_metadata: { name: 'Park' } });
+    expect(data.user?.email_confirmed_at).toBeTruthy();
+    expect((await backend.anon().auth.signInWithPassword({ email, password: 'first password' })).error).toBeNull();
+  });
+
+  it('lets the link its owner opens decide the password, not whoever signed the address up first', async () => {
+    const email = freshEmail();
+    await backend.anon().auth.signUp({ email, password: 'squatter password' });
+    const squatterLink = confirmationLink(backend.server.dataDir, email);
+    await backend.anon().auth.signUp({ email, password: 'owner password' });
+    await confirmSignUp(backend.server.dataDir, email);
+    expect((await backend.anon().auth.signInWithPassword({ email, password: 'owner password' })).error).toBeNull();
+    expect((await backend.anon().auth.signInWithPassword({ email, password: 'squatter password' })).error).toBeTruthy();
+    // Once confirmed, the other pending link is worthless.
+    const late = await fetch(squatterLink, { redirect: 'manual' });
+    expect(late.headers.get('location')).toContain('error=access_denied');
+  });
+
+  it('serves the outbox as a mailbox page on loopback, linked from the client configuration', async () => {
+    const email = freshEmail();
+    await backend.anon().auth.signUp({ email, password: 'mailbox password' });
+    const config = await (await fetch(`${backend.url}/client-config.json`)).json();
+    expect(config.localMailbox).toBe(`${backend.url}/_mail`);
+    const page = await fetch(config.localMailbox);
+    expect(page.headers.get('content-security-policy')).toContain("default-src 'none'");
+    const html = await page.text();
+    expect(html).toContain(email);
+    expect(html).toMatch(/<a href="http:\/\/[^"]+\/auth\/v1\/verify\?token=[^"]+type=signup/);
   });
 });
 
@@ -160,7 +268,7 @@ describe('tokens and keys', () => {
     expect((await wrongKey.from('projects').select()).error?.message).toBe('Invalid API key');
     const config = await fetch(`${backend.url}/client-config.json`);
     expect(config.headers.get('cache-control')).toBe('no-cache');
-    expect(await config.json()).toEqual({ backendUrl: backend.url, publishableKey });
+    expect(await config.json()).toEqual({ backendUrl: backend.url, publishableKey, localMailbox: `${backend.url}/_mail` });
     expect(backend.server.output()).toContain(`Publishable key: ${publishableKey}`);
     expect(backend.server.output()).not.toContain(jwtSecret);
   });

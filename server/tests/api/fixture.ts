@@ -5,6 +5,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, inject } from 'vitest';
+import { confirmSignUp } from '../../../client/test/harness/confirmSignUp';
 import { startServer, type RunningServer } from '../../../client/test/harness/server';
 
 export interface Backend {
@@ -42,12 +43,16 @@ export const clientOptions = {
   realtime: { transport: NoWebSocket as unknown as Transport },
 };
 
-export function useBackend(options: { args?: string[]; env?: Record<string, string> } = {}): Backend {
+/**
+ * A server for the file. `confirmEmail` keeps the server's own sign-up confirmation on (suites about
+ * sign-up); others get sessions straight from sign-up.
+ */
+export function useBackend(options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[] } = {}): Backend {
   const backend = {} as Backend;
   beforeAll(async () => {
     const args = [...(options.args ?? [])];
     if (process.env.VERIDRAFT_TEST_DATABASE === 'postgres') args.push('--database', inject('postgresUrl'));
-    const server = await startServer({ args, env: options.env });
+    const server = await startServer({ args, env: options.env, confirmEmail: options.confirmEmail, launcher: options.launcher });
     const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
     Object.assign(backend, {
       url: server.url,
@@ -66,8 +71,15 @@ export function useBackend(options: { args?: string[]; env?: Record<string, stri
       const password = 'correct horse 1';
       const client = backend.anon();
       const { data, error } = await client.auth.signUp({ email, password, options: { data: { name } } });
-      if (error || !data.session || !data.user) throw new Error(`sign-up failed: ${error?.message}`);
-      return { id: data.user.id, email, password, token: data.session.access_token, client };
+      if (error || !data.user) throw new Error(`sign-up failed: ${error?.message}`);
+      let session = data.session;
+      if (!session) {
+        // Confirmed as its owner would: with the link the server mailed.
+        const confirmed = await confirmSignUp(server.dataDir, email);
+        session = (await client.auth.setSession(confirmed)).data.session;
+      }
+      if (!session?.user) throw new Error('sign-up gave no session');
+      return { id: session.user.id, email, password, token: session.access_token, client };
     };
     backend.rest = (path, init = {}) => {
       const headers = new Headers(init.headers);

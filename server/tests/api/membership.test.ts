@@ -71,13 +71,15 @@ describe('invitations', () => {
     expect(await memberRole(project, other)).toBeNull();
   });
 
-  it('lets the invitee accept from the pending list by invitation id, and nobody else', async () => {
+  it('lists the invitee its pending invitations with their link token; the id alone accepts nothing', async () => {
     const late = await backend.user('Late');
     const made = await invite(owner, project, late.email, 'viewer');
-    const { data: pending } = await late.client.from('invitations').select('id, project_id, role').eq('status', 'pending');
-    expect(pending).toEqual([{ id: made.id, project_id: project, role: 'viewer' }]);
-    expect((await other.client.rpc('accept_invitation', { p_token: made.id })).error?.code).toBe('P0001');
-    expect((await late.client.rpc('accept_invitation', { p_token: made.id })).data).toBe(project);
+    const { data: pending } = await late.client.rpc('my_pending_invitations');
+    expect(pending).toEqual([expect.objectContaining({ id: made.id, project_id: project, role: 'viewer', token: made.token })]);
+    expect((await other.client.rpc('my_pending_invitations')).data).toEqual([]);
+    expect((await late.client.rpc('accept_invitation', { p_token: made.id })).error?.code).toBe('P0001');
+    expect((await other.client.rpc('accept_invitation', { p_token: made.token })).error?.code).toBe('P0001');
+    expect((await late.client.rpc('accept_invitation', { p_token: made.token })).data).toBe(project);
     expect(await memberRole(project, late)).toEqual({ role: 'viewer', status: 'active' });
   });
 

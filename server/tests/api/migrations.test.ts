@@ -45,7 +45,7 @@ describe.skipIf(!onPostgres)('a database from before owners always had a member 
       expect(sql(`SELECT role || ' ' || status || ' ' || user_id FROM project_members WHERE project_id = '${project!.id}'`)).toBe(
         `owner active ${signedUp.user!.id}`,
       );
-      expect(sql('SELECT max(version) FROM schema_migrations')).toBe('6');
+      expect(sql('SELECT count(*) FROM schema_migrations WHERE version = 6')).toBe('1');
     } finally {
       await second.stop();
     }

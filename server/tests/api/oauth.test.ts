@@ -6,6 +6,7 @@ import { useBackend } from './fixture';
 
 // A stand-in for the provider's token and user-info endpoints.
 const seen: string[] = [];
+let profile: Record<string, unknown> = { email: 'Social.User@Example.com', name: '소셜 사용자', email_verified: true };
 const provider = createServer((request: IncomingMessage, response) => {
   let body = '';
   request.on('data', (chunk: Buffer) => (body += chunk.toString()));
@@ -18,7 +19,7 @@ const provider = createServer((request: IncomingMessage, response) => {
       response.statusCode = ok ? 200 : 400;
       response.end(JSON.stringify(ok ? { access_token: 'provider-access' } : { error: 'invalid_grant' }));
     } else if (request.url === '/userinfo' && request.headers.authorization === 'Bearer provider-access') {
-      response.end(JSON.stringify({ email: 'Social.User@Example.com', name: '소셜 사용자' }));
+      response.end(JSON.stringify(profile));
     } else {
       response.statusCode = 404;
       response.end('{}');
@@ -77,6 +78,26 @@ describe('social sign-in with PKCE', () => {
     expect(session.user).toMatchObject({ email: 'social.user@example.com', user_metadata: { name: '소셜 사용자' } });
     expect((await exchange(verifier)).status).toBe(404);
     expect(seen.some((line) => line.startsWith('POST /token'))).toBe(true);
+  });
+
+  it('reaches an account only with an address the provider has verified', async () => {
+    const owner = await backend.user('Owner');
+    profile = { email: owner.email, name: 'Impostor', email_verified: false };
+    try {
+      const start = await fetch(
+        `${backend.url}/auth/v1/authorize?provider=google&redirect_to=${encodeURIComponent(backend.url)}` + '&code_challenge=abc&code_challenge_method=plain',
+        { redirect: 'manual' },
+      );
+      const state = new URL(start.headers.get('location')!).searchParams.get('state')!;
+      const back = await fetch(`${backend.url}/auth/v1/callback?code=provider-code&state=${encodeURIComponent(state)}`, {
+        redirect: 'manual',
+      });
+      const toClient = new URL(back.headers.get('location')!);
+      expect(toClient.searchParams.get('code')).toBeNull();
+      expect(toClient.searchParams.get('error_description')).toMatch(/not verified/);
+    } finally {
+      profile = { email: 'Social.User@Example.com', name: '소셜 사용자', email_verified: true };
+    }
   });
 
   it('refuses a forged state and a foreign redirect', async () => {

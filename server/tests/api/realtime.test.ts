@@ -100,6 +100,35 @@ describe('access tokens', () => {
   });
 });
 
+describe('membership', () => {
+  it("closes a removed member's channels at once: nothing more reaches them, nothing they send goes out", async () => {
+    const member = await backend.user('Leaving');
+    const site = await projectWith(owner, [[member, 'editor']]);
+    const drawing = await sheetIn(owner, site);
+    const topic = `collab:sheet:${drawing}`;
+    const heard: unknown[] = [];
+    const ownerChannel = (await live(owner))
+      .channel(topic, { config: { private: true, broadcast: { self: false } } })
+      .on('broadcast', { event: 'note' }, (message) => heard.push(message.payload));
+    expect((await subscribe(ownerChannel)).status).toBe('SUBSCRIBED');
+    const statuses: string[] = [];
+    const memberChannel = (await live(member)).channel(topic, { config: { private: true } });
+    await new Promise<void>((resolve) =>
+      memberChannel.subscribe((status) => {
+        statuses.push(status);
+        if (status === 'SUBSCRIBED') resolve();
+      }),
+    );
+
+    const removed = await owner.client.from('project_members').delete().eq('project_id', site).eq('user_id', member.id);
+    expect(removed.error).toBeNull();
+    await until(() => statuses.includes('CLOSED'), "the removed member's channel to close");
+    await memberChannel.send({ type: 'broadcast', event: 'note', payload: { text: 'still here?' } });
+    await settle();
+    expect(heard).toEqual([]);
+  });
+});
+
 describe('broadcast', () => {
   it('reaches the other members, not the sender, in both framings; self and ack on request', async () => {
     const a = sheetChannel(await live(owner), owner);
@@ -250,6 +279,39 @@ describe('row changes', () => {
     expect((await editor.client.rpc('soft_delete_markups', { p_ids: [data!.id] })).error).toBeNull();
     await until(() => countOf().length === 2, 'the count after the delete');
     expect(countOf()).toEqual([1, 0]);
+  });
+
+  it('tells of a removed row only those who could read it, matching filters on its last values', async () => {
+    interface Removal {
+      eventType: string;
+      old: Record<string, unknown>;
+    }
+    const doomed = await sheetIn(owner, project, { name: 'Doomed' });
+    const own = await projectWith(outsider);
+    const ownSheet = await sheetIn(outsider, own);
+    const removals = (client: SupabaseClient, topic: string, filter: string | undefined, sink: Removal[]) =>
+      client
+        .channel(topic, { config: { private: true } })
+        .on('postgres_changes', { event: 'DELETE', schema: 'public', table: 'sheets', ...(filter ? { filter } : {}) }, (change) =>
+          sink.push(change as unknown as Removal),
+        );
+    const member: Removal[] = [];
+    const elsewhere: Removal[] = [];
+    const stranger: Removal[] = [];
+    for (const channel of [
+      removals(await live(viewer), `collab:sheet-counts:${project}`, `project_id=eq.${project}`, member),
+      removals(await live(viewer), `collab:sheet-counts:${project}`, `project_id=eq.${own}`, elsewhere),
+      // A member of another project asking for every table's removals, unfiltered.
+      removals(await live(outsider), `collab:sheet:${ownSheet}`, undefined, stranger),
+    ]) {
+      expect((await subscribe(channel)).status).toBe('SUBSCRIBED');
+    }
+    expect((await owner.client.from('sheets').delete().eq('id', doomed)).error).toBeNull();
+    await until(() => member.length === 1, 'the removal');
+    expect(member[0]).toMatchObject({ eventType: 'DELETE', old: { id: doomed } });
+    await settle();
+    expect(elsewhere).toEqual([]);
+    expect(stranger).toEqual([]);
   });
 
   it('refuses subscriptions to unknown tables or filters', async () => {

@@ -77,6 +77,24 @@ describe('upload-scan', () => {
     expect(await scanStatus(sheet)).toBe('clean');
   });
 
+  it('deleting a sheet removes every file it owns, its waiting upload and a promoted file it never recorded', async () => {
+    const waiting = await sheetIn(owner, project, { version_no: 1 });
+    const waitingPath = `${project}/${waiting}__v1.pdf`;
+    const authorized = await scan(editor, { action: 'authorize', sheet_id: waiting, real_path: waitingPath });
+    expect((await putFile(authorized.body.signedUrl as string, new File([PDF], 'a.pdf', { type: 'application/pdf' }))).status).toBe(200);
+    // Promoted, but the client never wrote storage_path (it stopped after the gate).
+    const promoted = await sheetIn(owner, project, { version_no: 1 });
+    const promotedPath = `${project}/${promoted}__v1.pdf`;
+    const second = await scan(editor, { action: 'authorize', sheet_id: promoted, real_path: promotedPath });
+    await putFile(second.body.signedUrl as string, new File([PDF], 'b.pdf', { type: 'application/pdf' }));
+    expect((await scan(editor, { action: 'promote', sheet_id: promoted, real_path: promotedPath })).body.status).toBe('clean');
+    expect(await exists(authorized.body.quarantine_path as string)).toBe(true);
+    expect(await exists(promotedPath)).toBe(true);
+
+    expect((await owner.client.from('sheets').delete().in('id', [waiting, promoted])).error).toBeNull();
+    await expect.poll(async () => (await exists(authorized.body.quarantine_path as string)) || (await exists(promotedPath)), { timeout: 15_000 }).toBe(false);
+  });
+
   it('refuses an executable renamed .pdf and leaves nothing behind', async () => {
     const sheet = await sheetIn(owner, project);
     const realPath = `${project}/${sheet}__v1.pdf`;

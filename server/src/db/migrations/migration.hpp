@@ -23,5 +23,6 @@ Migration migration_0003_feedback();
 Migration migration_0004_storage();
 Migration migration_0005_project_organisation();
 Migration migration_0006_owner_members();
+Migration migration_0007_trust();
 
 }  // namespace veridraft::db

@@ -46,14 +46,10 @@ json::value accept(Call& call) {
   if (token.empty()) Call::refuse("초대 링크가 올바르지 않습니다.");
   const std::string lock = call.connection.dialect() == db::Dialect::postgres ? " FOR UPDATE" : "";
   const char* columns = "SELECT id, project_id, email, role, status, expires_at, accepted_by FROM invitations ";
-  auto found = call.connection.exec(std::string{columns} + "WHERE token_digest = $1" + lock,
-                                    {Param::of(crypto::sha256_hex(token))});
-  // The invitee's own pending list holds no token; it accepts by invitation id instead, which
-  // only the invited address can do.
-  if (found.empty() && crypto::is_uuid(token)) {
-    found = call.connection.exec(std::string{columns} + "WHERE id = $1 AND lower(email) = lower($2)" + lock,
-                                 {Param::of(token), Param::of(call.caller.email)});
-  }
+  // The token from the mail (or the invitee's own pending list) is the proof; an invitation id
+  // alone is not.
+  const auto found = call.connection.exec(std::string{columns} + "WHERE token_digest = $1" + lock,
+                                          {Param::of(crypto::sha256_hex(token))});
   if (found.empty()) Call::refuse("초대를 찾을 수 없습니다 — 링크가 올바른지 확인하세요.");
   const auto& row = found.rows[0];
   const std::string id = row[0].value_or(""), project = row[1].value_or(""), role = row[3].value_or("viewer");
@@ -83,6 +79,31 @@ json::value accept(Call& call) {
                        {Param::of(id), Param::of(now), Param::of(call.caller.user_id)});
   call.changes.push_back({"invitations", api::RowChange::Kind::update, {id}});
   return json::value(project);
+}
+
+// The caller's open invitations with their link tokens, for an account whose address is confirmed:
+// the mailbox the invitations went to is the one the account has proven.
+json::value my_pending(Call& call, const api::Keys& keys) {
+  call.require_signed_in();
+  const auto account =
+      call.connection.exec("SELECT email FROM auth_users WHERE id = $1 AND email_confirmed_at IS NOT NULL",
+                           {Param::of(call.caller.user_id)});
+  json::array rows;
+  if (account.empty()) return rows;
+  const auto found = call.connection.exec(
+      "SELECT id, project_id, email, role, expires_at FROM invitations WHERE lower(email) = lower($1) "
+      "AND status = 'pending' AND (expires_at IS NULL OR expires_at > $2) ORDER BY created_at",
+      {Param::of(account.at(0, "email").value_or("")), Param::of(clock::now_iso())});
+  for (const auto& row : found.rows) {
+    const std::string id = row[0].value_or("");
+    rows.push_back(json::object{{"id", id},
+                                {"project_id", row[1].value_or("")},
+                                {"email", row[2].value_or("")},
+                                {"role", row[3].value_or("")},
+                                {"expires_at", row[4] ? json::value(*row[4]) : json::value(nullptr)},
+                                {"token", invitation_token(keys, id)}});
+  }
+  return rows;
 }
 
 }  // namespace
@@ -132,8 +153,9 @@ std::string acceptance_refusal(const InvitationState& invitation, std::string_vi
   return {};
 }
 
-void register_invitation_procedures(rpc::Registry& registry) {
+void register_invitation_procedures(rpc::Registry& registry, const api::Keys& keys) {
   registry.add({"accept_invitation", {{"p_token", rpc::ArgType::text}}, accept});
+  registry.add({"my_pending_invitations", {}, [&keys](Call& call) { return my_pending(call, keys); }});
 }
 
 }  // namespace veridraft::domain

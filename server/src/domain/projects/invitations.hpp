@@ -50,7 +50,8 @@ bool invitation_open(const InvitationFacts& facts);
 
 // accept_invitation(p_token) → the project id. The caller must be signed in with the invited
 // address; the invitation must be pending and unexpired. A repeated acceptance by the same
-// user answers the project id again.
-void register_invitation_procedures(rpc::Registry& registry);
+// user answers the project id again. my_pending_invitations() → the pending invitations to the
+// caller's confirmed address, each with its link token. `keys` must outlive the registry.
+void register_invitation_procedures(rpc::Registry& registry, const api::Keys& keys);
 
 }  // namespace veridraft::domain

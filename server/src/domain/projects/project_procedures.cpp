@@ -13,8 +13,10 @@ namespace {
 
 json::value member_identities(rpc::Call& call) {
   call.require_signed_in();
+  // The address shown is the account's proven one, never a profile field its owner could edit.
   const auto result = call.connection.exec(
-      "SELECT DISTINCT p.id, p.name, p.email FROM profiles p "
+      "SELECT DISTINCT p.id, p.name, CASE WHEN u.email_confirmed_at IS NOT NULL THEN u.email END FROM profiles p "
+      "JOIN auth_users u ON u.id = p.id "
       "JOIN project_members theirs ON theirs.user_id = p.id AND theirs.status = 'active' "
       "JOIN project_members mine ON mine.project_id = theirs.project_id AND mine.status = 'active' "
       "AND mine.user_id = $1 ORDER BY p.id",

@@ -99,13 +99,17 @@ void before_sheets_deleted(db::Connection& connection, const std::vector<std::st
   queue_sheet_files(connection, ids);
 }
 
+// Every file a sheet owns: its recorded paths, and the places the upload gate writes whether or not
+// the row recorded them yet (the version's file and its quarantined upload).
 void queue_sheet_files(db::Connection& connection, const std::vector<std::string>& sheet_ids) {
   if (sheet_ids.empty()) return;
   const std::string now = clock::now_iso();
-  for (const char* column : {"storage_path", "thumbnail_path"}) {
+  const std::string file = "project_id || '/' || id || '__v' || CAST(version_no AS text) || '.pdf'";
+  for (const std::string& column :
+       {std::string{"storage_path"}, std::string{"thumbnail_path"}, file, "'quarantine/' || " + file}) {
     db::Params params{Param::of(now)};
     const std::string list = id_list(sheet_ids, params);
-    connection.exec(std::string{"INSERT INTO storage_removals (path, project_id, queued_at) SELECT "} + column +
+    connection.exec("INSERT INTO storage_removals (path, project_id, queued_at) SELECT " + column +
                         ", project_id, $1 FROM sheets WHERE id IN (" + list + ") AND " + column +
                         " IS NOT NULL ON CONFLICT (path) DO NOTHING",
                     params);
@@ -115,9 +119,12 @@ void queue_sheet_files(db::Connection& connection, const std::vector<std::string
 void queue_project_folders(db::Connection& connection, const std::vector<std::string>& project_ids) {
   const std::string now = clock::now_iso();
   for (const auto& project : project_ids) {
-    connection.exec(
-        "INSERT INTO storage_removals (path, project_id, queued_at) VALUES ($1, $2, $3) ON CONFLICT (path) DO NOTHING",
-        {Param::of(project + "/"), Param::of(project), Param::of(now)});
+    for (const auto& folder : {project + "/", "quarantine/" + project + "/"}) {
+      connection.exec(
+          "INSERT INTO storage_removals (path, project_id, queued_at) VALUES ($1, $2, $3) ON CONFLICT (path) DO "
+          "NOTHING",
+          {Param::of(folder), Param::of(project), Param::of(now)});
+    }
   }
 }
 

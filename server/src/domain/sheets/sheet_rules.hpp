@@ -36,9 +36,10 @@ void check_written_sheets(db::Connection& connection, const std::vector<std::str
 // Before rows are deleted: locked chains refuse; their files are queued for removal.
 void before_sheets_deleted(db::Connection& connection, const std::vector<std::string>& ids);
 
-// Records files whose rows are gone, for the storage sweep: each row's drawing and thumbnail.
+// Records files whose rows are gone, for the storage sweep: each row's drawing and thumbnail, its
+// version's file and its quarantined upload.
 void queue_sheet_files(db::Connection& connection, const std::vector<std::string>& sheet_ids);
-// Records the whole folder "<project id>/" of deleted projects.
+// Records the whole folders "<project id>/" and "quarantine/<project id>/" of deleted projects.
 void queue_project_folders(db::Connection& connection, const std::vector<std::string>& project_ids);
 
 }  // namespace veridraft::domain

@@ -1,0 +1,13 @@
+// A DXF drawing as uploaded: read, measured and laid out on a page.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "veridraft/dxf_reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text{reinterpret_cast<const char*>(data), size};
+  const auto result = veridraft::read_dxf(text);
+  if (result.drawing) veridraft::dxf_page_size(veridraft::dxf_bounds(*result.drawing));
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <boost/asio/ip/address.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veridraft::http {
+
+// The proxies whose X-Forwarded-For is believed, as addresses or CIDR blocks ("10.0.0.0/8",
+// "::1"). Immutable once built; thread-safe.
+class TrustedProxies {
+ public:
+  // Throws std::invalid_argument naming the entry that is neither an address nor a CIDR block.
+  explicit TrustedProxies(const std::vector<std::string>& entries = {});
+
+  bool trusted(const boost::asio::ip::address& address) const;
+
+  // The client's address: the peer itself, unless the peer is a trusted proxy, in which case the
+  // right-most X-Forwarded-For entry that is not a trusted proxy (entries a client wrote itself sit
+  // further left and are never reached). Pure.
+  std::string client_address(const boost::asio::ip::address& peer, std::string_view forwarded_for) const;
+
+ private:
+  struct Block {
+    boost::asio::ip::address network;
+    unsigned prefix = 0;
+  };
+  std::vector<Block> blocks_;
+};
+
+}  // namespace veridraft::http
