@@ -1,13 +1,18 @@
 // The persistence callbacks the shell hands the editor for a sheet open for editing. The editor
 // calls them without knowing the backend; the sheet and project are bound into each.
 import type { Annotation, ReviewStatus } from '../editor/annotations/annotation';
-import type { PersistResult } from './markupService';
+import type { MarkupChanges, PersistResult } from './markupService';
 
 export interface EditorPersistence {
   /** Server-diff persist of the own markups, inside the flush lock. `known`: see PersistRequest. */
   onPersistMarkups(records: readonly Annotation[], known?: ReadonlySet<string>): Promise<PersistResult>;
   /** Persist, then publish what the save wrote (new or already published rows), inside the flush lock. */
   onAutoShareMarkups?(records: readonly Annotation[], known?: ReadonlySet<string>): Promise<PersistResult>;
+  /**
+   * Writes only what changed since the last save, inside the flush lock; with `share`, then
+   * publishes what auto-share publishes (see onAutoShareMarkups).
+   */
+  onSaveMarkupChanges?(changes: MarkupChanges, share: boolean): Promise<PersistResult>;
   /** Offline: write to the offline copy instead (kept for the offline queue). */
   onPersistOfflineMarkups?(records: readonly Annotation[]): Promise<unknown>;
   /** Publish or retract by annotation id; the rows the server changed. */

@@ -3,6 +3,7 @@ import type { Annotation } from '../editor/annotations/annotation';
 import { rectMarkup } from '../test/annotations';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
 import { MarkupAutosave, type AutosaveInput } from './markupAutosave';
+import type { MarkupChanges } from './markupService';
 
 const EMPTY_RESULT = { upserted: 0, softDeleted: 0, upsertedIds: [], upsertedAnnIds: [] };
 
@@ -118,5 +119,33 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(700);
     expect(share).toHaveBeenCalledTimes(1);
     expect(persist).toHaveBeenCalledTimes(1);
+  });
+  it('with a change-set writer, autosave and flush send only what changed since the last save; retry and the save command send all', async () => {
+    const changes = vi.fn(async (_changes: MarkupChanges, _share: boolean) => EMPTY_RESULT);
+    let live = false;
+    const { persist, autosave, input } = setUp({ onSaveMarkupChanges: changes, onAutoShareMarkups: vi.fn(), live: { active: () => live, subscribe: () => () => {} } });
+    const [a, b, c] = [mark('a'), mark('b'), mark('c')];
+    autosave.seed([a, b, c, mark('theirs', undefined, 'other')], 'f0');
+    const sent = () => changes.mock.calls.map(([set, share]) => ({ changed: set.changed.map((r) => r.id), removed: set.removed, share }));
+
+    autosave.update(input([mark('a', '2026-02-01T00:00:00.000Z'), c, mark('d')]));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(sent()).toEqual([{ changed: ['a', 'd'], removed: ['b'], share: false }]);
+
+    // A failed save keeps its changes for the next one.
+    changes.mockRejectedValueOnce(new Error('offline'));
+    live = true;
+    autosave.update(input([mark('a', '2026-02-01T00:00:00.000Z'), mark('d'), mark('e')]));
+    await vi.advanceTimersByTimeAsync(700);
+    autosave.update(input([mark('a', '2026-02-01T00:00:00.000Z'), mark('d'), mark('e'), mark('f')]));
+    await autosave.flush();
+    expect(sent().slice(1)).toEqual([
+      { changed: ['e'], removed: ['c'], share: true },
+      { changed: ['e', 'f'], removed: ['c'], share: true },
+    ]);
+
+    expect(await autosave.saveNow()).toBe(4);
+    expect(persist).not.toHaveBeenCalled();
+    expect(changes).toHaveBeenCalledTimes(3);
   });
 });

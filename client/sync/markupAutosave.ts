@@ -4,7 +4,7 @@
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import type { EditorPersistence, SaveStatus } from './editorPersistence';
-import { hasChanged, snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
+import { changesSince, hasChanged, snapshotOf, type Snapshot } from '../editor/annotations/snapshot';
 import { ownMarkupsOfFile } from './markupRows';
 
 export const AUTOSAVE_DELAY_MS = 700;
@@ -19,7 +19,8 @@ export interface AutosaveInput {
   online: boolean;
 }
 
-type Target = (records: readonly Annotation[], known?: ReadonlySet<string>) => Promise<unknown>;
+/** Writes the own list; `whole` asks for the whole list rather than what changed since the last save. */
+type Target = (own: readonly Annotation[], whole: boolean) => Promise<unknown>;
 
 export interface AutosaveOptions {
   persistence: EditorPersistence;
@@ -113,7 +114,7 @@ export class MarkupAutosave {
     const own = this.own();
     this.setStatus('saving');
     try {
-      await target(own, this.known);
+      await target(own, true);
     } catch (error) {
       diagnostics().warn('markup', '저장 실패', { err: error instanceof Error ? error.message : String(error) });
       if (!this.timer) this.setStatus('error');
@@ -137,7 +138,7 @@ export class MarkupAutosave {
     if (!hasChanged(own, this.snapshot)) return;
     if (pageHidden && this.input.online) this.options.persistence.onLeaveMarkups?.(own);
     try {
-      await target(own, this.known);
+      await target(own, false);
       this.saved(own);
     } catch (error) {
       diagnostics().warn('markup', '이탈 시 자동저장 flush 실패', { err: String(error) });
@@ -153,7 +154,7 @@ export class MarkupAutosave {
   private async save(target: Target, own: Annotation[], retry: boolean): Promise<void> {
     this.setStatus('saving');
     try {
-      await target(own, this.known);
+      await target(own, retry);
       this.saved(own);
       // A change made while the save ran has its own timer; the badge keeps saying so.
       if (!this.timer) this.setStatus('saved');
@@ -180,9 +181,14 @@ export class MarkupAutosave {
 
   private target(): Target | null {
     const p = this.options.persistence;
-    if (!this.input.online) return p.onPersistOfflineMarkups ? (records) => p.onPersistOfflineMarkups!(records) : null;
-    if (this.live() && p.onAutoShareMarkups) return (records, known) => p.onAutoShareMarkups!(records, known);
-    return (records, known) => p.onPersistMarkups(records, known);
+    if (!this.input.online) return p.onPersistOfflineMarkups ? (own) => p.onPersistOfflineMarkups!(own) : null;
+    const share = this.live() && p.onAutoShareMarkups !== undefined;
+    return (own, whole) => {
+      // Autosave sends the change set against the last save; the server touches only those rows.
+      if (!whole && p.onSaveMarkupChanges) return p.onSaveMarkupChanges(changesSince(own, this.snapshot), share);
+      if (share) return p.onAutoShareMarkups!(own, this.known);
+      return p.onPersistMarkups(own, this.known);
+    };
   }
 
   private cancel(): void {

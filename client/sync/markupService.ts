@@ -124,6 +124,38 @@ export async function persistMarkups(client: Backend, request: PersistRequest): 
   return { upserted: upsertedIds.length, softDeleted, upsertedIds, upsertedAnnIds };
 }
 
+/** The markups added or edited since the last save, and the annotation ids removed since. */
+export interface MarkupChanges {
+  changed: readonly Annotation[];
+  removed: readonly string[];
+}
+
+interface SavedMarkups {
+  written: { id: string; ann_id: string }[];
+  deleted: number;
+}
+
+/**
+ * Writes a change set in one request and one transaction on the server: the changed records are
+ * upserted (reviving own deletes), the removed ids soft-deleted. Nothing else is sent or read.
+ */
+export async function saveMarkupChanges(client: Backend, sheetId: string, projectId: string, changes: MarkupChanges): Promise<PersistResult> {
+  if (!client || (changes.changed.length === 0 && changes.removed.length === 0)) return EMPTY;
+  const rows = changes.changed.map((a) => {
+    const { sheet_id: _sheet, project_id: _project, ...row } = annotationToRow(a, sheetId, projectId);
+    return row;
+  });
+  const { data, error } = await client.rpc('save_markups', { p_sheet: sheetId, p_rows: rows, p_removed: changes.removed });
+  if (error) fail(error, 'sync.writeFailed');
+  const saved = data as SavedMarkups;
+  return {
+    upserted: saved.written.length,
+    softDeleted: count(saved.deleted),
+    upsertedIds: saved.written.map((r) => r.id),
+    upsertedAnnIds: saved.written.map((r) => r.ann_id),
+  };
+}
+
 async function rowsToDelete(
   client: SupabaseClient,
   args: { sheetId: string; userId: string | null; mode: DeleteMode; known?: ReadonlySet<string>; ids: ReadonlySet<string> },

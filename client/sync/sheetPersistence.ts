@@ -6,7 +6,7 @@ import type { EditorPersistence } from './editorPersistence';
 import { withFlushLock } from './flushLock';
 import { sendLeaveSave, type LeaveEndpoint } from './leaveSave';
 import { emitMarkupsChanged, isLiveSession, onLiveSessionChange } from './markupEvents';
-import { persistMarkups, saveOwnerEdit, softDeleteByAnn, type PersistResult } from './markupService';
+import { persistMarkups, saveMarkupChanges, saveOwnerEdit, softDeleteByAnn, type PersistResult } from './markupService';
 import { publishByAnn, publishByRow, setReviewOfPublished } from './publishReview';
 
 export interface SheetBinding {
@@ -44,6 +44,15 @@ export function sheetPersistence(client: SupabaseClient, { sheetId, projectId, u
         withFlushLock(sheetId, async () => {
           const result = await persist(records, known);
           await publishByRow(client, rowsToShare(records, result), true);
+          return result;
+        }),
+      ),
+    onSaveMarkupChanges: (changes, share) =>
+      signalled(
+        'save',
+        withFlushLock(sheetId, async () => {
+          const result = await saveMarkupChanges(client, sheetId, projectId, changes);
+          if (share) await publishByRow(client, rowsToShare(changes.changed, result), true);
           return result;
         }),
       ),

@@ -28,3 +28,22 @@ export function hasChanged(list: readonly Pick<Annotation, 'id' | 'updatedAt'>[]
   }
   return false;
 }
+
+/** What differs from the snapshot: records added or edited since, and ids no longer in the list. */
+export interface ChangeSet<T> {
+  changed: T[];
+  removed: string[];
+}
+
+export function changesSince<T extends Pick<Annotation, 'id' | 'updatedAt'>>(list: readonly T[], snapshot: Snapshot): ChangeSet<T> {
+  const changed: T[] = [];
+  const present = new Set<string>();
+  for (const a of list) {
+    present.add(a.id);
+    const saved = snapshot.get(a.id);
+    if (saved === undefined || saved !== millis(a.updatedAt)) changed.push(a);
+  }
+  const removed: string[] = [];
+  for (const id of snapshot.keys()) if (!present.has(id)) removed.push(id);
+  return { changed, removed };
+}

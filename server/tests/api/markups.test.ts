@@ -53,6 +53,22 @@ async function persist(user: TestUser, sheet: string, project: string, records: 
   return { upserted: upsert.data!.length, softDeleted, upsertedIds: upsert.data!.map((row) => row.id as string) };
 }
 
+// The editor's autosave: only the records changed since the last save and the ids removed since.
+async function saveChanges(user: TestUser, sheet: string, changed: Annotation[], removed: string[] = []) {
+  const rows = changed.map((record) => ({
+    ann_id: record.id,
+    kind: record.type,
+    payload: record,
+    page_index: record.pageIndex,
+    layer: '기본',
+    review_status: record.reviewStatus ?? 'none',
+  }));
+  return (await rpc(user.client, 'save_markups', { p_sheet: sheet, p_rows: rows, p_removed: removed })) as {
+    written: { id: string; ann_id: string }[];
+    deleted: number;
+  };
+}
+
 async function liveLabels(client: SupabaseClient, sheet: string): Promise<Record<string, string>> {
   const { data } = await client.from('markups').select('ann_id, payload').eq('sheet_id', sheet).is('deleted_at', null);
   return Object.fromEntries((data ?? []).map((row) => [row.ann_id, row.payload.label]));
@@ -214,6 +230,58 @@ describe('markup rows', () => {
       .eq('ann_id', 'fine');
     expect(update.error?.code).toBe('P0001');
     expect(await liveLabels(owner.client, sheet)).toEqual({ fine: 'fine' });
+  });
+
+  it('a change-set save writes and removes only what it names, revives own deletes, and leaves others alone', async () => {
+    const sheet = await sheetIn(owner, project);
+    const [a, b, c] = [annotation('a'), annotation('b'), annotation('c')];
+    const first = await saveChanges(editor, sheet, [a, b, c]);
+    expect(first.written.map((row) => row.ann_id).sort()).toEqual(['a', 'b', 'c']);
+    expect(await sheetCounts(owner.client, sheet)).toMatchObject({ markup_count: 3 });
+
+    // One edit and one removal: the untouched row keeps its row and is not rewritten.
+    const { data: before } = await editor.client.from('markups').select('updated_at').eq('sheet_id', sheet).eq('ann_id', 'c').single();
+    const second = await saveChanges(editor, sheet, [edited(a, 'a2')], ['b']);
+    expect(second).toEqual({ written: [{ id: first.written.find((row) => row.ann_id === 'a')!.id, ann_id: 'a' }], deleted: 1 });
+    expect(await liveLabels(editor.client, sheet)).toEqual({ a: 'a2', c: 'c' });
+    const { data: after } = await editor.client.from('markups').select('updated_at').eq('sheet_id', sheet).eq('ann_id', 'c').single();
+    expect(after).toEqual(before);
+    expect(await sheetCounts(owner.client, sheet)).toMatchObject({ markup_count: 2 });
+
+    // Undo of the removal: the same row comes back.
+    const revived = await saveChanges(editor, sheet, [edited(b, 'b2')]);
+    expect(revived.written[0]!.id).toBe(first.written.find((row) => row.ann_id === 'b')!.id);
+    expect(await sheetCounts(owner.client, sheet)).toMatchObject({ markup_count: 3 });
+
+    // Another member's row of the same annotation id is neither overwritten nor removed by it.
+    await saveChanges(reviewer, sheet, [annotation('theirs')]);
+    const foreign = await saveChanges(editor, sheet, [annotation('theirs')], ['theirs']);
+    expect(foreign).toEqual({ written: [], deleted: 0 });
+    const { data: theirs } = await reviewer.client.from('markups').select('author, deleted_at').eq('sheet_id', sheet).eq('ann_id', 'theirs').single();
+    expect(theirs).toEqual({ author: reviewer.id, deleted_at: null });
+
+    // A stale copy of a row the owner deleted stays deleted.
+    await rpc(owner.client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['c'], p_publish: true });
+    await rpc(owner.client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: ['c'] });
+    expect((await saveChanges(editor, sheet, [c])).written).toEqual([]);
+    expect(Object.keys(await liveLabels(owner.client, sheet)).sort()).toEqual(['a', 'b', 'theirs']);
+  });
+
+  it('a change-set save is refused whole for an undrawable record, a viewer or a foreign sheet', async () => {
+    const [viewer, outsider] = await Promise.all([backend.user(), backend.user()]);
+    const sheet = await sheetIn(owner, await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]));
+    const bad = { ...annotation('bad'), geometry: { type: 'line', points: [{ x: 1 }] } };
+    const cases: [TestUser, Annotation[], string][] = [
+      [editor, [annotation('fine'), bad], 'P0001'],
+      [viewer, [annotation('v')], '42501'],
+      [outsider, [annotation('o')], 'P0001'],
+    ];
+    for (const [user, records, code] of cases) {
+      const rows = records.map((record) => ({ ann_id: record.id, kind: 'rect', payload: record, page_index: 0 }));
+      const { error } = await user.client.rpc('save_markups', { p_sheet: sheet, p_rows: rows, p_removed: [] });
+      expect(error?.code).toBe(code);
+    }
+    expect(await liveLabels(owner.client, sheet)).toEqual({});
   });
 
   it('refuses writes into another project', async () => {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "veridraft/annotation_rules.hpp"
+
 #include "api/api_error.hpp"
 
 namespace veridraft::domain {
@@ -49,8 +51,20 @@ std::string markup_payload_problem(const json::value& payload) {
   return {};
 }
 
-void refuse_undrawable_payload(const json::value& payload) {
-  if (auto problem = markup_payload_problem(payload); !problem.empty()) refuse(problem);
+void refuse_undrawable_payload(const json::value& payload, const std::string& ann_id) {
+  if (auto problem = markup_payload_problem(payload); !problem.empty()) refuse(problem, ann_id);
+}
+
+json::value clean_payload(const json::value& payload) {
+  if (!payload.is_object()) return json::object{};
+  json::object copy = payload.as_object();
+  for (const char* key : {"author", "visibility", "published_by", "published_at"}) copy.erase(key);
+  return copy;
+}
+
+bool known_review_status(std::string_view status) {
+  const auto& statuses = veridraft::review_statuses();
+  return std::any_of(statuses.begin(), statuses.end(), [&](const auto& row) { return row.value == status; });
 }
 
 void check_written_markups(db::Connection& connection, const std::vector<std::string>& ids) {

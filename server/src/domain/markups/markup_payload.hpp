@@ -24,7 +24,16 @@ std::string markup_payload_problem(const boost::json::value& payload);
 // whole write rolls back.
 void check_written_markups(db::Connection& connection, const std::vector<std::string>& ids);
 
-// The same refusal for a payload about to be written by a procedure.
-void refuse_undrawable_payload(const boost::json::value& payload);
+// The same refusal for a payload about to be written by a procedure; the message names the
+// annotation when one is given.
+void refuse_undrawable_payload(const boost::json::value& payload, const std::string& ann_id = {});
+
+// A copy of the payload without the keys the server manages (author, visibility, publish
+// columns); an empty object for anything but an object.
+boost::json::value clean_payload(const boost::json::value& payload);
+
+// Whether the review status is one of the engine's, so the server's and the client's lists never
+// differ.
+bool known_review_status(std::string_view status);
 
 }  // namespace veridraft::domain

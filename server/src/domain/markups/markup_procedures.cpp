@@ -2,16 +2,13 @@
 
 #include <boost/json.hpp>
 
-#include <algorithm>
-
-#include "veridraft/annotation_rules.hpp"
-
 #include "access/capabilities.hpp"
 #include "api/refusal.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
 #include "domain/markups/markup_access.hpp"
 #include "domain/markups/markup_payload.hpp"
+#include "domain/markups/save_markups.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
 
@@ -24,25 +21,7 @@ using rpc::Arg;
 using rpc::ArgType;
 using rpc::Call;
 
-namespace {
-
-// The review statuses are the engine's, so the server and the client's lists never differ.
-bool known_review_status(std::string_view status) {
-  const auto& statuses = veridraft::review_statuses();
-  return std::any_of(statuses.begin(), statuses.end(), [&](const auto& row) { return row.value == status; });
-}
-
-// Keys the server manages; they never live in the payload.
-json::value clean_payload(const json::value& payload) {
-  if (!payload.is_object()) return json::object{};
-  json::object copy = payload.as_object();
-  for (const char* key : {"author", "visibility", "published_by", "published_at"}) copy.erase(key);
-  return copy;
-}
-
-// Soft delete: own and unowned rows for roles that may edit markups, other members' rows for
-// roles that may edit any markup. Rows the caller may not change are left out, not refused.
-json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
+std::int64_t soft_delete_markups(Call& call, const std::vector<MarkupRef>& rows) {
   call.require_signed_in();
   RoleCache roles{call};
   std::vector<std::string> own, foreign;
@@ -63,6 +42,8 @@ json::value soft_delete(Call& call, const std::vector<MarkupRef>& rows) {
                           {Param::of(now), Param::of(call.caller.user_id)});
   return count;
 }
+
+namespace {
 
 json::value revive(Call& call) {
   call.require_signed_in();
@@ -182,13 +163,16 @@ json::value recount(Call& call) {
 }  // namespace
 
 void register_markup_procedures(rpc::Registry& registry) {
+  registry.add({"save_markups",
+                {{"p_sheet", ArgType::uuid}, {"p_rows", ArgType::json}, {"p_removed", ArgType::text_list}},
+                save_markups});
   registry.add({"revive_markups", {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}}, revive});
   registry.add({"soft_delete_markups", {{"p_ids", ArgType::uuid_list}}, [](Call& call) {
-                  return soft_delete(call, markups_by_id(call, call.list("p_ids")));
+                  return soft_delete_markups(call, markups_by_id(call, call.list("p_ids")));
                 }});
   registry.add(
       {"soft_delete_markups_by_ann", {{"p_sheet", ArgType::uuid}, {"p_ann_ids", ArgType::text_list}}, [](Call& call) {
-         return soft_delete(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
+         return soft_delete_markups(call, markups_by_ann(call, call.text("p_sheet"), call.list("p_ann_ids")));
        }});
   registry.add({"update_markup_content_by_ann",
                 {{"p_sheet", ArgType::uuid},
