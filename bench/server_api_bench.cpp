@@ -1,6 +1,6 @@
 // Server API figures: reading one sheet's 2,000 live markups over REST at 16 connections next to
-// the same query in-process (the limit), one autosave (500-markup upsert with revive and the
-// server-diff select), and password sign-in. Starts build/server/veridraft-server on SQLite, and
+// the same query in-process (the limit), one autosave of 500 changed markups (the change-set
+// procedure beside the revive, upsert and server-diff select it replaced), and password sign-in. Starts build/server/veridraft-server on SQLite, and
 // on PostgreSQL when VERIDRAFT_BENCH_POSTGRES holds a database URL. Figures are printed, not
 // asserted.
 #include <signal.h>
@@ -154,7 +154,9 @@ json::array markup_rows(const Fixture& fixture, int count, int round) {
                                  {"pageIndex", 0},
                                  {"label", filler},
                                  {"updatedAt", "2026-01-01T00:00:" + std::to_string(10 + round % 40) + ".000Z"},
-                                 {"points", json::array{i, i + 1, i + 2, i + 3}}}},
+                                 {"geometry", json::object{{"type", "rect"},
+                                                           {"points", json::array{json::object{{"x", i}, {"y", i + 1}},
+                                                                                  json::object{{"x", i + 2}, {"y", i + 3}}}}}}}},
         {"page_index", 0},
         {"layer", "기본"},
         {"review_status", "none"},
@@ -268,30 +270,45 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
   std::printf("read %d markups, %d connections: REST %.1f req/s, in-process %.1f req/s, ratio %.2f (goal >= 0.5)\n",
               kMarkups, kConnections, rest_rps, direct_rps, direct_rps > 0 ? rest_rps / direct_rps : 0.0);
 
-  // One autosave: revive, upsert 500, server-diff select.
+  // One autosave of 500 changed markups: the change set in one procedure call, beside the three
+  // requests it replaced (revive, upsert, server-diff select).
   Client client{server.host, server.port};
   const std::vector<std::pair<std::string, std::string>> auth{{"apikey", fixture.key},
                                                               {"Authorization", "Bearer " + fixture.token}};
   json::array ids;
   for (int i = 0; i < 500; ++i) ids.push_back(json::value("m" + std::to_string(i)));
-  std::vector<double> autosave_ms;
+  std::vector<double> whole_ms, change_set_ms;
   for (int round = 1; round <= kAutosaveRuns; ++round) {
-    const auto started = Clock::now();
+    auto started = Clock::now();
     client.call(http::verb::post, "/rest/v1/rpc/revive_markups",
                 json::serialize(json::object{{"p_sheet", fixture.sheet}, {"p_ann_ids", ids}}), auth);
     auto headers = auth;
     headers.emplace_back("Prefer", "resolution=merge-duplicates,return=representation");
     const auto upsert = client.call(http::verb::post, "/rest/v1/markups?on_conflict=sheet_id,ann_id&select=id",
-                                    json::serialize(markup_rows(fixture, 500, round)), headers);
+                                    json::serialize(markup_rows(fixture, 500, 2 * round)), headers);
     if (upsert.first != 201) throw std::runtime_error("autosave failed: " + upsert.second.substr(0, 200));
     client.call(http::verb::get,
                 "/rest/v1/markups?select=id,ann_id&sheet_id=eq." + fixture.sheet + "&author=eq." + fixture.user_id +
                     "&deleted_at=is.null",
                 "", auth);
-    autosave_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    whole_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+
+    json::array changed = markup_rows(fixture, 500, 2 * round + 1);
+    for (auto& row : changed) {
+      for (const char* key : {"sheet_id", "project_id", "deleted_at"}) row.as_object().erase(key);
+    }
+    started = Clock::now();
+    const auto saved = client.call(
+        http::verb::post, "/rest/v1/rpc/save_markups",
+        json::serialize(json::object{{"p_sheet", fixture.sheet}, {"p_rows", changed}, {"p_removed", json::array{}}}),
+        auth);
+    if (saved.first != 200) throw std::runtime_error("change-set save failed: " + saved.second.substr(0, 200));
+    change_set_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   }
-  std::printf("autosave of 500 markups: p50 %.1f ms, p99 %.1f ms (goal p99 < 100 ms)\n", percentile(autosave_ms, 0.5),
-              percentile(autosave_ms, 0.99));
+  std::printf("autosave of 500 markups: change set p50 %.1f ms, p99 %.1f ms (goal p99 < 100 ms); "
+              "revive + upsert + diff select p50 %.1f ms, p99 %.1f ms (replaced)\n",
+              percentile(change_set_ms, 0.5), percentile(change_set_ms, 0.99), percentile(whole_ms, 0.5),
+              percentile(whole_ms, 0.99));
 
   std::vector<double> sign_in_ms;
   for (int i = 0; i < kSignIns; ++i) {
