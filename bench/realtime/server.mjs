@@ -11,14 +11,17 @@ const top = new URL('../..', import.meta.url).pathname;
 const WebSocket = createRequire(join(top, 'client/package.json'))('ws');
 
 export async function startRealtime({ database } = {}) {
+  // Every socket comes from this one loopback address.
+  const limits = { VERIDRAFT_MAX_CONNECTIONS: '200000', VERIDRAFT_MAX_CONNECTIONS_PER_ADDRESS: '200000' };
   // Instances of one deployment share their keys.
   const env = database
     ? {
+        ...limits,
         VERIDRAFT_JWT_SECRET: randomBytes(32).toString('base64url'),
         VERIDRAFT_PUBLISHABLE_KEY: `sb_publishable_${randomBytes(16).toString('hex')}`,
         VERIDRAFT_SECRET_KEY: `sb_secret_${randomBytes(16).toString('hex')}`,
       }
-    : {};
+    : limits;
   const first = spawnServer({ database, env });
   const { url, key } = await first.ready;
   const instances = [first];
@@ -71,5 +74,6 @@ export async function startRealtime({ database } = {}) {
   const stop = () => {
     for (const instance of instances) instance.stop();
   };
-  return { open, addInstance, rssKb, stop, topic };
+  const pid = first.pid;
+  return { open, addInstance, rssKb, stop, topic, pid };
 }
