@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import samplePlanUrl from '../../assets/samples/architectural-plan.pdf?url';
 import { useT } from '../core/i18n/i18n';
-import { DEMO_USER_ID } from '../core/projects/demoProjects';
+import { DEMO_USER_ID, demoSheets } from '../core/projects/demoProjects';
 import { setLabel, type ProjectSummary, type SheetSummary } from '../core/projects/projectSummary';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
@@ -75,7 +75,7 @@ export function DemoProjectView({ project, onBack }: Props) {
       <h1>{project.name}</h1>
       <p className="vd-muted">{t('demo.sheetsHint')}</p>
       <ul aria-label={t('demo.sheets')}>
-        {project.sheets.map((sheet) => (
+        {demoSheets(project.id).map((sheet) => (
           <li key={sheet.id}>
             <button type="button" className="vd-link-button" onClick={() => setOpen(sheet)}>
               {sheet.code} {sheet.name}

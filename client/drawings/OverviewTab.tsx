@@ -20,7 +20,7 @@ const LONG_VALUE = 6;
  */
 function cardsOf(project: ProjectSummary): OverviewCard<'sheets' | 'members'>[] {
   return [
-    { title: 'dashboard.overview.sheets', value: String(project.sheets.length), hint: 'dashboard.overview.sheetsHint', tab: 'sheets' },
+    { title: 'dashboard.overview.sheets', value: String(project.sheetCount), hint: 'dashboard.overview.sheetsHint', tab: 'sheets' },
     {
       title: 'dashboard.overview.members',
       value: String(project.members.filter((m) => m.status === 'active').length),

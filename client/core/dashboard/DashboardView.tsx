@@ -45,7 +45,7 @@ function demoProject(fields: NewProject, user: ShellUser): ProjectSummary {
     lat: null,
     lng: null,
     sets: [],
-    sheets: [],
+    sheetCount: 0,
     coverPath: null,
     coverUrl: null,
     members: [

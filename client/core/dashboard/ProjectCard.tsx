@@ -51,7 +51,7 @@ export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onM
         <span className="vd-muted">{[project.code, project.site].filter(Boolean).join(' · ')}</span>
         <span className="vd-project-meta">
           <span className="vd-role-badge">{t(`role.${project.myRole}`)}</span>
-          {project.sheets.length > 0 && <span className="vd-muted">{t('dashboard.sheets', { n: project.sheets.length })}</span>}
+          {project.sheetCount > 0 && <span className="vd-muted">{t('dashboard.sheets', { n: project.sheetCount })}</span>}
           <span className="vd-muted">{relativeTime(project.updatedAt, Date.now(), lang)}</span>
         </span>
       </button>

@@ -45,10 +45,36 @@ function project(
     lng: null,
     members: memberList,
     sets: setsOfSheets(sheetList),
-    sheets: sheetList,
+    sheetCount: sheetList.length,
     coverPath: null,
     coverUrl: null,
   };
+}
+
+/** The drawings of each sample project: code, name, set. */
+const DEMO_SHEETS: Record<string, [string, string, string][]> = {
+  'demo-p1': [
+    ['A-101', '1층 평면도', '건축'],
+    ['A-102', '2층 평면도', '건축'],
+    ['S-201', '기초 구조도', '구조'],
+  ],
+  'demo-p2': [
+    ['A-201', '단위세대 평면도', '건축'],
+    ['M-301', '기계설비 계통도', '기계'],
+  ],
+  'demo-p3': [
+    ['S-101', '철골 구조 평면도', '구조'],
+    ['E-401', '전기 간선 계통도', '전기'],
+  ],
+  'demo-p4': [
+    ['C-101', '교량 일반도', '토목'],
+    ['C-102', '교각 상세도', '토목'],
+  ],
+};
+
+/** A sample project's drawings (none for an unknown id). */
+export function demoSheets(projectId: string): SheetSummary[] {
+  return sheets(projectId, DEMO_SHEETS[projectId] ?? []);
 }
 
 /** A fresh copy of the four sample projects. */
@@ -67,11 +93,7 @@ export function demoProjects(): ProjectSummary[] {
         ['u_lee', '이지은', 'reviewer'],
         ['u_park', '박민준', 'viewer'],
       ]),
-      sheets('demo-p1', [
-        ['A-101', '1층 평면도', '건축'],
-        ['A-102', '2층 평면도', '건축'],
-        ['S-201', '기초 구조도', '구조'],
-      ]),
+      demoSheets('demo-p1'),
     ),
     project(
       'demo-p2',
@@ -85,10 +107,7 @@ export function demoProjects(): ProjectSummary[] {
         ['u_choi', '최서연', 'owner'],
         ['u_jung', '정우진', 'viewer'],
       ]),
-      sheets('demo-p2', [
-        ['A-201', '단위세대 평면도', '건축'],
-        ['M-301', '기계설비 계통도', '기계'],
-      ]),
+      demoSheets('demo-p2'),
     ),
     project(
       'demo-p3',
@@ -102,10 +121,7 @@ export function demoProjects(): ProjectSummary[] {
         ['u_kang', '강동원', 'owner'],
         ['u_yoon', '윤하늘', 'editor'],
       ]),
-      sheets('demo-p3', [
-        ['S-101', '철골 구조 평면도', '구조'],
-        ['E-401', '전기 간선 계통도', '전기'],
-      ]),
+      demoSheets('demo-p3'),
     ),
     project(
       'demo-p4',
@@ -119,10 +135,7 @@ export function demoProjects(): ProjectSummary[] {
         ['u_han', '한지민', 'owner'],
         ['u_seo', '서준호', 'reviewer'],
       ]),
-      sheets('demo-p4', [
-        ['C-101', '교량 일반도', '토목'],
-        ['C-102', '교각 상세도', '토목'],
-      ]),
+      demoSheets('demo-p4'),
     ),
   ];
 }

@@ -1,20 +1,14 @@
-// The signed-in user's projects from the backend: project rows, then in one parallel round their
-// current sheets, members, pending invitations and member identities, then one batch of cover URLs.
+// The signed-in user's projects from the backend, in one parallel round: the project rows, what the
+// cards show of their current sheets (counts, sets, cover paths, counted on the server), members,
+// pending invitations and member identities; then one batch of cover URLs. The server's access
+// rules keep every list to the projects the user can see, so none waits for the project ids.
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { errorMessage } from '../backend/backendClient';
 import { readAllRows } from '../backend/readAllRows';
 import { relativeTime } from '../i18n/relativeTime';
 import { ROLES, asRole } from './capabilities';
 import { avatarColor, displayNameOf, initialOf, mergeIdentities, type Identity } from './memberIdentity';
-import {
-  DEFAULT_PROJECT_COLOR,
-  DEFAULT_SHEET_SCALE,
-  UNSORTED_SET_NAME,
-  setsOfSheets,
-  type MemberSummary,
-  type ProjectSummary,
-  type Role,
-  type SheetSummary,
-} from './projectSummary';
+import { DEFAULT_PROJECT_COLOR, UNSORTED_SET_NAME, type MemberSummary, type ProjectSummary, type Role } from './projectSummary';
 import { uiText } from '../i18n/i18n';
 
 export const COVER_URL_SECONDS = 604_800;
@@ -37,14 +31,14 @@ export interface ProjectRow {
   updated_at?: string | null;
 }
 
-export interface ProjectSheetRow {
-  id: string;
+/** What a project's card shows of its current sheets (`project_sheet_overview`). */
+export interface SheetOverviewRow {
   project_id: string;
-  name: string;
-  code?: string | null;
-  set_name?: string | null;
-  scale?: string | null;
-  thumbnail_path?: string | null;
+  sheet_count: number;
+  /** Distinct set names in sheet order; "" or null for sheets without one. */
+  sets?: (string | null)[] | null;
+  /** Thumbnail of the first current sheet that has one. */
+  cover_path?: string | null;
 }
 
 export interface MemberRow {
@@ -63,7 +57,7 @@ export interface InvitationRow {
 
 export interface ProjectListInput {
   projects: ProjectRow[];
-  sheets: ProjectSheetRow[];
+  sheetOverviews: SheetOverviewRow[];
   members: MemberRow[];
   invitations: InvitationRow[];
   identities: Identity[];
@@ -94,8 +88,7 @@ function byRole(list: MemberSummary[]): MemberSummary[] {
 /** Assembles the project records; pure, so the rules can be read and tested apart from the calls. */
 export function buildProjectRecords(input: ProjectListInput, userId: string, now: number = Date.now()): ProjectSummary[] {
   const identities = mergeIdentities(input.identities);
-  const sheetsOf = new Map<string, ProjectSheetRow[]>();
-  for (const sheet of input.sheets) sheetsOf.set(sheet.project_id, [...(sheetsOf.get(sheet.project_id) ?? []), sheet]);
+  const overviewOf = new Map(input.sheetOverviews.map((row) => [row.project_id, row]));
   const membersOf = new Map<string, MemberSummary[]>();
   const myRoles = new Map<string, Role>();
   for (const row of input.members) {
@@ -134,15 +127,8 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
     inviteesOf.set(row.project_id, [...(inviteesOf.get(row.project_id) ?? []), invitee]);
   }
   return input.projects.map((row) => {
-    const sheetRows = sheetsOf.get(row.id) ?? [];
-    const sheets: SheetSummary[] = sheetRows.map((s) => ({
-      id: s.id,
-      code: s.code ?? '',
-      name: s.name,
-      set: s.set_name || UNSORTED_SET_NAME,
-      scale: s.scale || DEFAULT_SHEET_SCALE,
-    }));
-    const coverPath = sheetRows.find((s) => s.thumbnail_path)?.thumbnail_path;
+    const overview = overviewOf.get(row.id);
+    const coverPath = overview?.cover_path;
     const updatedAt = row.updated_at ?? row.created_at ?? null;
     return {
       id: row.id,
@@ -160,8 +146,8 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
       lat: typeof row.lat === 'number' ? row.lat : null,
       lng: typeof row.lng === 'number' ? row.lng : null,
       members: [...byRole(membersOf.get(row.id) ?? []), ...byRole(inviteesOf.get(row.id) ?? [])],
-      sets: setsOfSheets(sheets),
-      sheets,
+      sets: [...new Set((overview?.sets ?? []).map((set) => set || UNSORTED_SET_NAME))],
+      sheetCount: overview?.sheet_count ?? 0,
       coverPath: coverPath ?? null,
       coverUrl: (coverPath && input.covers.get(coverPath)) || null,
     };
@@ -174,38 +160,23 @@ export function buildProjectRecords(input: ProjectListInput, userId: string, now
  */
 export async function listProjects(client: SupabaseClient, userId: string, fallbackError: string): Promise<ProjectSummary[]> {
   // Every list is read whole, in pages: the server answers at most 1,000 rows per request.
-  const listed = await readAllRows<unknown>(
-    (from, to) => client.from('projects').select('*').order('updated_at', { ascending: false }).order('id').range(from, to),
-    fallbackError,
-  );
-  const projects = checked<ProjectRow>(listed, 'projects', (r) => isText(r.id) && isText(r.name));
-  if (projects.length === 0) return [];
-  const ids = projects.map((p) => p.id);
-
-  const [sheets, members, invitations, identities] = await Promise.all([
+  const [listed, overviews, members, invitations, identities] = await Promise.all([
     readAllRows<unknown>(
-      (from, to) =>
-        client
-          .from('sheets')
-          .select('id,project_id,name,code,set_name,scale,thumbnail_path')
-          .in('project_id', ids)
-          .eq('is_current', true)
-          .order('created_at', { ascending: true })
-          .order('id')
-          .range(from, to),
+      (from, to) => client.from('projects').select('*').order('updated_at', { ascending: false }).order('id').range(from, to),
       fallbackError,
     ),
+    client.rpc('project_sheet_overview'),
+    readAllRows<unknown>((from, to) => client.from('project_members').select('project_id,user_id,role,status').order('id').range(from, to), fallbackError),
     readAllRows<unknown>(
-      (from, to) => client.from('project_members').select('project_id,user_id,role,status').in('project_id', ids).order('id').range(from, to),
-      fallbackError,
-    ),
-    readAllRows<unknown>(
-      (from, to) => client.from('invitations').select('id,project_id,email,role').in('project_id', ids).eq('status', 'pending').order('id').range(from, to),
+      (from, to) => client.from('invitations').select('id,project_id,email,role').eq('status', 'pending').order('id').range(from, to),
       fallbackError,
     ),
     client.rpc('project_member_identities'),
   ]);
-  const sheetRows = checked<ProjectSheetRow>(sheets, 'sheets', (r) => isText(r.id) && isText(r.project_id) && isText(r.name));
+  const projects = checked<ProjectRow>(listed, 'projects', (r) => isText(r.id) && isText(r.name));
+  if (projects.length === 0) return [];
+  if (overviews.error) throw new Error(errorMessage(overviews.error, fallbackError));
+  const overviewRows = checked<SheetOverviewRow>(overviews.data, 'sheet overview', (r) => isText(r.project_id) && typeof r.sheet_count === 'number');
   const memberRows = checked<MemberRow>(members, 'project_members', (r) => isText(r.project_id) && isText(r.user_id));
   // Invitation rows without an e-mail are other members' views of the table, not invitees to show.
   const invitationRows = checked<InvitationRow>(invitations, 'invitations', (r) => isText(r.id) && isText(r.project_id)).filter((r) => isText(r.email));
@@ -217,7 +188,7 @@ export async function listProjects(client: SupabaseClient, userId: string, fallb
           .filter(isObject)
           .filter((r) => isText(r.user_id))
           .map((r) => ({ userId: r.user_id as string, name: isText(r.name) ? r.name : '', email: isText(r.email) ? r.email : '' }));
-  const input = { projects, sheets: sheetRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers: new Map() };
+  const input = { projects, sheetOverviews: overviewRows, members: memberRows, invitations: invitationRows, identities: identityRows, covers: new Map() };
   return buildProjectRecords(input, userId);
 }
 

@@ -5,6 +5,12 @@ import type { ProjectSummary } from './projectSummary';
 
 const keyOf = (userId: string) => `projects:${userId}`;
 
+/** Lists cached before the count was kept carry the sheet rows instead. */
+function sheetCountOf(p: ProjectSummary & { sheets?: unknown }): number {
+  if (typeof p.sheetCount === 'number') return p.sheetCount;
+  return Array.isArray(p.sheets) ? p.sheets.length : 0;
+}
+
 /** Best effort: a device without storage simply has no cache. */
 export async function cacheProjects(userId: string, projects: ProjectSummary[]): Promise<void> {
   const store = await offlineKv();
@@ -16,5 +22,5 @@ export async function cachedProjects(userId: string): Promise<ProjectSummary[] |
   const store = await offlineKv();
   const list = await store.get<ProjectSummary[]>(keyOf(userId));
   if (!Array.isArray(list)) return null;
-  return list.map((p) => ({ ...p, updated: relativeTime(p.updatedAt) }));
+  return list.map((p) => ({ ...p, sheetCount: sheetCountOf(p), updated: relativeTime(p.updatedAt) }));
 }

@@ -72,11 +72,7 @@ describe('project records', () => {
     const [p] = buildProjectRecords(
       {
         projects: [{ id: 'p1', name: '현장', site: null, color: null, owner_id: 'other', updated_at: null, created_at: null }],
-        sheets: [
-          { id: 's1', project_id: 'p1', name: 'a', set_name: null },
-          { id: 's2', project_id: 'p1', name: 'b', set_name: '구조', thumbnail_path: 'p1/thumb_s2.jpg' },
-          { id: 's3', project_id: 'p1', name: 'c', set_name: null, thumbnail_path: 'p1/thumb_s3.jpg' },
-        ],
+        sheetOverviews: [{ project_id: 'p1', sheet_count: 3, sets: [null, '구조', ''], cover_path: 'p1/thumb_s2.jpg' }],
         members: [
           { project_id: 'p1', user_id: 'me', role: 'editor', status: 'active' },
           { project_id: 'p1', user_id: 'abcdefghijk', role: 'viewer', status: 'active' },
@@ -88,7 +84,7 @@ describe('project records', () => {
       },
       'me',
     );
-    expect(p).toMatchObject({ site: '', color: '#0e9f6e', myRole: 'editor', sets: ['미분류', '구조'], coverUrl: 'https://signed/2' });
+    expect(p).toMatchObject({ site: '', color: '#0e9f6e', myRole: 'editor', sets: ['미분류', '구조'], sheetCount: 3, coverUrl: 'https://signed/2' });
     expect(p!.members.map((m) => [m.name, m.status, m.initial])).toEqual([
       ['나', 'active', '나'],
       ['abcdefgh', 'active', 'A'],
@@ -101,7 +97,7 @@ describe('project records', () => {
       { id: 'mine', name: 'a', owner_id: 'me' },
       { id: 'theirs', name: 'b', owner_id: 'x' },
     ];
-    const input = { projects: rows, sheets: [], members: [], invitations: [], identities: [], covers: new Map() };
+    const input = { projects: rows, sheetOverviews: [], members: [], invitations: [], identities: [], covers: new Map() };
     expect(buildProjectRecords(input, 'me').map((p) => p.myRole)).toEqual(['owner', 'viewer']);
   });
 });

@@ -42,7 +42,7 @@ export async function createProject(client: SupabaseClient, user: { id: string; 
   const [record] = buildProjectRecords(
     {
       projects: [created],
-      sheets: [],
+      sheetOverviews: [],
       members: [{ project_id: created.id, user_id: user.id, role: 'owner', status: 'active' }],
       invitations: [],
       identities: [],

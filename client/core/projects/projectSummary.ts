@@ -1,5 +1,5 @@
-// A project as the dashboard and the project view use it: one project row with its current
-// sheets, members and pending invitations.
+// A project as the dashboard and the project view use it: one project row with what it shows of
+// its current sheets (their count, sets and cover), members and pending invitations.
 import type { Translate } from '../i18n/i18n';
 
 export type Role = 'owner' | 'editor' | 'reviewer' | 'viewer';
@@ -42,8 +42,10 @@ export interface ProjectSummary {
   lng: number | null;
   /** Active members first, then pending invitees. */
   members: MemberSummary[];
+  /** Set names of the current sheets, in sheet order. */
   sets: string[];
-  sheets: SheetSummary[];
+  /** Number of current sheets. */
+  sheetCount: number;
   /** Stored thumbnail of the first current sheet that has one; signed into `coverUrl`. */
   coverPath: string | null;
   coverUrl: string | null;

@@ -1,4 +1,4 @@
-// A project's page until the project view arrives: its name and drawings.
+// A project's page until the project view arrives: its name and how many drawings it holds.
 import { useT } from '../i18n/i18n';
 import type { ProjectSummary } from '../projects/projectSummary';
 
@@ -10,15 +10,7 @@ export function ProjectPlaceholder({ project, onBack }: { project: ProjectSummar
         {t('project.back')}
       </button>
       <h1>{project?.name ?? ''}</h1>
-      {project && (
-        <ul>
-          {project.sheets.map((sheet) => (
-            <li key={sheet.id}>
-              {sheet.code} {sheet.name} <span className="vd-muted">({sheet.set})</span>
-            </li>
-          ))}
-        </ul>
-      )}
+      {project && project.sheetCount > 0 && <p className="vd-muted">{t('dashboard.sheets', { n: project.sheetCount })}</p>}
     </section>
   );
 }

@@ -16,6 +16,8 @@ describe('project list', () => {
     const { owner, project } = team;
     await owner.client.from('projects').update({ site: '세종', code: 'SJ-1' }).eq('id', project);
     await sheetIn(owner, project, { set_name: '건축' });
+    // An earlier version: neither counted nor its set shown.
+    await sheetIn(owner, project, { set_name: '구조', is_current: false });
     const second = await sheetIn(owner, project, { set_name: null });
     thumbnail = `${project}/thumb_${second}.jpg`;
     const stored = await owner.client.storage.from('drawings').upload(thumbnail, new Uint8Array([0xff, 0xd8, 0xff, 0xd9]), { contentType: 'image/jpeg' });
@@ -29,7 +31,7 @@ describe('project list', () => {
     const { owner, editor, viewer, project } = team;
     const [mine] = await loadProjects(owner.client, owner.id, 'x');
     expect(mine).toMatchObject({ id: project, site: '세종', code: 'SJ-1', client: '', myRole: 'owner', sets: ['건축', '미분류'], updated: '방금' });
-    expect(mine!.sheets).toHaveLength(2);
+    expect(mine!.sheetCount).toBe(2);
     expect(mine!.members.map((m) => [m.name, m.role, m.status])).toEqual([
       ['Owner', 'owner', 'active'],
       ['Editor', 'editor', 'active'],
@@ -53,6 +55,9 @@ describe('project list', () => {
     await updateProject(owner.client, project, { name: 'Site A2' }, 'x');
     expect((await loadProjects(owner.client, owner.id, 'x')).map((p) => p.id)).toEqual([project, other.data!.id]);
     expect(await loadProjects(stranger.client, stranger.id, 'x')).toEqual([]);
+    // Naming the project does not show a stranger its drawings.
+    const overview = await stranger.client.rpc('project_sheet_overview', { p_project_ids: [project] });
+    expect(overview).toMatchObject({ error: null, data: [] });
   });
 
   it('reports refused changes instead of taking them for success', async () => {

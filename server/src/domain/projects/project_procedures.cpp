@@ -5,6 +5,7 @@
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
 #include "clock/iso_time.hpp"
+#include "domain/projects/sheet_overview.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -57,6 +58,7 @@ json::value transfer_ownership(rpc::Call& call) {
 
 void register_project_procedures(rpc::Registry& registry) {
   registry.add({"project_member_identities", {}, member_identities});
+  register_sheet_overview(registry);
   registry.add({"transfer_project_ownership",
                 {{"p_project", rpc::ArgType::uuid}, {"p_new_owner", rpc::ArgType::uuid}},
                 transfer_ownership});
