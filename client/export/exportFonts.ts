@@ -1,9 +1,11 @@
 // Fonts for exported labels. CJK fonts are fetched once per address for the life of the process and
-// embedded whole, only when a drawn label needs them; Latin labels use the standard fonts.
+// embedded only when a drawn label needs them, cut down to the glyphs the labels use (the whole font
+// only when it cannot be cut); Latin labels use the standard fonts.
 import fontkit from '@pdf-lib/fontkit';
 import { StandardFonts, type PDFDocument, type PDFFont } from 'pdf-lib';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
+import { subsetTrueType } from './fontSubset';
 
 /** The client's own copies of the Nanum fonts (copied from Debian's packages at build time). */
 export const KOREAN_FONT_URL = '/fonts/NanumGothic-Regular.ttf';
@@ -15,6 +17,8 @@ export interface FontOptions {
   /** Font bytes given directly win over the addresses. */
   koreanFontBytes?: Uint8Array;
   monoFontBytes?: Uint8Array;
+  /** false embeds CJK fonts whole, so that text added to the file later finds every glyph. */
+  subsetFonts?: boolean;
 }
 
 const fontCache = new Map<string, Uint8Array>();
@@ -35,6 +39,44 @@ export function isNonLatin(text: string): boolean {
   return false;
 }
 
+/** Printable ASCII and the ellipsis: cheap to keep, and lines cut or wrapped may show them. */
+const ALWAYS_KEPT = [...Array.from({ length: 95 }, (_, i) => 32 + i), 0x2026];
+
+/**
+ * The glyph ids drawing the texts takes: each text laid out whole, as the writer lays it out
+ * (ligatures and other substitutions), and each character alone, for the lines wrapping cuts.
+ */
+function glyphsOfTexts(bytes: Uint8Array, texts: readonly string[]): Set<number> {
+  const font = fontkit.create(bytes);
+  const ids = new Set<number>();
+  const codePoints = new Set<number>(ALWAYS_KEPT);
+  for (const text of texts) {
+    for (const glyph of font.layout(text).glyphs) ids.add(glyph.id);
+    for (const ch of text) codePoints.add(ch.codePointAt(0)!);
+  }
+  for (const codePoint of codePoints) ids.add(font.glyphForCodePoint(codePoint).id);
+  return ids;
+}
+
+/** The font cut down to the texts' glyphs, or whole when it cannot be cut or the cut does not load. */
+async function embedForTexts(doc: PDFDocument, bytes: Uint8Array, texts: readonly string[], subset: boolean): Promise<PDFFont> {
+  if (!subset) return doc.embedFont(bytes, { subset: false });
+  let cut: Uint8Array | null = null;
+  try {
+    cut = subsetTrueType(bytes, glyphsOfTexts(bytes, texts));
+  } catch (error) {
+    diagnostics().warn('pdf', '[PDFSerializer] font subset failed; embedding the whole font.', { error: String(error) });
+  }
+  if (cut) {
+    try {
+      return await doc.embedFont(cut, { subset: false });
+    } catch (error) {
+      diagnostics().warn('pdf', '[PDFSerializer] font subset unreadable; embedding the whole font.', { error: String(error) });
+    }
+  }
+  return doc.embedFont(bytes, { subset: false });
+}
+
 export interface LabelFonts {
   /** The font for a label, or null when it cannot be drawn. */
   pick(text: string, family: string | null | undefined): PDFFont | null;
@@ -51,6 +93,9 @@ export async function embedLabelFonts(
   const nonLatin = labels.filter((l) => l.text !== '' && isNonLatin(l.text));
   const needKorean = nonLatin.some((l) => l.family !== 'mono');
   const needMono = nonLatin.some((l) => l.family === 'mono');
+  // Mono labels fall back to the Korean font when the mono font is missing.
+  const koreanTexts = nonLatin.map((l) => l.text);
+  const monoTexts = nonLatin.filter((l) => l.family === 'mono').map((l) => l.text);
   const needCourier = labels.some((l) => l.text !== '' && !isNonLatin(l.text) && l.family === 'mono');
   if (needKorean || needMono) doc.registerFontkit(fontkit);
 
@@ -59,7 +104,7 @@ export async function embedLabelFonts(
   let courier: PDFFont | null = null;
   const embedKorean = async () => {
     const bytes = await fontBytes(options.fontUrl ?? KOREAN_FONT_URL, options.koreanFontBytes);
-    return doc.embedFont(bytes, { subset: false });
+    return embedForTexts(doc, bytes, koreanTexts, options.subsetFonts ?? true);
   };
   if (needKorean) {
     try {
@@ -71,7 +116,7 @@ export async function embedLabelFonts(
   if (needMono) {
     try {
       const bytes = await fontBytes(options.monoFontUrl ?? MONO_FONT_URL, options.monoFontBytes);
-      mono = await doc.embedFont(bytes, { subset: false });
+      mono = await embedForTexts(doc, bytes, monoTexts, options.subsetFonts ?? true);
     } catch (error) {
       if (!needKorean && !korean) {
         try {

@@ -216,7 +216,11 @@ describe('what is drawn', () => {
         style: { strokeColor: '#000000', strokeWidth: 2, fontSize: 20 },
       },
     );
-    const withFont = await renderPage(await writer().serialize(await blankPdf(), [line]), 0);
+    const blank = await blankPdf();
+    const marked = await writer().serialize(blank, [line]);
+    // Only the label's glyphs are embedded, not the megabytes of the whole Hangul font.
+    expect(marked.length - blank.length).toBeLessThan(400_000);
+    const withFont = await renderPage(marked, 0);
     const saved = await withoutFonts().serialize(await blankPdf(), [line]);
     const withoutFont = await renderPage(saved, 0);
     const darkInLabel = (r: Awaited<ReturnType<typeof renderPage>>) => {
