@@ -1,8 +1,8 @@
 // Server API figures: reading one sheet's 2,000 live markups over REST at 16 connections next to
 // the same query in-process (the limit), one autosave of 500 changed markups (the change-set
-// procedure beside the revive, upsert and server-diff select it replaced), and password sign-in. Starts build/server/veridraft-server on SQLite, and
-// on PostgreSQL when VERIDRAFT_BENCH_POSTGRES holds a database URL. Figures are printed, not
-// asserted.
+// procedure beside the revive, upsert and server-diff select it replaced), and password sign-in. Starts
+// build/server/veridraft-server on SQLite, and on PostgreSQL when VERIDRAFT_BENCH_POSTGRES holds a database URL.
+// Figures are printed, not asserted.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -149,14 +149,15 @@ json::array markup_rows(const Fixture& fixture, int count, int round) {
         {"project_id", fixture.project},
         {"ann_id", id},
         {"kind", "rect"},
-        {"payload", json::object{{"id", id},
-                                 {"type", "rect"},
-                                 {"pageIndex", 0},
-                                 {"label", filler},
-                                 {"updatedAt", "2026-01-01T00:00:" + std::to_string(10 + round % 40) + ".000Z"},
-                                 {"geometry", json::object{{"type", "rect"},
-                                                           {"points", json::array{json::object{{"x", i}, {"y", i + 1}},
-                                                                                  json::object{{"x", i + 2}, {"y", i + 3}}}}}}}},
+        {"payload",
+         json::object{{"id", id},
+                      {"type", "rect"},
+                      {"pageIndex", 0},
+                      {"label", filler},
+                      {"updatedAt", "2026-01-01T00:00:" + std::to_string(10 + round % 40) + ".000Z"},
+                      {"geometry", json::object{{"type", "rect"},
+                                                {"points", json::array{json::object{{"x", i}, {"y", i + 1}},
+                                                                       json::object{{"x", i + 2}, {"y", i + 3}}}}}}}},
         {"page_index", 0},
         {"layer", "기본"},
         {"review_status", "none"},
@@ -305,10 +306,11 @@ void run(const std::string& label, const std::filesystem::path& binary, const st
     if (saved.first != 200) throw std::runtime_error("change-set save failed: " + saved.second.substr(0, 200));
     change_set_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   }
-  std::printf("autosave of 500 markups: change set p50 %.1f ms, p99 %.1f ms (goal p99 < 100 ms); "
-              "revive + upsert + diff select p50 %.1f ms, p99 %.1f ms (replaced)\n",
-              percentile(change_set_ms, 0.5), percentile(change_set_ms, 0.99), percentile(whole_ms, 0.5),
-              percentile(whole_ms, 0.99));
+  std::printf(
+      "autosave of 500 markups: change set p50 %.1f ms, p99 %.1f ms (goal p99 < 100 ms); "
+      "revive + upsert + diff select p50 %.1f ms, p99 %.1f ms (replaced)\n",
+      percentile(change_set_ms, 0.5), percentile(change_set_ms, 0.99), percentile(whole_ms, 0.5),
+      percentile(whole_ms, 0.99));
 
   std::vector<double> sign_in_ms;
   for (int i = 0; i < kSignIns; ++i) {

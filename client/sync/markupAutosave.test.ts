@@ -123,7 +123,11 @@ describe('autosave', () => {
   it('with a change-set writer, autosave and flush send only what changed since the last save; retry and the save command send all', async () => {
     const changes = vi.fn(async (_changes: MarkupChanges, _share: boolean) => EMPTY_RESULT);
     let live = false;
-    const { persist, autosave, input } = setUp({ onSaveMarkupChanges: changes, onAutoShareMarkups: vi.fn(), live: { active: () => live, subscribe: () => () => {} } });
+    const { persist, autosave, input } = setUp({
+      onSaveMarkupChanges: changes,
+      onAutoShareMarkups: vi.fn(),
+      live: { active: () => live, subscribe: () => () => {} },
+    });
     const [a, b, c] = [mark('a'), mark('b'), mark('c')];
     autosave.seed([a, b, c, mark('theirs', undefined, 'other')], 'f0');
     const sent = () => changes.mock.calls.map(([set, share]) => ({ changed: set.changed.map((r) => r.id), removed: set.removed, share }));

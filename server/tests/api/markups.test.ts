@@ -269,7 +269,13 @@ describe('markup rows', () => {
 
   it('a change-set save is refused whole for an undrawable record, a viewer or a foreign sheet', async () => {
     const [viewer, outsider] = await Promise.all([backend.user(), backend.user()]);
-    const sheet = await sheetIn(owner, await projectWith(owner, [[editor, 'editor'], [viewer, 'viewer']]));
+    const sheet = await sheetIn(
+      owner,
+      await projectWith(owner, [
+        [editor, 'editor'],
+        [viewer, 'viewer'],
+      ]),
+    );
     const bad = { ...annotation('bad'), geometry: { type: 'line', points: [{ x: 1 }] } };
     const cases: [TestUser, Annotation[], string][] = [
       [editor, [annotation('fine'), bad], 'P0001'],

@@ -42,7 +42,8 @@ std::vector<json::object> incoming_rows(const json::value& rows, const std::stri
     const std::string ann_id = text_field(row, "ann_id");
     if (ann_id.empty()) Call::refuse("마크업에 ann_id가 없습니다.");
     // A later copy of the same annotation in one change set wins, as it would in the store.
-    if (!seen.insert(ann_id).second) std::erase_if(out, [&](const json::object& r) { return text_field(r, "ann_id") == ann_id; });
+    if (!seen.insert(ann_id).second)
+      std::erase_if(out, [&](const json::object& r) { return text_field(r, "ann_id") == ann_id; });
     const json::value empty;
     const auto* payload = row.if_contains("payload");
     refuse_undrawable_payload(payload ? *payload : empty, ann_id);

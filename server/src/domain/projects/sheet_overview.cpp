@@ -54,10 +54,11 @@ json::value sheet_overview(rpc::Call& call) {
     const auto& overview = by_project.at(project);
     json::array sets;
     for (const auto& set : overview.sets) sets.push_back(json::value(set));
-    answer.push_back(json::object{{"project_id", project},
-                                  {"sheet_count", overview.count},
-                                  {"sets", std::move(sets)},
-                                  {"cover_path", overview.cover ? json::value(*overview.cover) : json::value(nullptr)}});
+    answer.push_back(
+        json::object{{"project_id", project},
+                     {"sheet_count", overview.count},
+                     {"sets", std::move(sets)},
+                     {"cover_path", overview.cover ? json::value(*overview.cover) : json::value(nullptr)}});
   }
   return answer;
 }
