@@ -80,40 +80,69 @@ std::map<std::string, std::string> stored_ids(db::Connection& connection, const 
   return found;
 }
 
-// One upsert per kRowsPerStatement rows; answers (id, ann_id) of the rows written. A row that meets
-// another member's row is left alone, as the update rule of the table says.
-std::vector<std::pair<std::string, std::string>> upsert(Call& call, const std::string& project_id,
+constexpr const char* kInsertColumns =
+    "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, author, "
+    "visibility, created_at, updated_at) ";
+// $1 is the caller. A row that meets another member's row is left alone, as the table's update
+// rule says; a deleted own row comes back.
+constexpr const char* kOnConflict =
+    " ON CONFLICT (sheet_id, ann_id) DO UPDATE SET kind = excluded.kind, payload = excluded.payload, "
+    "page_index = excluded.page_index, layer = excluded.layer, review_status = excluded.review_status, "
+    "updated_at = excluded.updated_at, deleted_at = NULL, deleted_by = NULL "
+    "WHERE markups.author IS NULL OR markups.author = $1 RETURNING id, ann_id";
+
+// PostgreSQL: the rows as one JSON parameter, so the statement binds and plans the same whatever
+// their number (thousands of parameters cost more to bind than the write itself).
+std::string upsert_postgres(const std::vector<json::object>& rows, db::Params& params) {
+  json::array records;
+  for (const auto& row : rows) {
+    json::object record = row;
+    record["id"] = crypto::random_uuid();
+    record.erase("sheet_id");
+    records.push_back(std::move(record));
+  }
+  params.push_back(Param::of(json::serialize(records)));
+  return std::string{kInsertColumns} +
+         "SELECT r.id, $4, $3, r.ann_id, r.kind, r.payload, r.page_index, r.layer, r.review_status, $1, 'private', $2, "
+         "$2 FROM jsonb_to_recordset($5::jsonb) AS r(id text, ann_id text, kind text, payload jsonb, page_index "
+         "bigint, layer text, review_status text)" +
+         kOnConflict;
+}
+
+// SQLite: a VALUES row per markup, which it binds cheaply.
+std::string upsert_sqlite(const std::vector<json::object>& rows, db::Params& params) {
+  std::string sql = std::string{kInsertColumns} + "VALUES ";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    const auto* kind = row.if_contains("kind");
+    const std::size_t first = params.size() + 1;
+    params.push_back(Param::of(crypto::random_uuid()));
+    params.push_back(Param::of(text_field(row, "ann_id")));
+    params.push_back(kind ? Param::of(std::string{kind->as_string()}) : Param::null());
+    params.push_back(Param::of(json::serialize(row.at("payload"))));
+    params.push_back(Param::of(row.at("page_index").as_int64()));
+    params.push_back(Param::of(text_field(row, "layer")));
+    params.push_back(Param::of(text_field(row, "review_status")));
+    const auto p = [&](std::size_t i) { return "$" + std::to_string(first + i); };
+    sql += (r == 0 ? "(" : ", (") + p(0) + ", $4, $3, " + p(1) + ", " + p(2) + ", " + p(3) + ", " + p(4) + ", " + p(5) +
+           ", " + p(6) + ", $1, 'private', $2, $2)";
+  }
+  return sql + kOnConflict;
+}
+
+// One upsert per kRowsPerStatement rows; answers (id, ann_id) of the rows written.
+std::vector<std::pair<std::string, std::string>> upsert(Call& call, const SheetFacts& sheet,
                                                         const std::vector<json::object>& rows) {
+  static_assert(kColumnsPerRow * kRowsPerStatement < 30000);
   std::vector<std::pair<std::string, std::string>> written;
   const std::string now = clock::now_iso();
+  const bool postgres = call.connection.dialect() == db::Dialect::postgres;
   for (std::size_t start = 0; start < rows.size(); start += kRowsPerStatement) {
-    const std::size_t end = std::min(rows.size(), start + kRowsPerStatement);
-    db::Params params{Param::of(call.caller.user_id), Param::of(now), Param::of(project_id)};
-    std::string sql =
-        "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, "
-        "author, visibility, created_at, updated_at) VALUES ";
-    for (std::size_t r = start; r < end; ++r) {
-      const auto& row = rows[r];
-      const auto* kind = row.if_contains("kind");
-      const std::size_t first = params.size() + 1;
-      params.push_back(Param::of(crypto::random_uuid()));
-      params.push_back(Param::of(text_field(row, "sheet_id")));
-      params.push_back(Param::of(text_field(row, "ann_id")));
-      params.push_back(kind ? Param::of(std::string{kind->as_string()}) : Param::null());
-      params.push_back(Param::of(json::serialize(row.at("payload"))));
-      params.push_back(Param::of(row.at("page_index").as_int64()));
-      params.push_back(Param::of(text_field(row, "layer")));
-      params.push_back(Param::of(text_field(row, "review_status")));
-      const auto p = [&](std::size_t i) { return "$" + std::to_string(first + i); };
-      sql += (r == start ? "(" : ", (") + p(0) + ", " + p(1) + ", $3, " + p(2) + ", " + p(3) + ", " + p(4) + ", " +
-             p(5) + ", " + p(6) + ", " + p(7) + ", $1, 'private', $2, $2)";
-    }
-    static_assert(kColumnsPerRow * kRowsPerStatement < 30000);
-    sql +=
-        " ON CONFLICT (sheet_id, ann_id) DO UPDATE SET kind = excluded.kind, payload = excluded.payload, "
-        "page_index = excluded.page_index, layer = excluded.layer, review_status = excluded.review_status, "
-        "updated_at = excluded.updated_at, deleted_at = NULL, deleted_by = NULL "
-        "WHERE markups.author IS NULL OR markups.author = $1 RETURNING id, ann_id";
+    const std::vector<json::object> chunk(
+        rows.begin() + static_cast<std::ptrdiff_t>(start),
+        rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), start + kRowsPerStatement)));
+    db::Params params{Param::of(call.caller.user_id), Param::of(now), Param::of(sheet.project_id), Param::of(sheet.id)};
+    const std::string sql = postgres ? upsert_postgres(chunk, params) : upsert_sqlite(chunk, params);
     for (const auto& row : call.connection.exec(sql, params).rows) {
       written.emplace_back(row[0].value_or(""), row[1].value_or(""));
     }
@@ -131,7 +160,7 @@ json::value save_markups(Call& call) {
   drop_stale_markup_writes(call.connection, call.caller, rows);
 
   const auto before = stored_ids(call.connection, facts.id, rows);
-  const auto written = upsert(call, facts.project_id, rows);
+  const auto written = upsert(call, facts, rows);
   std::vector<std::string> ids, inserted, updated;
   std::set<std::string> written_anns;
   json::array answer;
