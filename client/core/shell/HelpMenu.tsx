@@ -16,7 +16,7 @@ export function HelpMenu({ projectId }: { projectId: string | null }) {
       <Menu
         trigger={
           <Button icon={CircleHelp} className="vd-help-button">
-            {t('help.button')}
+            <span className="vd-compact-label">{t('help.button')}</span>
           </Button>
         }
         entries={[
