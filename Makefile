@@ -12,7 +12,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # Debug builds hash the working directory unless told not to, which would defeat the sharing.
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e lint format bench fuzz clean
+.PHONY: bootstrap build build-native build-wasm build-client build-host run test test-native test-host test-unit test-e2e update-screenshots lint format bench fuzz clean
 
 bootstrap:
 	@$(STAGE) bootstrap tools/bootstrap.sh
@@ -66,6 +66,10 @@ test-unit:
 
 test-e2e:
 	cd client && npx playwright test
+
+# Rewrites the committed pictures of the end-to-end suites that compare screenshots, after an intended change of look.
+update-screenshots: build-client
+	cd client && npx playwright test --update-snapshots $$(grep -l toHaveScreenshot e2e/*.test.ts)
 
 bench: build
 	@tools/run-benchmarks.sh

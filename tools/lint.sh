@@ -13,6 +13,7 @@ step() {
   if "$@"; then echo "lint: $name ok"; else echo "lint: $name FAILED"; failed=1; fi
 }
 step eslint bash -c 'cd client && npx eslint --max-warnings 0 .'
+step colour-literals bash -c 'cd client && node lint/colourLiterals.js'
 step prettier bash -c 'cd client && npx prettier --check --log-level warn --config .prettierrc.json . ../server/tests/api'
 step types bash -c 'cd client && npx tsc --noEmit -p tsconfig.json && npx tsc --noEmit -p ../server/tests/api/tsconfig.json'
 step clang-format bash -c 'tools/cpp-sources.sh | xargs -0 clang-format --dry-run -Werror'

@@ -1,9 +1,9 @@
 // Other members' pointers over the shown page: an arrow in their colour with a name tag.
 import { useEffect, useRef, useState } from 'react';
+import { DEFAULT_STROKE as DEFAULT_COLOR } from '../editor/kernels/markupColours';
 import type { LiveCanvasView } from '../editor/live/liveLink';
 import type { Participant } from './collaborationSession';
 
-const DEFAULT_COLOR = '#3B82F6';
 const ARROW = 'M0 0 L0 16 L4.5 12 L7.5 18 L10 16.5 L7 10.5 L12.5 10.5 Z';
 
 interface Placed {
@@ -46,7 +46,7 @@ export function RemoteCursors({ participants, selfId, view }: { participants: re
         return (
           <div key={p.userId} className="vd-remote-cursor" data-user={p.userId} style={{ left: place.left, top: place.top }}>
             <svg width="20" height="22" viewBox="-1 -1 20 22">
-              <path d={ARROW} fill={color} stroke="#fff" strokeWidth="1" />
+              <path d={ARROW} fill={color} style={{ stroke: 'var(--paper)' }} strokeWidth="1" />
             </svg>
             <span className="vd-remote-cursor-tag" style={{ background: color }}>
               {p.name}

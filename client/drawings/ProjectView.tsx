@@ -15,10 +15,15 @@ import { MembersTab } from '../members/MembersTab';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
+import { FileStack, LayoutDashboard, MessageSquareText, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { Button } from '../core/ui/Button';
+import { IconButton } from '../core/ui/IconButton';
+import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
 type Tab = 'overview' | 'sheets' | 'annotations' | 'members' | 'settings';
 const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'members', 'settings'];
+const TAB_ICONS: Record<Tab, LucideIcon> = { overview: LayoutDashboard, sheets: FileStack, annotations: MessageSquareText, members: Users, settings: Settings };
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -113,85 +118,85 @@ export function ProjectView(props: ProjectViewProps) {
 
   return (
     <section className="vd-project">
-      <button type="button" className="vd-link-button" onClick={onBack}>
+      <Button variant="link" onClick={onBack}>
         {t('project.back')}
-      </button>
+      </Button>
       <h1>{project.name}</h1>
-      <div role="tablist" className="vd-tabs">
-        {TABS.map((name) => (
-          <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}>
-            {t(`projectTab.${name}`)}
-          </button>
-        ))}
-      </div>
-      {tab === 'members' && (
-        <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />
-      )}
-      {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
-      {tab === 'settings' && (
-        <SettingsTab
-          client={client}
-          project={project}
-          onSaved={onChanged}
-          onDeleted={() => {
-            onChanged();
-            onBack();
-          }}
-        />
-      )}
-      {tab === 'annotations' && (
-        <ProjectAnnotations
-          client={client}
-          projectId={project.id}
-          userId={userId}
-          sheets={sheets ?? []}
-          members={project.members}
-          onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
-        />
-      )}
-      {tab === 'sheets' && (
-        <div role="tabpanel">
-          {mayUpload && (
-            <button type="button" disabled={upload.status !== null} onClick={() => setUploading(true)}>
-              {t('sheets.upload')}
-            </button>
-          )}
-          {upload.status && (
-            <div className="vd-upload-strip" role="status">
-              <span>{upload.status.text}</span>
-              <progress max={100} value={upload.status.percent} />
-            </div>
-          )}
-          {upload.error && (
-            <div className="vd-upload-error" role="alert">
-              {upload.error}
-              <button
-                type="button"
-                onClick={() => {
-                  upload.clearError();
-                  reload();
-                }}
-              >
-                {t('sheets.retry')}
-              </button>
-              <button type="button" aria-label={t('uploads.dismiss')} onClick={upload.clearError}>
-                ×
-              </button>
-            </div>
-          )}
-          {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
-          {loadError && <p role="alert">{loadError}</p>}
-          <SheetList
+      <Tabs<Tab>
+        label={project.name}
+        value={tab}
+        onChange={setTab}
+        items={TABS.map((name) => ({ value: name, label: t(`projectTab.${name}`), icon: TAB_ICONS[name] }))}
+      >
+        {tab === 'members' && (
+          <MembersTab client={client} projectId={project.id} projectRole={project.myRole} userId={userId} onChanged={onChanged} onLeft={onBack} />
+        )}
+        {tab === 'overview' && <OverviewTab project={project} onOpenTab={setTab} />}
+        {tab === 'settings' && (
+          <SettingsTab
+            client={client}
+            project={project}
+            onSaved={onChanged}
+            onDeleted={() => {
+              onChanged();
+              onBack();
+            }}
+          />
+        )}
+        {tab === 'annotations' && (
+          <ProjectAnnotations
             client={client}
             projectId={project.id}
-            role={project.myRole}
             userId={userId}
-            sheets={sheets}
-            onOpen={(sheet) => setOpen(sheet)}
-            onReload={reload}
+            sheets={sheets ?? []}
+            members={project.members}
+            onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
           />
-        </div>
-      )}
+        )}
+        {tab === 'sheets' && (
+          <div className="vd-sheets-tab">
+            {mayUpload && (
+              <div className="vd-sheets-actions">
+                <Button variant="primary" icon={Upload} disabled={upload.status !== null} onClick={() => setUploading(true)}>
+                  {t('sheets.upload')}
+                </Button>
+              </div>
+            )}
+            {upload.status && (
+              <div className="vd-upload-strip" role="status">
+                <span>{upload.status.text}</span>
+                <progress max={100} value={upload.status.percent} />
+              </div>
+            )}
+            {upload.error && (
+              <div className="vd-upload-error" role="alert">
+                {upload.error}
+                <button
+                  type="button"
+                  onClick={() => {
+                    upload.clearError();
+                    reload();
+                  }}
+                >
+                  {t('sheets.retry')}
+                </button>
+                <IconButton icon={X} label={t('uploads.dismiss')} onClick={upload.clearError} />
+              </div>
+            )}
+            {sheets === null && !loadError && <p className="vd-muted">{t('sheets.loading')}</p>}
+            {loadError && <p role="alert">{loadError}</p>}
+            <SheetList
+              client={client}
+              projectId={project.id}
+              role={project.myRole}
+              userId={userId}
+              sheets={sheets}
+              onOpen={(sheet) => setOpen(sheet)}
+              onReload={reload}
+            />
+          </div>
+        )}
+      </Tabs>
       {uploading && (
         <UploadDialog
           client={client}

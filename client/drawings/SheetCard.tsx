@@ -129,7 +129,9 @@ export function SheetCard(props: SheetCardProps) {
             </span>
           ))}
         </span>
-        <span className="vd-muted">{relativeTime(sheet.createdAt, Date.now(), lang)}</span>
+        <time className="vd-muted" dateTime={sheet.createdAt ?? undefined}>
+          {relativeTime(sheet.createdAt, Date.now(), lang)}
+        </time>
       </button>
       {locked && <span className="vd-muted vd-lock-hint">{t('sheetlist.lockedHint')}</span>}
       <div className="vd-sheet-actions">

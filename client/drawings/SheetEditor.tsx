@@ -1,6 +1,6 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
@@ -30,12 +30,19 @@ export interface SheetEditorProps {
 export function SheetEditor({ client, sheet, userId, role, members = [], focusMarkupId = null, onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
+  // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
   const [error, setError] = useState<string | null>(null);
+  const [noFile, setNoFile] = useState(false);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
+  // The markup source outlives a change of language (a new source would load the markups again).
+  const textRef = useRef(t);
+  useEffect(() => {
+    textRef.current = t;
+  }, [t]);
   const loadMarkups = useMemo(
-    () => sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(t('editor.markupsSkipped', { n }))),
-    [client, sheet.id, readOnly, t],
+    () => sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(textRef.current('editor.markupsSkipped', { n }))),
+    [client, sheet.id, readOnly],
   );
   const persistence = useMemo(
     () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
@@ -65,14 +72,14 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
       (downloaded) => {
         if (!wanted) return;
         if (downloaded) setFile(downloaded);
-        else setError(t('sheets.noFile'));
+        else setNoFile(true);
       },
       (failure: Error) => wanted && setError(failure.message),
     );
     return () => {
       wanted = false;
     };
-  }, [client, sheet, t]);
+  }, [client, sheet]);
 
   // The way back and the sheet's name sit in the editor's own top bar, so nothing floats over the canvas.
   const bar = (
@@ -84,8 +91,8 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
         {sheet.name} v{sheet.versionNo}
       </span>
       {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
-      {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
-      {error && <span role="alert">{error}</span>}
+      {!file && !error && !noFile && <span className="vd-muted">{t('sheets.opening')}</span>}
+      {(error || noFile) && <span role="alert">{error ?? t('sheets.noFile')}</span>}
     </div>
   );
   if (!file) return bar;

@@ -9,6 +9,8 @@ import { confirm } from '../core/ui/confirmService';
 import { setLabel, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import type { UploadMode, UploadRequest } from './useUploadRun';
 import { VersionSetChoice } from './VersionSetChoice';
+import { Button } from '../core/ui/Button';
+import { Dialog } from '../core/ui/Dialog';
 
 export interface UploadDialogProps {
   /** Null without a backend: no version sets and no preview. */
@@ -33,94 +35,90 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
   const choices = sets.length > 0 ? sets : [UNSORTED_SET_NAME];
 
   return (
-    <div className="vd-dialog-backdrop">
-      <div
-        className="vd-dialog"
-        role="dialog"
-        aria-label={t('sheets.uploadTitle')}
-        onDragOver={(e) => e.preventDefault()}
-        onDrop={(e) => {
-          e.preventDefault();
-          setFiles((current) => addFiles(current, Array.from(e.dataTransfer.files)));
-        }}
-      >
-        <h2>{t('sheets.uploadTitle')}</h2>
-        <p className="vd-muted">{t('uploads.dropHint')}</p>
-        <label>
-          {t('sheets.chooseFiles')}
-          <input
-            type="file"
-            multiple
-            accept={ACCEPTED_TYPES}
-            onChange={(e) => {
-              const chosen = Array.from(e.target.files ?? []);
-              setFiles((current) => addFiles(current, chosen));
-              e.target.value = '';
-            }}
-          />
-        </label>
-        <ul className="vd-upload-files">
-          {files.map((file) => (
-            <li key={`${file.name}:${file.size}`}>
-              {file.name} <span className="vd-muted">{Math.round(file.size / 1024)} KB</span>
-              <button type="button" aria-label={t('sheets.removeFile', { name: file.name })} onClick={() => setFiles(files.filter((f) => f !== file))}>
-                ×
-              </button>
-            </li>
+    <Dialog
+      title={t('sheets.uploadTitle')}
+      onClose={onClose}
+      closeOnOutsideClick={false}
+      className="vd-modal-form"
+      onDragOver={(e) => e.preventDefault()}
+      onDrop={(e) => {
+        e.preventDefault();
+        setFiles((current) => addFiles(current, Array.from(e.dataTransfer.files)));
+      }}
+    >
+      <p className="vd-muted">{t('uploads.dropHint')}</p>
+      <label>
+        {t('sheets.chooseFiles')}
+        <input
+          type="file"
+          multiple
+          accept={ACCEPTED_TYPES}
+          onChange={(e) => {
+            const chosen = Array.from(e.target.files ?? []);
+            setFiles((current) => addFiles(current, chosen));
+            e.target.value = '';
+          }}
+        />
+      </label>
+      <ul className="vd-upload-files">
+        {files.map((file) => (
+          <li key={`${file.name}:${file.size}`}>
+            {file.name} <span className="vd-muted">{Math.round(file.size / 1024)} KB</span>
+            <button type="button" aria-label={t('sheets.removeFile', { name: file.name })} onClick={() => setFiles(files.filter((f) => f !== file))}>
+              ×
+            </button>
+          </li>
+        ))}
+      </ul>
+      <label>
+        {t('sheets.targetSet')}
+        <select value={setName} onChange={(e) => setSetName(e.target.value)}>
+          {choices.map((s) => (
+            <option key={s} value={s}>
+              {setLabel(s, t)}
+            </option>
           ))}
-        </ul>
+        </select>
+      </label>
+      <fieldset>
         <label>
-          {t('sheets.targetSet')}
-          <select value={setName} onChange={(e) => setSetName(e.target.value)}>
-            {choices.map((s) => (
-              <option key={s} value={s}>
-                {setLabel(s, t)}
-              </option>
-            ))}
-          </select>
+          <input type="radio" checked={mode === 'new'} onChange={() => setMode('new')} /> {t('sheets.modeNew')}
         </label>
-        <fieldset>
-          <label>
-            <input type="radio" checked={mode === 'new'} onChange={() => setMode('new')} /> {t('sheets.modeNew')}
-          </label>
-          <label>
-            <input type="radio" checked={mode === 'update'} onChange={() => setMode('update')} /> {t('sheets.modeUpdate')}
-          </label>
-        </fieldset>
-        <VersionSetChoice client={client} projectId={projectId} value={versionSetId} onChange={setVersionSetId} />
-        {mode === 'update' && (
-          <label>
-            <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} /> {t('sheets.carryForward')}
-          </label>
-        )}
-        {mode === 'update' && carryForward && preview && <CarryForwardNote state={preview} />}
-        <div className="vd-dialog-actions">
-          <button type="button" onClick={onClose}>
-            {t('sheets.cancel')}
-          </button>
-          <button
-            type="button"
-            disabled={files.length === 0 || blockedByPreview}
-            onClick={async () => {
-              // A "new drawing" named like an existing one becomes that drawing's next version and
-              // carries its markups forward: never without asking.
-              const existing = mode === 'new' ? existingDrawingsAmong(files, existingKeys) : [];
-              if (existing.length > 0) {
-                const ok = await confirm({
-                  title: t('uploads.existingTitle'),
-                  message: t('uploads.existingMessage', { names: existing.join(', ') }),
-                  confirmLabel: t('uploads.existingConfirm'),
-                });
-                if (!ok) return;
-              }
-              // The carry-forward choice is sent in both modes: a re-upload by name still carries markups.
-              onStart({ projectId, files, setName, mode, carryForward, versionSetId });
-            }}
-          >
-            {t('sheets.upload')}
-          </button>
-        </div>
+        <label>
+          <input type="radio" checked={mode === 'update'} onChange={() => setMode('update')} /> {t('sheets.modeUpdate')}
+        </label>
+      </fieldset>
+      <VersionSetChoice client={client} projectId={projectId} value={versionSetId} onChange={setVersionSetId} />
+      {mode === 'update' && (
+        <label>
+          <input type="checkbox" checked={carryForward} onChange={(e) => setCarryForward(e.target.checked)} /> {t('sheets.carryForward')}
+        </label>
+      )}
+      {mode === 'update' && carryForward && preview && <CarryForwardNote state={preview} />}
+      <div className="vd-modal-actions">
+        <Button onClick={onClose}>{t('sheets.cancel')}</Button>
+        <Button
+          variant="primary"
+          disabled={files.length === 0 || blockedByPreview}
+          onClick={async () => {
+            // A "new drawing" named like an existing one becomes that drawing's next version and
+            // carries its markups forward: never without asking.
+            const existing = mode === 'new' ? existingDrawingsAmong(files, existingKeys) : [];
+            if (existing.length > 0) {
+              const ok = await confirm({
+                title: t('uploads.existingTitle'),
+                message: t('uploads.existingMessage', { names: existing.join(', ') }),
+                confirmLabel: t('uploads.existingConfirm'),
+              });
+              if (!ok) return;
+            }
+            // The carry-forward choice is sent in both modes: a re-upload by name still carries markups.
+            onStart({ projectId, files, setName, mode, carryForward, versionSetId });
+          }}
+        >
+          {t('sheets.upload')}
+        </Button>
       </div>
-    </div>
+    </Dialog>
   );
 }

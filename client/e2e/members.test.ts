@@ -227,7 +227,8 @@ test('the owner manages groups, re-sends and revokes an invitation, hands over t
     [(otherInvite.data as { token: string }).token, '다른 이메일 주소로 보낸 것입니다'],
   ] as const) {
     await owner.goto(`${server.url}/invite/${project}?token=${encodeURIComponent(token)}`);
-    await expect(owner.getByText(reason, { exact: false })).toBeVisible();
+    // The toast itself, not the screen reader's copy of its text.
+    await expect(owner.locator('.vd-toast').getByText(reason, { exact: false })).toBeVisible();
     await expect(owner.getByRole('heading', { name: '내 프로젝트' })).toBeVisible();
     expect(await owner.evaluate(() => localStorage.getItem('veridraft.pendingInvite'))).toBeNull();
   }

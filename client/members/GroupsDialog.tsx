@@ -5,6 +5,8 @@ import { useT } from '../core/i18n/i18n';
 import { confirm } from '../core/ui/confirmService';
 import { addGroup, deleteGroup, GROUP_COLORS, loadGroups, setGroupMember, type GroupPlace, type MemberGroup } from './groupService';
 import type { Member } from './memberRecord';
+import { Button } from '../core/ui/Button';
+import { Dialog } from '../core/ui/Dialog';
 
 export interface GroupsDialogProps {
   client: SupabaseClient;
@@ -60,96 +62,91 @@ export function GroupsDialog({ client, projectId, members, onClose }: GroupsDial
   const countOf = (id: string) => places.filter((p) => p.groupId === id).length;
 
   return (
-    <div className="vd-dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="vd-dialog vd-groups" role="dialog" aria-modal="true" aria-labelledby="vd-groups-title">
-        <h2 id="vd-groups-title">{t('members.groups.title')}</h2>
-        <form
-          className="vd-row"
-          onSubmit={(event) => {
-            event.preventDefault();
-            const trimmed = name.trim();
-            if (!trimmed || busy) return;
-            setName('');
-            void run(() => addGroup(client, projectId, trimmed, color, t('members.groups.saveFailed')));
-          }}
-        >
-          <input
-            aria-label={t('members.groups.namePlaceholder')}
-            placeholder={t('members.groups.namePlaceholder')}
-            value={name}
-            onChange={(e) => setName(e.target.value)}
-          />
-          <select aria-label={t('members.groups.color')} value={color} onChange={(e) => setColor(e.target.value)} style={{ color }}>
-            {GROUP_COLORS.map((c) => (
-              <option key={c} value={c} style={{ color: c }}>
-                ● {c}
-              </option>
-            ))}
-          </select>
-          <button type="submit" disabled={!name.trim() || busy}>
-            {t('members.groups.add')}
-          </button>
-        </form>
-        {error && <p role="alert">{error}</p>}
-        {groups === null && !error && <p className="vd-muted">{t('members.groups.loading')}</p>}
-        {groups?.length === 0 && <p className="vd-muted">{t('members.groups.empty')}</p>}
-        <ul className="vd-groups-list" aria-label={t('members.groups.list')}>
-          {groups?.map((g) => (
-            <li key={g.id} className={g.id === selected ? 'vd-groups-selected' : undefined}>
-              <button type="button" aria-pressed={g.id === selected} onClick={() => setSelected(g.id === selected ? null : g.id)}>
-                <span className="vd-groups-dot" style={{ background: g.color }} aria-hidden="true" />
-                {g.name} <span className="vd-muted">{t('members.groups.count', { n: countOf(g.id) })}</span>
-              </button>
-              <button
-                type="button"
-                aria-label={t('members.groups.delete', { name: g.name })}
-                disabled={busy}
-                onClick={() =>
-                  void confirm({ title: t('members.groups.deleteTitle'), message: t('members.groups.deleteConfirm'), danger: true }).then((ok) => {
-                    if (!ok) return;
-                    if (selected === g.id) setSelected(null);
-                    void run(() => deleteGroup(client, g.id, t('members.groups.deleteFailed')));
-                  })
-                }
-              >
-                ×
-              </button>
-            </li>
+    <Dialog title={t('members.groups.title')} onClose={onClose} className="vd-modal-form vd-groups">
+      <form
+        className="vd-row"
+        onSubmit={(event) => {
+          event.preventDefault();
+          const trimmed = name.trim();
+          if (!trimmed || busy) return;
+          setName('');
+          void run(() => addGroup(client, projectId, trimmed, color, t('members.groups.saveFailed')));
+        }}
+      >
+        <input
+          aria-label={t('members.groups.namePlaceholder')}
+          placeholder={t('members.groups.namePlaceholder')}
+          value={name}
+          onChange={(e) => setName(e.target.value)}
+        />
+        <select aria-label={t('members.groups.color')} value={color} onChange={(e) => setColor(e.target.value)} style={{ color }}>
+          {GROUP_COLORS.map((c) => (
+            <option key={c} value={c} style={{ color: c }}>
+              ● {c}
+            </option>
           ))}
-        </ul>
-        {group ? (
-          <fieldset className="vd-groups-members">
-            <legend>{t('members.groups.assigned', { name: group.name })}</legend>
-            {active.map((m) => {
-              const inGroup = places.some((p) => p.groupId === group.id && p.userId === m.id);
-              return (
-                <label key={m.id}>
-                  <input
-                    type="checkbox"
-                    checked={inGroup}
-                    disabled={busy}
-                    onChange={() => {
-                      const place = { groupId: group.id, userId: m.id };
-                      setPlaces((current) =>
-                        inGroup ? current.filter((p) => !(p.groupId === place.groupId && p.userId === place.userId)) : [...current, place],
-                      );
-                      void run(() => setGroupMember(client, projectId, place, !inGroup, t('members.groups.assignFailed')));
-                    }}
-                  />{' '}
-                  {m.name}
-                </label>
-              );
-            })}
-          </fieldset>
-        ) : (
-          groups && groups.length > 0 && <p className="vd-muted">{t('members.groups.pick')}</p>
-        )}
-        <div className="vd-dialog-actions">
-          <button type="button" onClick={onClose}>
-            {t('common.close')}
-          </button>
-        </div>
+        </select>
+        <button type="submit" disabled={!name.trim() || busy}>
+          {t('members.groups.add')}
+        </button>
+      </form>
+      {error && <p role="alert">{error}</p>}
+      {groups === null && !error && <p className="vd-muted">{t('members.groups.loading')}</p>}
+      {groups?.length === 0 && <p className="vd-muted">{t('members.groups.empty')}</p>}
+      <ul className="vd-groups-list" aria-label={t('members.groups.list')}>
+        {groups?.map((g) => (
+          <li key={g.id} className={g.id === selected ? 'vd-groups-selected' : undefined}>
+            <button type="button" aria-pressed={g.id === selected} onClick={() => setSelected(g.id === selected ? null : g.id)}>
+              <span className="vd-groups-dot" style={{ background: g.color }} aria-hidden="true" />
+              {g.name} <span className="vd-muted">{t('members.groups.count', { n: countOf(g.id) })}</span>
+            </button>
+            <button
+              type="button"
+              aria-label={t('members.groups.delete', { name: g.name })}
+              disabled={busy}
+              onClick={() =>
+                void confirm({ title: t('members.groups.deleteTitle'), message: t('members.groups.deleteConfirm'), danger: true }).then((ok) => {
+                  if (!ok) return;
+                  if (selected === g.id) setSelected(null);
+                  void run(() => deleteGroup(client, g.id, t('members.groups.deleteFailed')));
+                })
+              }
+            >
+              ×
+            </button>
+          </li>
+        ))}
+      </ul>
+      {group ? (
+        <fieldset className="vd-groups-members">
+          <legend>{t('members.groups.assigned', { name: group.name })}</legend>
+          {active.map((m) => {
+            const inGroup = places.some((p) => p.groupId === group.id && p.userId === m.id);
+            return (
+              <label key={m.id}>
+                <input
+                  type="checkbox"
+                  checked={inGroup}
+                  disabled={busy}
+                  onChange={() => {
+                    const place = { groupId: group.id, userId: m.id };
+                    setPlaces((current) =>
+                      inGroup ? current.filter((p) => !(p.groupId === place.groupId && p.userId === place.userId)) : [...current, place],
+                    );
+                    void run(() => setGroupMember(client, projectId, place, !inGroup, t('members.groups.assignFailed')));
+                  }}
+                />{' '}
+                {m.name}
+              </label>
+            );
+          })}
+        </fieldset>
+      ) : (
+        groups && groups.length > 0 && <p className="vd-muted">{t('members.groups.pick')}</p>
+      )}
+      <div className="vd-modal-actions">
+        <Button onClick={onClose}>{t('common.close')}</Button>
       </div>
-    </div>
+    </Dialog>
   );
 }

@@ -18,7 +18,7 @@ import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanv
 import type { CanvasTool } from '../editor/canvas/tool';
 import { useMarkupReveal } from '../editor/canvas/useMarkupReveal';
 import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
-import { ContextMenu } from '../editor/chrome/ContextMenu';
+import { PointMenu } from '../core/ui/Menu';
 import { DocBar } from '../editor/chrome/DocBar';
 import { EditorTopBar } from '../editor/chrome/EditorTopBar';
 import { EmptyState, ErrorState, LoadingState } from '../editor/chrome/LoadStates';
@@ -469,7 +469,7 @@ export function EditorView({
       <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
 
       {textRequest && <InlineTextEditor request={textRequest} />}
-      {menu && <ContextMenu at={menu.at} entries={menu.entries} onClose={closeMenu} />}
+      {menu && <PointMenu key={`${menu.at.x},${menu.at.y}`} at={menu.at} entries={menu.entries} onClose={closeMenu} />}
       <StatusLine
         status={status}
         scale={{ text: measure.scale.status, calibrated: measure.scale.calibrated }}

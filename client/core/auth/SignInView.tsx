@@ -12,7 +12,7 @@ import { demoSignIn } from './demoSignIn';
 import { Field } from '../ui/Field';
 import { LangSwitch } from '../ui/LangSwitch';
 import './auth.css';
-import { Moon, Sun } from 'lucide-react';
+import { House, Moon, Sun } from 'lucide-react';
 
 export interface SignInViewProps {
   mode: AuthMode;
@@ -100,7 +100,8 @@ export function SignInView(props: SignInViewProps) {
 
   const topRow = (
     <div className="vd-auth-top">
-      <a href={`${publicWebOrigin()}/`} target="_blank" rel="noopener noreferrer">
+      <a className="vd-auth-home" href={`${publicWebOrigin()}/`} target="_blank" rel="noopener noreferrer">
+        <House size={16} aria-hidden="true" />
         {t('shell.home')}
       </a>
       <div className="vd-auth-top-right">

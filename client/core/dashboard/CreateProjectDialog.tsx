@@ -3,6 +3,8 @@ import { useState, type FormEvent } from 'react';
 import { useT } from '../i18n/i18n';
 import type { NewProject } from '../projects/projectService';
 import { ACCENTS, ACCENT_IN_USE } from '../shell/appearance';
+import { Button } from '../ui/Button';
+import { Dialog } from '../ui/Dialog';
 import { Field } from '../ui/Field';
 
 export interface CreateProjectDialogProps {
@@ -33,23 +35,20 @@ export function CreateProjectDialog({ onCreate, onClose }: CreateProjectDialogPr
   };
 
   return (
-    <div className="vd-modal-backdrop">
-      <form className="vd-modal" role="dialog" aria-modal="true" aria-label={t('dashboard.create.title')} onSubmit={(e) => void submit(e)}>
-        <h2>{t('dashboard.create.title')}</h2>
+    <Dialog title={t('dashboard.create.title')} onClose={onClose} closeOnOutsideClick={false}>
+      <form onSubmit={(e) => void submit(e)}>
         <Field label={t('dashboard.create.name')} value={name} onChange={setName} maxLength={200} />
         <Field label={t('dashboard.create.site')} value={site} onChange={setSite} maxLength={200} />
         <Field label={t('dashboard.create.client')} value={client} onChange={setClient} maxLength={200} />
         <Field label={t('dashboard.create.code')} value={code} onChange={setCode} maxLength={60} />
         {error && <p role="alert">{error}</p>}
         <div className="vd-modal-actions">
-          <button type="button" onClick={onClose}>
-            {t('common.cancel')}
-          </button>
-          <button type="submit" disabled={!name.trim() || busy}>
+          <Button onClick={onClose}>{t('common.cancel')}</Button>
+          <Button type="submit" variant="primary" disabled={!name.trim() || busy}>
             {busy ? t('dashboard.create.creating') : t('dashboard.create.submit')}
-          </button>
+          </Button>
         </div>
       </form>
-    </div>
+    </Dialog>
   );
 }

@@ -4,6 +4,7 @@ import { relativeTime } from '../i18n/relativeTime';
 import type { ProjectFolder } from '../projects/folderService';
 import type { MemberSummary, ProjectSummary } from '../projects/projectSummary';
 import { Star } from 'lucide-react';
+import { Badge } from '../ui/Badge';
 
 const SHOWN_AVATARS = 5;
 
@@ -50,9 +51,11 @@ export function ProjectCard({ project, folders, mayEdit, onOpen, onFavorite, onM
         <strong>{project.name}</strong>
         <span className="vd-muted">{[project.code, project.site].filter(Boolean).join(' · ')}</span>
         <span className="vd-project-meta">
-          <span className="vd-role-badge">{t(`role.${project.myRole}`)}</span>
+          <Badge tone={project.myRole === 'owner' ? 'accent' : 'neutral'}>{t(`role.${project.myRole}`)}</Badge>
           {project.sheetCount > 0 && <span className="vd-muted">{t('dashboard.sheets', { n: project.sheetCount })}</span>}
-          <span className="vd-muted">{relativeTime(project.updatedAt, Date.now(), lang)}</span>
+          <time className="vd-muted" dateTime={project.updatedAt ?? undefined}>
+            {relativeTime(project.updatedAt, Date.now(), lang)}
+          </time>
         </span>
       </button>
       <div className="vd-project-tools">

@@ -21,17 +21,17 @@ const badgeStyle: CSSProperties = {
   ...cornerStyle,
   padding: '4px 10px',
   borderRadius: 999,
-  background: '#e9f9f1',
-  color: '#086b4b',
-  border: '1px solid #0e9f6e',
+  background: 'var(--success-soft)',
+  color: 'var(--success-text)',
+  border: '1px solid var(--success)',
 };
 
 const buttonStyle: CSSProperties = {
   padding: '6px 12px',
   borderRadius: 6,
   border: 'none',
-  background: '#0e9f6e',
-  color: '#fff',
+  background: 'var(--a-500)',
+  color: 'var(--on-accent)',
   cursor: 'pointer',
 };
 

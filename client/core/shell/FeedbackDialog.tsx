@@ -1,7 +1,9 @@
 // The feedback dialog: a feature request, bug report or other note sent through `submit_voc`.
-import { useEffect, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { backend, errorMessage } from '../backend/backendClient';
 import { useT } from '../i18n/i18n';
+import { Button } from '../ui/Button';
+import { Dialog } from '../ui/Dialog';
 
 export type FeedbackType = 'feature' | 'bug' | 'other';
 
@@ -30,14 +32,6 @@ export function FeedbackDialog({ preset, projectId, onClose }: { preset: Feedbac
   const [done, setDone] = useState(false);
   const [screenshot] = useState(() => (preset === 'bug' ? captureDrawingSurface() : null));
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
-
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (busy) return;
@@ -63,62 +57,57 @@ export function FeedbackDialog({ preset, projectId, onClose }: { preset: Feedbac
   };
 
   return (
-    <div className="vd-modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="vd-modal" role="dialog" aria-modal="true" aria-labelledby="vd-feedback-title">
-        <h2 id="vd-feedback-title">{done ? t('feedback.thanks') : t('feedback.title')}</h2>
-        {done ? (
-          <>
-            <p>{t('feedback.delivered')}</p>
-            <div className="vd-modal-actions">
-              <button type="button" className="vd-button-primary" onClick={onClose}>
-                {t('common.close')}
-              </button>
+    <Dialog title={done ? t('feedback.thanks') : t('feedback.title')} onClose={onClose} closeOnOutsideClick={done}>
+      {done ? (
+        <>
+          <p>{t('feedback.delivered')}</p>
+          <div className="vd-modal-actions">
+            <Button variant="primary" onClick={onClose}>
+              {t('common.close')}
+            </Button>
+          </div>
+        </>
+      ) : (
+        <form onSubmit={(e) => void submit(e)} noValidate>
+          <p className="vd-muted">{t('feedback.intro')}</p>
+          <label className="vd-field">
+            <span>{t('feedback.type')}</span>
+            <select value={type} onChange={(e) => setType(e.target.value as FeedbackType)}>
+              <option value="feature">{t('feedback.type.feature')}</option>
+              <option value="bug">{t('feedback.type.bug')}</option>
+              <option value="other">{t('feedback.type.other')}</option>
+            </select>
+          </label>
+          <label className="vd-field">
+            <span>{t('feedback.subject')}</span>
+            <input value={title} maxLength={MAX_TITLE} required placeholder={t('feedback.subjectPlaceholder')} onChange={(e) => setTitle(e.target.value)} />
+          </label>
+          <label className="vd-field">
+            <span>{t('feedback.body')}</span>
+            <textarea value={body} maxLength={MAX_BODY} rows={6} onChange={(e) => setBody(e.target.value)} />
+          </label>
+          {screenshot && (
+            <div className="vd-feedback-shot">
+              <p className="vd-muted">{t('feedback.captured')}</p>
+              <img src={screenshot} alt="" />
+              <a href={screenshot} download="veridraft-bug.png">
+                {t('feedback.saveImage')}
+              </a>
             </div>
-          </>
-        ) : (
-          <form onSubmit={(e) => void submit(e)} noValidate>
-            <p className="vd-muted">{t('feedback.intro')}</p>
-            <label className="vd-field">
-              <span>{t('feedback.type')}</span>
-              <select value={type} onChange={(e) => setType(e.target.value as FeedbackType)}>
-                <option value="feature">{t('feedback.type.feature')}</option>
-                <option value="bug">{t('feedback.type.bug')}</option>
-                <option value="other">{t('feedback.type.other')}</option>
-              </select>
-            </label>
-            <label className="vd-field">
-              <span>{t('feedback.subject')}</span>
-              <input value={title} maxLength={MAX_TITLE} required placeholder={t('feedback.subjectPlaceholder')} onChange={(e) => setTitle(e.target.value)} />
-            </label>
-            <label className="vd-field">
-              <span>{t('feedback.body')}</span>
-              <textarea value={body} maxLength={MAX_BODY} rows={6} onChange={(e) => setBody(e.target.value)} />
-            </label>
-            {screenshot && (
-              <div className="vd-feedback-shot">
-                <p className="vd-muted">{t('feedback.captured')}</p>
-                <img src={screenshot} alt="" />
-                <a href={screenshot} download="veridraft-bug.png">
-                  {t('feedback.saveImage')}
-                </a>
-              </div>
-            )}
-            {error && (
-              <div className="vd-alert" role="alert">
-                {error}
-              </div>
-            )}
-            <div className="vd-modal-actions">
-              <button type="button" onClick={onClose}>
-                {t('common.cancel')}
-              </button>
-              <button type="submit" className="vd-button-primary" disabled={busy}>
-                {busy ? t('feedback.sending') : t('feedback.send')}
-              </button>
+          )}
+          {error && (
+            <div className="vd-alert" role="alert">
+              {error}
             </div>
-          </form>
-        )}
-      </div>
-    </div>
+          )}
+          <div className="vd-modal-actions">
+            <Button onClick={onClose}>{t('common.cancel')}</Button>
+            <Button type="submit" variant="primary" disabled={busy}>
+              {busy ? t('feedback.sending') : t('feedback.send')}
+            </Button>
+          </div>
+        </form>
+      )}
+    </Dialog>
   );
 }

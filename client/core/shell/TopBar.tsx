@@ -4,7 +4,9 @@ import { useT, type Lang } from '../i18n/i18n';
 import type { ShellUser, Theme } from '../prefs/shellPrefs';
 import type { RouteName } from '../routes/routeCodec';
 import { LangSwitch } from '../ui/LangSwitch';
-import { Moon, Sun } from 'lucide-react';
+import { CircleUserRound, LayoutGrid, LogOut, Moon, Sun } from 'lucide-react';
+import { Button } from '../ui/Button';
+import { IconButton } from '../ui/IconButton';
 
 export interface TopBarProps {
   user: ShellUser;
@@ -26,27 +28,25 @@ export function TopBar(props: TopBarProps) {
         {t('app.name')}
       </button>
       <nav className="vd-shell-topbar-nav">
-        <button type="button" onClick={() => props.onNavigate('dashboard')}>
-          {t('shell.dashboard')}
-        </button>
+        <Button variant="quiet" icon={LayoutGrid} onClick={() => props.onNavigate('dashboard')}>
+          <span className="vd-compact-label">{t('shell.dashboard')}</span>
+        </Button>
       </nav>
       <div className="vd-shell-topbar-right">
         {props.help}
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
-        <button
-          type="button"
-          className="vd-icon-button"
-          aria-label={t('shell.themeToggle')}
+        <IconButton
+          icon={props.theme === 'dark' ? Sun : Moon}
+          size={20}
+          label={t('shell.themeToggle')}
           onClick={() => props.onThemeChange(props.theme === 'dark' ? 'light' : 'dark')}
-        >
-          {props.theme === 'dark' ? <Sun size={18} aria-hidden="true" /> : <Moon size={18} aria-hidden="true" />}
-        </button>
-        <button type="button" className="vd-user-button" onClick={() => props.onNavigate('profile')} title={props.user.email}>
+        />
+        <Button variant="quiet" icon={CircleUserRound} className="vd-user-button" onClick={() => props.onNavigate('profile')} title={props.user.email}>
           {props.user.name}
-        </button>
-        <button type="button" onClick={props.onSignOut}>
-          {t('shell.signOut')}
-        </button>
+        </Button>
+        <Button icon={LogOut} onClick={props.onSignOut}>
+          <span className="vd-compact-label">{t('shell.signOut')}</span>
+        </Button>
       </div>
     </header>
   );

@@ -1,7 +1,9 @@
 // The confirmation dialog: focus starts on cancel for a dangerous action, on confirm otherwise.
-import { useEffect, useRef, useSyncExternalStore } from 'react';
+import { useRef, useSyncExternalStore } from 'react';
 import { useT } from '../i18n/i18n';
+import { Button } from './Button';
 import { confirmation } from './confirmService';
+import { Dialog } from './Dialog';
 
 export function ConfirmDialog() {
   const t = useT();
@@ -12,32 +14,18 @@ export function ConfirmDialog() {
   const confirmRef = useRef<HTMLButtonElement>(null);
   const cancelRef = useRef<HTMLButtonElement>(null);
 
-  useEffect(() => {
-    if (!pending) return;
-    (pending.request.danger ? cancelRef : confirmRef).current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') pending.answer(false);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [pending]);
-
   if (!pending) return null;
   const { request, answer } = pending;
   return (
-    <div className="vd-modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && answer(false)}>
-      <div className="vd-modal" role="alertdialog" aria-modal="true" aria-labelledby="vd-confirm-title">
-        <h2 id="vd-confirm-title">{request.title}</h2>
-        <p>{request.message}</p>
-        <div className="vd-modal-actions">
-          <button type="button" ref={cancelRef} onClick={() => answer(false)}>
-            {request.cancelLabel ?? t('common.cancel')}
-          </button>
-          <button type="button" ref={confirmRef} className={request.danger ? 'vd-button-danger' : 'vd-button-primary'} onClick={() => answer(true)}>
-            {request.confirmLabel ?? t('common.confirm')}
-          </button>
-        </div>
+    <Dialog alert title={request.title} onClose={() => answer(false)} description={request.message} initialFocus={request.danger ? cancelRef : confirmRef}>
+      <div className="vd-modal-actions">
+        <Button ref={cancelRef} onClick={() => answer(false)}>
+          {request.cancelLabel ?? t('common.cancel')}
+        </Button>
+        <Button ref={confirmRef} variant={request.danger ? 'danger' : 'primary'} onClick={() => answer(true)}>
+          {request.confirmLabel ?? t('common.confirm')}
+        </Button>
       </div>
-    </div>
+    </Dialog>
   );
 }

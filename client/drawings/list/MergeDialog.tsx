@@ -6,6 +6,8 @@ import { setLabel, UNSORTED_SET_NAME } from '../../core/projects/projectSummary'
 import type { SheetRecord } from '../sheetRecord';
 import { xhrTransport } from '../uploadTransport';
 import { mergeFailed, mergeNameMissing, mergeSheets } from './mergeSheets';
+import { Button } from '../../core/ui/Button';
+import { Dialog } from '../../core/ui/Dialog';
 
 export interface MergeDialogProps {
   client: SupabaseClient;
@@ -41,17 +43,14 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
   };
 
   return (
-    <div className="vd-dialog-backdrop">
+    <Dialog title={t('sheetlist.merge')} onClose={onClose} closeOnOutsideClick={false}>
       <form
-        className="vd-dialog"
-        role="dialog"
-        aria-label={t('sheetlist.merge')}
+        className="vd-modal-form"
         onSubmit={(e) => {
           e.preventDefault();
           void submit();
         }}
       >
-        <h2>{t('sheetlist.merge')}</h2>
         <label>
           {t('sheetlist.mergeName')}
           <input value={name} aria-required="true" autoFocus onChange={(e) => setName(e.target.value)} />
@@ -68,15 +67,15 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
         </label>
         {busy && <p role="status">{t('sheetlist.merging')}</p>}
         {error && <p role="alert">{error}</p>}
-        <div className="vd-dialog-actions">
-          <button type="button" disabled={busy} onClick={onClose}>
+        <div className="vd-modal-actions">
+          <Button disabled={busy} onClick={onClose}>
             {t('sheetlist.cancel')}
-          </button>
-          <button type="submit" disabled={busy}>
+          </Button>
+          <Button type="submit" variant="primary" disabled={busy}>
             {t('sheetlist.mergeSubmit')}
-          </button>
+          </Button>
         </div>
       </form>
-    </div>
+    </Dialog>
   );
 }

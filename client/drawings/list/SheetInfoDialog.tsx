@@ -5,6 +5,8 @@ import { useT } from '../../core/i18n/i18n';
 import { infoEmpty, sheetInfoPatch } from './sheetInfoPatch';
 import { infoFailed, updateSheetInfo, updateSheetsInfo } from './sheetListService';
 import type { SheetRecord } from '../sheetRecord';
+import { Button } from '../../core/ui/Button';
+import { Dialog } from '../../core/ui/Dialog';
 
 export interface SheetInfoDialogProps {
   client: SupabaseClient;
@@ -59,32 +61,27 @@ export function SheetInfoDialog({ client, sheets, onClose, onSaved }: SheetInfoD
   );
   const title = single ? t('sheetlist.infoTitle') : t('sheetlist.bulkInfo');
   return (
-    <div className="vd-dialog-backdrop">
+    <Dialog title={title} onClose={onClose} closeOnOutsideClick={false}>
       <form
-        className="vd-dialog"
-        role="dialog"
-        aria-label={title}
+        className="vd-modal-form"
         onSubmit={(e) => {
           e.preventDefault();
           void save();
         }}
       >
-        <h2>{title}</h2>
         {!single && <p className="vd-muted">{t('sheetlist.bulkHint')}</p>}
         {single && field(t('sheetlist.code'), code, setCode)}
         {field(t('sheetlist.discipline'), discipline, setDiscipline)}
         {field(t('sheetlist.floor'), floor, setFloor)}
         {field(t('sheetlist.zone'), zone, setZone)}
         {error && <p role="alert">{error}</p>}
-        <div className="vd-dialog-actions">
-          <button type="button" onClick={onClose}>
-            {t('sheetlist.cancel')}
-          </button>
-          <button type="submit" disabled={busy}>
+        <div className="vd-modal-actions">
+          <Button onClick={onClose}>{t('sheetlist.cancel')}</Button>
+          <Button type="submit" variant="primary" disabled={busy}>
             {t('sheetlist.save')}
-          </button>
+          </Button>
         </div>
       </form>
-    </div>
+    </Dialog>
   );
 }

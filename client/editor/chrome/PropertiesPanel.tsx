@@ -1,7 +1,7 @@
 // "선택된 마크업 속성": stroke, width and opacity of the selection, its fill for area kinds and
 // its font for text kinds. Values come from the first selected markup.
 import type { Annotation, AnnotationStyle } from '../annotations/annotation';
-import { colourAlpha, isPlacedSymbol, parseRgb } from '../kernels/markupColours';
+import { colourAlpha, DEFAULT_STROKE, isPlacedSymbol, parseRgb } from '../kernels/markupColours';
 import { useT } from '../../core/i18n/i18n';
 
 interface Props {
@@ -25,7 +25,7 @@ export function PropertiesPanel({ selected, readOnly = false, onStyle }: Props) 
   const first = selected[0];
   if (!first) return null;
   const style = first.style;
-  const stroke = toHex(style.strokeColor, '#2563eb');
+  const stroke = toHex(style.strokeColor, DEFAULT_STROKE);
   const width = style.strokeWidth ?? 1.5;
   const opacity = style.opacity ?? 1;
   const areas = selected.every((a) => AREA_KINDS.has(a.type) && !isPlacedSymbol(a));

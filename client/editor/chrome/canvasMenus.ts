@@ -5,7 +5,7 @@ import type { TextKey } from '../../core/i18n/ko';
 import { reviewStatusKey } from '../annotations/reviewText';
 import type { ReviewStatus } from '../annotations/annotation';
 import type { ToolName } from '../tools/toolRegistry';
-import type { MenuEntry } from './ContextMenu';
+import type { MenuEntry } from '../../core/ui/Menu';
 
 const REVIEW_ITEMS: readonly ReviewStatus[] = ['approved', 'rejected', 'completed', 'none'];
 

@@ -10,7 +10,7 @@ import { HIT_TOLERANCE_PX, hitTest } from '../kernels/hitTest';
 import type { ReviewLook } from '../kernels/markupColours';
 import type { ToolName } from '../tools/toolRegistry';
 import { emptyCanvasMenu, markupMenu } from './canvasMenus';
-import type { MenuEntry } from './ContextMenu';
+import type { MenuEntry } from '../../core/ui/Menu';
 
 export interface CanvasMenuOptions {
   store: AnnotationStore;

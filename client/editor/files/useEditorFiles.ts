@@ -108,8 +108,11 @@ export function useEditorFiles({ store, markupLoader, unsaved, queue, platform, 
   );
 
   const [initialPending, setInitialPending] = useState(Boolean(initialFile));
+  // `open` changes with the language; the file given at start is opened once, not again on a switch.
+  const openedInitial = useRef<IncomingFile | null>(null);
   useEffect(() => {
-    if (!initialFile) return;
+    if (!initialFile || openedInitial.current === initialFile) return;
+    openedInitial.current = initialFile;
     setInitialPending(true);
     void open('load', initialFile).finally(() => setInitialPending(false));
   }, [initialFile, open]);

@@ -116,7 +116,7 @@ function Thumbnail({
       </span>
       <span className="vd-thumb-label">{page + 1}</span>
       {count > 0 && (
-        <span className="vd-badge" title={t('editor.pageMarkups', { n: count })}>
+        <span className="vd-page-count-badge" title={t('editor.pageMarkups', { n: count })}>
           {count}
         </span>
       )}

@@ -145,7 +145,13 @@ export function TakeoffRowView({ row, engine, takeoff, serverStored, selected, e
         </select>
       </td>
       <td onClick={(e) => e.stopPropagation()}>
-        <select aria-label={k('row.colour')} value={row.color} style={{ color: row.color }} onChange={(e) => actions.setColour(row, e.target.value)}>
+        <select
+          aria-label={k('row.colour')}
+          value={row.color}
+          className="vd-colour-select"
+          style={{ borderInlineStartColor: row.color }}
+          onChange={(e) => actions.setColour(row, e.target.value)}
+        >
           {!MEASURE_PALETTE.some((p) => p.stroke === row.color) && <option value={row.color}>●</option>}
           {MEASURE_PALETTE.map((entry) => (
             <option key={entry.id} value={entry.stroke}>

@@ -264,6 +264,7 @@ export function TakeoffTableView(props: Props) {
                           <td colSpan={columns}>
                             <button
                               type="button"
+                              aria-label={group.subject}
                               aria-expanded={!closed}
                               onClick={() => {
                                 const next = new Set(collapsed);

@@ -12,6 +12,8 @@ export const coreTexts: Record<keyof typeof ko, string> = {
   'common.save': 'Save',
   'common.saving': 'Saving…',
   'common.saved': 'Saved',
+  'common.notifications': 'Notification',
+  'common.notificationsRegion': 'Notifications ({hotkey})',
   'backend.notConfigured': 'Supabase not configured',
   'platform.web': 'Web',
   'platform.desktop': 'Desktop',

@@ -10,6 +10,8 @@ export const coreTexts = {
   'common.save': '저장',
   'common.saving': '저장 중…',
   'common.saved': '저장됨',
+  'common.notifications': '알림',
+  'common.notificationsRegion': '알림 ({hotkey})',
   'backend.notConfigured': 'Supabase 미설정',
   'platform.web': '웹',
   'platform.desktop': '데스크톱',
