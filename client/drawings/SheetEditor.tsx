@@ -15,6 +15,9 @@ import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
+import { can } from '../core/projects/capabilities';
+import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
+import { ShareDialog } from '../notify/ShareDialog';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -31,6 +34,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<'comments' | 'share' | null>(null);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
   const loadMarkups = useMemo(
@@ -86,6 +90,25 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
       {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
       {!file && !error && <span className="vd-muted">{t('sheets.opening')}</span>}
       {error && <span role="alert">{error}</span>}
+      <button type="button" onClick={() => setDialog('comments')}>
+        {t('comments.open')}
+      </button>
+      {can(role, 'shareSheets') && (
+        <button type="button" onClick={() => setDialog('share')}>
+          {t('share.open')}
+        </button>
+      )}
+      {dialog === 'comments' && (
+        <SheetCommentsDialog
+          client={client}
+          projectId={sheet.projectId}
+          sheetId={sheet.id}
+          userId={userId}
+          canComment={can(role, 'comment')}
+          onClose={() => setDialog(null)}
+        />
+      )}
+      {dialog === 'share' && <ShareDialog client={client} sheetId={sheet.id} ifc={sheet.fileType === 'ifc'} onClose={() => setDialog(null)} />}
     </div>
   );
   if (!file) return bar;

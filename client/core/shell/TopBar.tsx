@@ -16,6 +16,8 @@ export interface TopBarProps {
   onSignOut(): void;
   /** The help menu, where the backend offers one. */
   help?: ReactNode;
+  /** The notification bell, for a signed-in user of a configured backend. */
+  bell?: ReactNode;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -31,6 +33,7 @@ export function TopBar(props: TopBarProps) {
         </button>
       </nav>
       <div className="vd-shell-topbar-right">
+        {props.bell}
         {props.help}
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
         <button
