@@ -3,7 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { Info, X } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { useLang, useT, type Lang } from '../core/i18n/i18n';
+import { translate, useLang, useT, type Lang } from '../core/i18n/i18n';
 import { createShareLink, isActiveLink, listShareLinks, revokeShareLink, shareAddress, type ShareLink } from './shareLinks';
 import './notify.css';
 
@@ -17,8 +17,9 @@ export interface ShareDialogProps {
 
 function expiryDate(iso: string, lang: Lang): string {
   const at = new Date(iso);
-  if (lang === 'ko') return `${at.getMonth() + 1}월 ${at.getDate()}일`;
-  return at.toLocaleDateString('en-US', { month: 'short', day: 'numeric' });
+  // Korean dates count months ("12월"); English names them ("Dec").
+  const m = lang === 'ko' ? at.getMonth() + 1 : at.toLocaleDateString('en-US', { month: 'short' });
+  return translate(lang, 'share.date', { m, d: at.getDate() });
 }
 
 export function ShareDialog({ client, sheetId, ifc = false, onClose }: ShareDialogProps) {

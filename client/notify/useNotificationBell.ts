@@ -108,8 +108,6 @@ export function useNotificationBell(client: SupabaseClient | null): [BellState, 
     };
   }, [client, open, addDetails]);
 
-  const ignore = (what: string) => (failure: Error) => diagnostics().warn('notify', what, { error: failure.message });
-
   const actions: BellActions = {
     setOpen: setOpenState,
     visit(row) {
@@ -118,10 +116,12 @@ export function useNotificationBell(client: SupabaseClient | null): [BellState, 
         const now = new Date().toISOString();
         setItems((old) => old.map((r) => (r.id === row.id ? { ...r, read_at: now } : r)));
         setUnread((n) => Math.max(0, n - 1));
-        markRead(client, [row.id]).catch(ignore('알림 읽음 표시 실패'));
+        markRead(client, [row.id]).catch((failure: Error) => diagnostics().warn('notify', '알림 읽음 표시 실패', { error: failure.message }));
       }
       if (row.plan_recipient_id) {
-        acknowledge(client, row.plan_recipient_id, 'viewed', `notification:${row.id}:viewed`).catch(ignore('열람 확인 기록 실패'));
+        acknowledge(client, row.plan_recipient_id, 'viewed', `notification:${row.id}:viewed`).catch((failure: Error) =>
+          diagnostics().warn('notify', '열람 확인 기록 실패', { error: failure.message }),
+        );
       }
       setOpenState(false);
     },
@@ -144,7 +144,7 @@ export function useNotificationBell(client: SupabaseClient | null): [BellState, 
       const now = new Date().toISOString();
       setItems((old) => old.map((r) => (r.read_at ? r : { ...r, read_at: now })));
       setUnread(0);
-      markAllRead(client).catch(ignore('모두 읽음 표시 실패'));
+      markAllRead(client).catch((failure: Error) => diagnostics().warn('notify', '모두 읽음 표시 실패', { error: failure.message }));
     },
   };
   return [{ open, unread, items, details, loading, error, acknowledged, acknowledging, tick }, actions];

@@ -70,6 +70,7 @@ export const notifyTexts: Record<keyof typeof ko, string> = {
   'share.copied': 'Copied',
   'share.active': 'Active links ({n})',
   'share.expires': 'expires {date}',
+  'share.date': '{m} {d}',
   'share.revoke': 'Revoke',
   'share.noteRevoke': '• Revoking stops new opens immediately; anyone who already opened it keeps access for up to ~2 min.',
   'share.notePublished': '• Only PUBLISHED markups are shown — private drafts stay hidden.',

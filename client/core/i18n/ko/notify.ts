@@ -68,6 +68,7 @@ export const notifyTexts = {
   'share.copied': '복사됨',
   'share.active': '활성 링크 {n}개',
   'share.expires': '만료 {date}',
+  'share.date': '{m}월 {d}일',
   'share.revoke': '회수',
   'share.noteRevoke': '• 회수하면 새 열람은 즉시 차단되지만, 이미 연 사람은 최대 약 2분간 볼 수 있습니다.',
   'share.notePublished': '• 게시된 마크업만 보이며, 비공개 작업물은 노출되지 않습니다.',
