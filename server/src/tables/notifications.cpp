@@ -20,7 +20,7 @@ schema::Table notifications() {
        column("plan_recipient_id", T::text, Fill::server), column("plan_subject", T::text, Fill::server),
        column("plan_body", T::text, Fill::server), column("mailed_at", T::timestamp, Fill::server)},
       {},
-      {.select = "notifications.user_id = :uid", .insert = "", .update = "", .remove = ""},
+      {.select = "notifications.user_id = :uid", .owner_column = "user_id", .insert = "", .update = "", .remove = ""},
       {},
       {},
   };
