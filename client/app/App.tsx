@@ -51,11 +51,9 @@ export function App({ info, chrome = null }: { info: StartupInfo; chrome?: React
         </Suspense>
       )}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
-        {info.linkPage ? (
-          info.linkPage.kind !== 'share' && <LinkPagePlaceholder page={info.linkPage} />
-        ) : (
-          !editor && <ShellViews info={info} state={state} actions={actions} />
-        )}
+        {info.linkPage
+          ? info.linkPage.kind !== 'share' && <LinkPagePlaceholder page={info.linkPage} />
+          : !editor && <ShellViews info={info} state={state} actions={actions} />}
         <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
         <ToastLayer />
         <ConfirmDialog />

@@ -26,7 +26,9 @@ export async function addSheetComment(
 ): Promise<boolean> {
   const trimmed = text.trim();
   if (!trimmed) return false;
-  const { error } = await client.from('sheet_comments').insert({ project_id: target.projectId, sheet_id: target.sheetId, body: encodeMentions(trimmed, picks) });
+  const { error } = await client
+    .from('sheet_comments')
+    .insert({ project_id: target.projectId, sheet_id: target.sheetId, body: encodeMentions(trimmed, picks) });
   if (error) throw new Error(errorMessage(error, fallback));
   return true;
 }

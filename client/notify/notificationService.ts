@@ -38,7 +38,13 @@ export async function markAllRead(client: SupabaseClient): Promise<number> {
 export type AcknowledgementKind = 'viewed' | 'acknowledged';
 
 /** Records a plan recipient's acknowledgement once per key; the acknowledgement's id. */
-export async function acknowledge(client: SupabaseClient, planRecipientId: string, kind: AcknowledgementKind, key: string, note: string | null = null): Promise<string> {
+export async function acknowledge(
+  client: SupabaseClient,
+  planRecipientId: string,
+  kind: AcknowledgementKind,
+  key: string,
+  note: string | null = null,
+): Promise<string> {
   const { data, error } = await client.rpc('record_notification_acknowledgement', {
     p_plan_recipient_id: planRecipientId,
     p_kind: kind,
@@ -94,7 +100,10 @@ export async function lookUpTargets(client: SupabaseClient, targets: readonly No
   await Promise.all(
     [...byKind].map(async ([kind, ids]) => {
       const { table, columns } = LOOKUPS[kind];
-      const { data, error } = await client.from(table).select(columns).in('id', [...ids]);
+      const { data, error } = await client
+        .from(table)
+        .select(columns)
+        .in('id', [...ids]);
       if (error || !data) return;
       for (const row of data as unknown as LookupRow[]) {
         found.set(row.id, {

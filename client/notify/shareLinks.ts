@@ -89,5 +89,12 @@ export async function openSharedSheet(settings: BackendSettings, token: string):
   if (!download.ok) throw new Error(uiText('share.fileFailed'));
   const shape = sharedFileShape(shared.sheetName, shared.fileType);
   const file = { name: shape.name, data: new Uint8Array(await download.arrayBuffer()), mimeType: shape.type };
-  return { projectName: shared.projectName, sheetName: shared.sheetName, pageCount: shared.pageCount, fileType: shared.fileType, file, markups: shared.markups ?? [] };
+  return {
+    projectName: shared.projectName,
+    sheetName: shared.sheetName,
+    pageCount: shared.pageCount,
+    fileType: shared.fileType,
+    file,
+    markups: shared.markups ?? [],
+  };
 }

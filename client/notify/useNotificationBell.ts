@@ -128,16 +128,18 @@ export function useNotificationBell(client: SupabaseClient | null): [BellState, 
     acknowledge(row) {
       if (!client || !row.plan_recipient_id || acknowledging.has(row.id) || acknowledged.has(row.id)) return;
       setAcknowledging((old) => new Set(old).add(row.id));
-      acknowledge(client, row.plan_recipient_id, 'acknowledged', `notification:${row.id}:acknowledged`).then(
-        () => setAcknowledged((old) => new Set(old).add(row.id)),
-        () => setError(uiText('notify.ackFailed')),
-      ).finally(() =>
-        setAcknowledging((old) => {
-          const next = new Set(old);
-          next.delete(row.id);
-          return next;
-        }),
-      );
+      acknowledge(client, row.plan_recipient_id, 'acknowledged', `notification:${row.id}:acknowledged`)
+        .then(
+          () => setAcknowledged((old) => new Set(old).add(row.id)),
+          () => setError(uiText('notify.ackFailed')),
+        )
+        .finally(() =>
+          setAcknowledging((old) => {
+            const next = new Set(old);
+            next.delete(row.id);
+            return next;
+          }),
+        );
     },
     markAll() {
       if (!client) return;

@@ -29,9 +29,9 @@ TEST(Mentions, FindsWellFormedTokensOnce) {
 }
 
 TEST(NotificationKinds, KnowsTheKindsTheClientShows) {
-  for (const char* kind : {"created", "assignee", "ball", "status", "review", "reopened", "due", "revised", "mention",
-                           "dm", "answered", "disposition", "reviewer", "external", "voided", "sheet_version",
-                           "change_notification", "invitation"}) {
+  for (const char* kind :
+       {"created", "assignee", "ball", "status", "review", "reopened", "due", "revised", "mention", "dm", "answered",
+        "disposition", "reviewer", "external", "voided", "sheet_version", "change_notification", "invitation"}) {
     EXPECT_NE(veridraft::domain::find_notification_kind(kind), nullptr) << kind;
   }
   EXPECT_EQ(veridraft::domain::find_notification_kind("foo"), nullptr);

@@ -1,6 +1,6 @@
-#include "domain/notify/event_notifications.hpp"
 #include "domain/projects/invitations.hpp"
 #include "access/capabilities.hpp"
+#include "domain/notify/event_notifications.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {

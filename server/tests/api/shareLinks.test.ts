@@ -69,7 +69,13 @@ describe('opening a link', () => {
     const { token } = await create();
     const response = await openShared(token);
     expect(response.status).toBe(200);
-    const shared = (await response.json()) as { sheetName: string; projectName: string; fileType: string; signedUrl: string; markups: Array<{ ann_id: string }> };
+    const shared = (await response.json()) as {
+      sheetName: string;
+      projectName: string;
+      fileType: string;
+      signedUrl: string;
+      markups: Array<{ ann_id: string }>;
+    };
     expect(shared).toMatchObject({ sheetName: 'A-101', projectName: 'Site A', fileType: 'pdf' });
     expect(shared.markups.map((m) => m.ann_id)).toEqual(['public']);
     const file = await fetch(shared.signedUrl);

@@ -57,8 +57,7 @@ export const notifyTexts = {
   'share.open': '공유 링크',
   'share.title': '도면 공유 링크',
   'share.close': '닫기',
-  'share.ifcUnsupported':
-    'IFC(3D) 도면은 아직 공유 링크를 지원하지 않습니다. 프로젝트 멤버는 열람·마크업할 수 있으며, 외부 공유는 곧 추가될 예정입니다.',
+  'share.ifcUnsupported': 'IFC(3D) 도면은 아직 공유 링크를 지원하지 않습니다. 프로젝트 멤버는 열람·마크업할 수 있으며, 외부 공유는 곧 추가될 예정입니다.',
   'share.explain': '링크를 가진 사람은 로그인 없이 이 도면(및 게시된 마크업)을 열람할 수 있습니다 — 읽기 전용.',
   'share.create': '공유 링크 만들기',
   'share.creating': '만드는 중…',

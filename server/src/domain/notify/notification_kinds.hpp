@@ -9,10 +9,10 @@
 namespace veridraft::domain {
 
 struct NotificationKind {
-  std::string name;      // the row's `kind`
-  std::string mail_ko;   // the line in the e-mail digest
+  std::string name;     // the row's `kind`
+  std::string mail_ko;  // the line in the e-mail digest
   std::string mail_en;
-  bool mailed = true;    // false when the event sends mail of its own (invitations)
+  bool mailed = true;  // false when the event sends mail of its own (invitations)
 };
 
 // Every known kind; read-only after first use, safe from any thread.

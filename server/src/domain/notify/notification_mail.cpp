@@ -52,7 +52,8 @@ std::size_t mail_unread_notifications(db::Database& database, const mail::Mailer
     const auto rows = connection.exec(
         "SELECT n.user_id, n.kind, n.read_at, p.name, u.email, u.user_metadata, u.email_confirmed_at "
         "FROM notifications n JOIN auth_users u ON u.id = n.user_id LEFT JOIN projects p ON p.id = n.project_id "
-        "WHERE n.id IN (" + list + ") ORDER BY n.created_at",
+        "WHERE n.id IN (" +
+            list + ") ORDER BY n.created_at",
         params);
     for (const auto& row : rows.rows) {
       const auto* kind = find_notification_kind(row[1].value_or(""));
@@ -68,7 +69,8 @@ std::size_t mail_unread_notifications(db::Database& database, const mail::Mailer
   for (const auto& [user, digest] : digests) {
     std::string text = "Veridraft에 읽지 않은 알림이 있습니다. / You have unread notifications in Veridraft.\n\n";
     for (const auto& line : digest.lines) text += line + "\n";
-    text += "\n" + public_url + "\n\n알림 메일은 프로필에서 끌 수 있습니다. / You can turn these e-mails off in your profile.\n";
+    text += "\n" + public_url +
+            "\n\n알림 메일은 프로필에서 끌 수 있습니다. / You can turn these e-mails off in your profile.\n";
     try {
       mailer.send({digest.email,
                    "Veridraft 알림 " + std::to_string(digest.lines.size()) + "건 / " +

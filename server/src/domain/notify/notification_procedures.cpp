@@ -28,9 +28,10 @@ json::value mark_read(Call& call) {
     params.push_back(Param::of(id));
     list += (list.empty() ? "$" : ", $") + std::to_string(params.size());
   }
-  const auto marked = call.connection.exec(
-      "UPDATE notifications SET read_at = $2 WHERE user_id = $1 AND read_at IS NULL AND id IN (" + list + ") RETURNING id",
-      params);
+  const auto marked =
+      call.connection.exec("UPDATE notifications SET read_at = $2 WHERE user_id = $1 AND read_at IS NULL AND id IN (" +
+                               list + ") RETURNING id",
+                           params);
   std::vector<std::string> changed;
   for (const auto& row : marked.rows) changed.push_back(row[0].value_or(""));
   if (!changed.empty()) call.changes.push_back({"notifications", api::RowChange::Kind::update, changed});
@@ -46,9 +47,8 @@ json::value acknowledge(Call& call) {
   if (kind != "viewed" && kind != "acknowledged") Call::refuse("알 수 없는 확인 종류입니다: " + kind);
   if (key.empty() || key.size() > kMaxKeyLength) Call::refuse("확인 키가 올바르지 않습니다.");
   if (note && note->size() > kMaxNoteLength) Call::refuse("메모가 너무 깁니다.");
-  const auto mine =
-      call.connection.exec("SELECT 1 FROM notifications WHERE user_id = $1 AND plan_recipient_id = $2",
-                           {Param::of(call.caller.user_id), Param::of(recipient)});
+  const auto mine = call.connection.exec("SELECT 1 FROM notifications WHERE user_id = $1 AND plan_recipient_id = $2",
+                                         {Param::of(call.caller.user_id), Param::of(recipient)});
   if (mine.empty()) Call::refuse("확인할 알림을 찾을 수 없습니다.");
   const auto existing =
       call.connection.exec("SELECT id FROM notification_acknowledgements WHERE user_id = $1 AND idempotency_key = $2",

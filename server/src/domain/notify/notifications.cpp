@@ -45,9 +45,9 @@ std::optional<api::RowChange> create_notifications(db::Connection& connection, c
         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
         {Param::of(id), Param::of(user), optional_text(event.actor), Param::of(event.kind), Param::of(now),
          optional_text(t.project_id), optional_text(t.plan_sheet_id), optional_text(t.sheet_id),
-         optional_text(t.issue_id), optional_text(t.rfi_id), optional_text(t.submittal_id),
-         optional_text(t.channel_id), optional_text(t.message_id), optional_text(event.plan_recipient_id),
-         optional_text(event.plan_subject), optional_text(event.plan_body)});
+         optional_text(t.issue_id), optional_text(t.rfi_id), optional_text(t.submittal_id), optional_text(t.channel_id),
+         optional_text(t.message_id), optional_text(event.plan_recipient_id), optional_text(event.plan_subject),
+         optional_text(event.plan_body)});
     change.ids.push_back(id);
   }
   return change;

@@ -38,7 +38,8 @@ json::value create(Call& call) {
       "INSERT INTO share_links (id, project_id, target_sheet_id, token_digest, created_by, created_at, expires_at) "
       "VALUES ($1, $2, $3, $4, $5, $6, $7)",
       {Param::of(id), Param::of(project), Param::of(sheet), Param::of(crypto::sha256_hex(token)),
-       Param::of(call.caller.user_id), Param::of(clock::iso(now)), Param::of(clock::iso(now + std::chrono::hours(hours)))});
+       Param::of(call.caller.user_id), Param::of(clock::iso(now)),
+       Param::of(clock::iso(now + std::chrono::hours(hours)))});
   call.changes.push_back({"share_links", api::RowChange::Kind::insert, {id}});
   return json::object{{"token", token}, {"id", id}};
 }
@@ -49,7 +50,8 @@ json::value revoke(Call& call) {
   const auto found = call.connection.exec("SELECT project_id FROM share_links WHERE id = $1", {Param::of(id)});
   const std::string project = found.empty() ? std::string{} : found.rows[0][0].value_or("");
   const auto role = project.empty() ? std::string{} : access::role_in_project(call.connection, call.caller, project);
-  if (!access::role_may(role, Capability::view)) Call::refuse("공유 링크를 찾을 수 없습니다.", api::refusal::kNotMember);
+  if (!access::role_may(role, Capability::view))
+    Call::refuse("공유 링크를 찾을 수 없습니다.", api::refusal::kNotMember);
   Call::require(role, Capability::shareSheets, kNotShareable);
   call.connection.exec("UPDATE share_links SET revoked_at = $2 WHERE id = $1 AND revoked_at IS NULL",
                        {Param::of(id), Param::of(clock::now_iso())});
@@ -66,9 +68,8 @@ json::value parsed_payload(const std::optional<std::string>& text) {
 }  // namespace
 
 void register_share_link_procedures(rpc::Registry& registry) {
-  registry.add({"create_sheet_share_token",
-                {{"p_sheet_id", ArgType::uuid}, {"p_ttl_hours", ArgType::integer, true}},
-                create});
+  registry.add(
+      {"create_sheet_share_token", {{"p_sheet_id", ArgType::uuid}, {"p_ttl_hours", ArgType::integer, true}}, create});
   registry.add({"revoke_sheet_share_token", {{"p_id", ArgType::uuid}}, revoke});
 }
 
@@ -81,8 +82,12 @@ std::optional<SharedSheet> open_shared_sheet(db::Connection& connection, const s
       {Param::of(crypto::sha256_hex(token)), Param::of(clock::now_iso())});
   if (found.empty() || !found.rows[0][4] || found.rows[0][4]->empty()) return std::nullopt;
   const auto& row = found.rows[0];
-  SharedSheet sheet{row[0].value_or(""), row[1].value_or(""), row[2] ? db::to_integer(row[2]) : 1,
-                    row[3].value_or("pdf"), *row[4], {}};
+  SharedSheet sheet{row[0].value_or(""),
+                    row[1].value_or(""),
+                    row[2] ? db::to_integer(row[2]) : 1,
+                    row[3].value_or("pdf"),
+                    *row[4],
+                    {}};
   if (sheet.file_type.empty()) sheet.file_type = "pdf";
   const auto markups = connection.exec(
       "SELECT ann_id, kind, payload, page_index, layer, review_status FROM markups WHERE sheet_id = $1 "
