@@ -1,12 +1,12 @@
 // The e-mail digest of unread notifications: one mail per user who has not turned it off, sent
 // through the mailer (here the outbox), and each row mailed once.
-import { expect, it } from "vitest";
-import { mailsTo } from "../../../client/test/harness/mailOutbox";
-import { projectTeam, sheetIn, useBackend } from "./fixture";
+import { expect, it } from 'vitest';
+import { mailsTo } from '../../../client/test/harness/mailOutbox';
+import { projectTeam, sheetIn, useBackend } from './fixture';
 
-const backend = useBackend({ args: ["--notification-mail-seconds", "1"] });
+const backend = useBackend({ args: ['--notification-mail-seconds', '1'] });
 
-it("mails unread notifications to those who want them, once", async () => {
+it('mails unread notifications to those who want them, once', async () => {
   const team = await projectTeam(backend);
   const sheet = await sheetIn(team.owner, team.project);
   // The viewer turned e-mail notifications off.
@@ -17,13 +17,11 @@ it("mails unread notifications to those who want them, once", async () => {
       })
     ).error,
   ).toBeNull();
-  await team.owner.client
-    .from("sheet_comments")
-    .insert({
-      project_id: team.project,
-      sheet_id: sheet,
-      body: `@[Editor](${team.editor.id}) @[Viewer](${team.viewer.id}) 확인`,
-    });
+  await team.owner.client.from('sheet_comments').insert({
+    project_id: team.project,
+    sheet_id: sheet,
+    body: `@[Editor](${team.editor.id}) @[Viewer](${team.viewer.id}) 확인`,
+  });
 
   await expect
     .poll(() => mailsTo(backend.server.dataDir, team.editor.email).length, {
@@ -31,7 +29,7 @@ it("mails unread notifications to those who want them, once", async () => {
     })
     .toBe(1);
   const mail = mailsTo(backend.server.dataDir, team.editor.email)[0]!;
-  expect(mail).toContain("You were mentioned");
+  expect(mail).toContain('You were mentioned');
   await new Promise((resolve) => setTimeout(resolve, 2500));
   expect(mailsTo(backend.server.dataDir, team.editor.email)).toHaveLength(1);
   expect(mailsTo(backend.server.dataDir, team.viewer.email)).toHaveLength(0);

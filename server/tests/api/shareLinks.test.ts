@@ -81,6 +81,10 @@ describe('opening a link', () => {
     const file = await fetch(shared.signedUrl);
     expect(file.status).toBe(200);
     expect(new Uint8Array(await file.arrayBuffer())).toEqual(PDF);
+    // The share page itself, as a browser asks for it: its token never reaches the server's log.
+    expect((await fetch(`${backend.url}/share/${token}`)).status).toBe(200);
+    expect(backend.server.output()).toContain('path=/share/');
+    expect(backend.server.output()).not.toContain(token);
   });
 
   it('opens nothing once revoked, and nothing for an unknown token, alike', async () => {
