@@ -83,7 +83,8 @@ describe('opening a link', () => {
     expect(new Uint8Array(await file.arrayBuffer())).toEqual(PDF);
     // The share page itself, as a browser asks for it: its token never reaches the server's log.
     expect((await fetch(`${backend.url}/share/${token}`)).status).toBe(200);
-    expect(backend.server.output()).toContain('path=/share/');
+    // The line is written just after the answer.
+    await expect.poll(() => backend.server.output()).toContain('path=/share/');
     expect(backend.server.output()).not.toContain(token);
   });
 
