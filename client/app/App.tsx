@@ -8,6 +8,7 @@ import { LangProvider, useT } from '../core/i18n/i18n';
 import { ProfileView } from '../core/profile/ProfileView';
 import { PendingInvitesBanner } from '../notify/PendingInvitesBanner';
 import { useLinkInvitation } from '../notify/useLinkInvitation';
+import { NotificationBell, type OpenTarget } from '../notify/NotificationBell';
 import { ConfirmDialog } from '../core/ui/ConfirmDialog';
 import { ToastLayer } from '../core/ui/ToastLayer';
 import { DashboardView } from '../core/dashboard/DashboardView';
@@ -29,6 +30,7 @@ import '../core/shell/shell.css';
 const ProjectView = lazy(() => import('../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
 const DemoProjectView = lazy(() => import('../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
 const EditorView = lazy(() => import('../views/EditorView').then((m) => ({ default: m.EditorView })));
+const ShareViewer = lazy(() => import('../drawings/share/ShareViewer').then((m) => ({ default: m.ShareViewer })));
 
 /** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
 export function App({ info, chrome = null }: { info: StartupInfo; chrome?: ReactNode }) {
@@ -42,8 +44,16 @@ export function App({ info, chrome = null }: { info: StartupInfo; chrome?: React
           <EditorView />
         </Suspense>
       )}
+      {/* A share link opens the editor read-only, like the editor route, outside the shell's styles. */}
+      {info.linkPage?.kind === 'share' && (
+        <Suspense fallback={null}>
+          <ShareViewer token={info.linkPage.token} />
+        </Suspense>
+      )}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
-        {info.linkPage ? <LinkPagePlaceholder page={info.linkPage} /> : !editor && <ShellViews info={info} state={state} actions={actions} />}
+        {info.linkPage
+          ? info.linkPage.kind !== 'share' && <LinkPagePlaceholder page={info.linkPage} />
+          : !editor && <ShellViews info={info} state={state} actions={actions} />}
         <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
         <ToastLayer />
         <ConfirmDialog />
@@ -64,6 +74,12 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const openAccepted = (projectId: string, sheetId: string | null = null) => {
     projects.reload();
     actions.navigate('project', projectId, sheetId);
+  };
+  // Sheets open in their project; other targets open their project until their tabs exist.
+  const openTarget = (target: OpenTarget) => {
+    if (target.kind === 'invitation' || !target.projectId) actions.navigate('dashboard');
+    else if (target.kind === 'sheet') actions.navigate('project', target.projectId, target.entityId);
+    else actions.navigate('project', target.projectId);
   };
   useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId, accepted.sheetId));
 
@@ -162,6 +178,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
         onThemeChange={actions.setTheme}
         onSignOut={() => void actions.signOut()}
         help={backendConfigured && <HelpMenu projectId={state.route === 'project' ? state.curId : null} />}
+        bell={backendConfigured && <NotificationBell client={backend()} onOpenTarget={openTarget} />}
       />
       {!online && (
         <div className="vd-offline-banner" role="status">

@@ -19,6 +19,7 @@ import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 import { SheetThumbnail } from './thumbnails/SheetThumbnail';
 import { Star } from 'lucide-react';
+import { ShareDialog } from '../notify/ShareDialog';
 
 export interface SheetCardProps {
   client: SupabaseClient;
@@ -40,7 +41,7 @@ export interface SheetCardProps {
   onTagsChanged(): void;
 }
 
-type Panel = 'tags' | 'info' | 'lock' | 'delete' | null;
+type Panel = 'tags' | 'info' | 'lock' | 'delete' | 'share' | null;
 
 const messageOf = (failure: unknown, fallback: string) => (failure instanceof Error && failure.message ? failure.message : fallback);
 
@@ -56,6 +57,7 @@ export function SheetCard(props: SheetCardProps) {
   const mayEdit = can(role, 'uploadSheets');
   const mayLock = can(role, 'lockSheets');
   const mayDelete = can(role, 'deleteSheets');
+  const mayShare = can(role, 'shareSheets');
   const locked = Boolean(sheet.lockedAt);
   const myTags = tags.filter((tag) => sheetTagIds.includes(tag.id));
 
@@ -150,6 +152,11 @@ export function SheetCard(props: SheetCardProps) {
             {t('sheets.versions')}
           </button>
         )}
+        {mayShare && (
+          <button type="button" className="vd-link-button" onClick={() => toggle('share')}>
+            {t('share.open')}
+          </button>
+        )}
         {mayLock && (
           <button type="button" className="vd-link-button" onClick={() => toggle('lock')}>
             {locked ? t('sheetlist.unlock') : t('sheetlist.lock')}
@@ -177,6 +184,7 @@ export function SheetCard(props: SheetCardProps) {
           onChanged={props.onTagsChanged}
         />
       )}
+      {panel === 'share' && <ShareDialog client={client} sheetId={sheet.id} ifc={sheet.fileType === 'ifc'} onClose={() => setPanel(null)} />}
       {panel === 'info' && <SheetInfoDialog client={client} sheets={[sheet]} onClose={() => setPanel(null)} onSaved={props.onChanged} />}
       {panel === 'lock' && (
         <InlineConfirm

@@ -15,6 +15,9 @@ import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
+import { can } from '../core/projects/capabilities';
+import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
+import { ShareDialog } from '../notify/ShareDialog';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -33,6 +36,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
   // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
   const [error, setError] = useState<string | null>(null);
   const [noFile, setNoFile] = useState(false);
+  const [dialog, setDialog] = useState<'comments' | 'share' | null>(null);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
   // The markup source outlives a change of language (a new source would load the markups again).
@@ -93,6 +97,25 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
       {past && <span className="vd-role-badge">{t('sheets.pastVersion')}</span>}
       {!file && !error && !noFile && <span className="vd-muted">{t('sheets.opening')}</span>}
       {(error || noFile) && <span role="alert">{error ?? t('sheets.noFile')}</span>}
+      <button type="button" onClick={() => setDialog('comments')}>
+        {t('comments.open')}
+      </button>
+      {can(role, 'shareSheets') && (
+        <button type="button" onClick={() => setDialog('share')}>
+          {t('share.open')}
+        </button>
+      )}
+      {dialog === 'comments' && (
+        <SheetCommentsDialog
+          client={client}
+          projectId={sheet.projectId}
+          sheetId={sheet.id}
+          userId={userId}
+          canComment={can(role, 'comment')}
+          onClose={() => setDialog(null)}
+        />
+      )}
+      {dialog === 'share' && <ShareDialog client={client} sheetId={sheet.id} ifc={sheet.fileType === 'ifc'} onClose={() => setDialog(null)} />}
     </div>
   );
   if (!file) return bar;

@@ -58,13 +58,17 @@ import { useMarkupSync } from '../sync/useMarkupSync';
 import { useSaveNow } from './useSaveNow';
 import '../editor/editor.css';
 
+export type ReadOnlyReason = 'version' | 'role' | 'share';
+const READ_ONLY_TEXT = { version: 'editor.readOnlyPast', role: 'editor.readOnlyRole', share: 'share.readOnlyBadge' } as const;
+const READ_ONLY_BADGE = { version: 'editor.readOnlyPast', role: 'editor.readOnlyBadge', share: 'share.readOnlyBadge' } as const;
+
 export interface EditorViewProps {
   platform?: EditorPlatform;
   /** A file to open at start (a project sheet); the empty state shows until it is ready. */
   initialFile?: IncomingFile;
   readOnly?: boolean;
-  /** Why the view is read-only: a past version (the default) or a role that may not edit. */
-  readOnlyReason?: 'version' | 'role';
+  /** Why the view is read-only: a past version (the default), a role that may not edit, or a share link. */
+  readOnlyReason?: ReadOnlyReason;
   /** Opening and adding files by hand (standalone use; a project sheet turns it off). */
   allowOpen?: boolean;
   /** The markups of an opened file (its rows, an offline copy or data embedded in the PDF). */
@@ -159,7 +163,7 @@ export function EditorView({
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
   const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
-  const readOnlyText = readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyRole' : 'editor.readOnlyPast') : null;
+  const readOnlyText = readOnly ? t(READ_ONLY_TEXT[readOnlyReason]) : null;
   const shown = useMemo(
     () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
     [live, annotations, active, sync.ownerEdited],
@@ -354,7 +358,7 @@ export function EditorView({
     <div className="vd-editor">
       <EditorTopBar
         lead={lead}
-        readOnlyBadge={readOnly ? t(readOnlyReason === 'role' ? 'editor.readOnlyBadge' : 'editor.readOnlyPast') : null}
+        readOnlyBadge={readOnly ? t(READ_ONLY_BADGE[readOnlyReason]) : null}
         onOpen={canOpen ? () => void open('load') : null}
         onAdd={canOpen && active ? () => void open('add') : null}
         shortcutsOpen={showShortcuts}

@@ -21,8 +21,11 @@
 #include "db/migrations.hpp"
 #include "domain/feedback/submit_voc.hpp"
 #include "domain/markups/markup_procedures.hpp"
+#include "domain/notify/notification_mail.hpp"
+#include "domain/notify/notification_procedures.hpp"
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
+#include "domain/sharing/share_links.hpp"
 #include "domain/sheets/calibration_procedure.hpp"
 #include "domain/sheets/version_procedures.hpp"
 #include "functions/function_routes.hpp"
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
     domain::register_invitation_procedures(procedures, context.keys);
     domain::register_version_procedures(procedures);
     domain::register_feedback_procedures(procedures);
+    domain::register_notification_procedures(procedures);
+    domain::register_share_link_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
@@ -153,6 +158,9 @@ int main(int argc, char** argv) {
     removals.start();
     app::RetentionSweeper retention{database, session_policy, io.get_executor()};
     retention.start();
+    domain::NotificationMailSweeper notification_mail{database, mailer, settings->public_url, io.get_executor(),
+                                                      std::chrono::seconds(settings->notification_mail_seconds)};
+    notification_mail.start();
     auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
@@ -192,6 +200,7 @@ int main(int argc, char** argv) {
       if (peers) peers->stop();
       removals.stop();
       retention.stop();
+      notification_mail.stop();
       io.stop();
     });
 

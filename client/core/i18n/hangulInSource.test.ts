@@ -67,7 +67,8 @@ describe('client source', () => {
     const files = sourceFiles(CLIENT).filter((path) => !path.startsWith(catalogues) && !(relative(CLIENT, path).split(sep).join('/') in DATA));
     expect(files.length).toBeGreaterThan(100);
     expect(files.flatMap(koreanOutsideCatalogues)).toEqual([]);
-  });
+    // Parses every source file: seconds on a busy machine.
+  }, 60_000);
 
   it('finds a Korean label in a view, and lets a log message keep its Korean', () => {
     const probe = (source: string) => {

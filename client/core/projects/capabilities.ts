@@ -14,6 +14,7 @@ const NAMES = {
   publishMarkups: true,
   uploadSheets: true,
   deleteSheets: true,
+  shareSheets: true,
   manageGroups: true,
   editAnyMarkup: true,
   readPrivateMarkups: true,

@@ -18,6 +18,8 @@ export interface TopBarProps {
   onSignOut(): void;
   /** The help menu, where the backend offers one. */
   help?: ReactNode;
+  /** The notification bell, for a signed-in user of a configured backend. */
+  bell?: ReactNode;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -33,6 +35,7 @@ export function TopBar(props: TopBarProps) {
         </Button>
       </nav>
       <div className="vd-shell-topbar-right">
+        {props.bell}
         {props.help}
         <LangSwitch lang={props.lang} onChange={props.onLangChange} />
         <IconButton

@@ -104,6 +104,10 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
                  "Client error reports kept per address and day")
       ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");
+  cli.add_option("--notification-mail-seconds", settings.notification_mail_seconds,
+                 "Seconds between the e-mails that gather a user's unread notifications")
+      ->envname("VERIDRAFT_NOTIFICATION_MAIL_SECONDS")
+      ->check(CLI::Range(1u, 86400u));
   cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
       ->envname("VERIDRAFT_PUBLISHABLE_KEY");
   cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")

@@ -51,6 +51,9 @@ struct Settings {
   std::size_t realtime_queue_bytes = 16 * 1024 * 1024;
   // Error reports kept per client address and day.
   unsigned error_reports_per_day = 500;
+  // How often unread notifications are gathered into one e-mail per user (who has not turned
+  // e-mail notifications off).
+  unsigned notification_mail_seconds = 300;
   // Keys; empty = generated into the data folder on first start.
   std::string publishable_key;
   std::string secret_key;

@@ -20,6 +20,7 @@ const std::vector<Migration>& migrations() {
       migration_0005_project_organisation(),
       migration_0006_owner_members(),
       migration_0007_trust(),
+      migration_0008_notifications(),
   };
   return list;
 }

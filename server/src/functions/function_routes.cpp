@@ -14,6 +14,7 @@
 #include "crypto/tokens.hpp"
 #include "functions/invite_email.hpp"
 #include "functions/link_token_scrubber.hpp"
+#include "functions/share_sheet.hpp"
 #include "functions/upload_scan.hpp"
 #include "rest/rest_routes.hpp"
 
@@ -28,6 +29,7 @@ constexpr std::size_t kMaxErrorBatchBytes = 64 * 1024;
 constexpr std::size_t kMaxEventsPerBatch = 20;
 constexpr std::size_t kBatchesPerMinute = 30;
 constexpr std::size_t kInviteMailsPerMinute = 20;
+constexpr std::size_t kShareOpensPerMinute = 120;
 
 // Applies the scrubber to every text inside a JSON value.
 json::value scrubbed(const json::value& value) {
@@ -49,7 +51,10 @@ class FunctionService {
  public:
   FunctionService(const api::ServiceContext& context, const storage::ObjectStore& store,
                   const storage::UrlSigner& signer, std::size_t error_reports_per_day)
-      : context_(context), upload_scan_(context, store, signer), reports_per_day_(error_reports_per_day) {}
+      : context_(context),
+        signer_(signer),
+        upload_scan_(context, store, signer),
+        reports_per_day_(error_reports_per_day) {}
 
   http::Response handle(http::Request&& request) {
     api::Caller caller;
@@ -71,6 +76,12 @@ class FunctionService {
         return send_invite_email(context_, request, caller);
       }
       if (name == "upload-scan") return upload_scan_.handle(request, caller);
+      if (name == "share-sheet") {
+        if (!share_limit_.take(std::string{request[http::kPeerHeader]})) {
+          throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many share link opens");
+        }
+        return share_sheet(context_, signer_, request);
+      }
       throw ApiError(Status::not_found, "NOT_FOUND", "Function not found: " + name);
     } catch (const ApiError& error) {
       return api::error_response(request, error);
@@ -156,10 +167,12 @@ class FunctionService {
   }
 
   const api::ServiceContext& context_;
+  const storage::UrlSigner& signer_;
   const UploadScan upload_scan_;
   const std::size_t reports_per_day_;
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
+  auth::RateLimiter share_limit_{kShareOpensPerMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "crypto/tokens.hpp"
+#include "functions/link_token_scrubber.hpp"
 
 namespace veridraft::http {
 namespace asio = boost::asio;
@@ -305,7 +306,9 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     auto [write_error, written] = co_await beast::async_write(stream, std::move(response.message()), use_tuple);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, path, response.status(), written, micros);
+    // Link pages carry their secret in the path ("/share/<token>"): the log keeps only the kind.
+    spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, functions::scrub_link_tokens(path),
+                 response.status(), written, micros);
     if (write_error || !keep_alive) break;
   }
   beast::error_code ignored;

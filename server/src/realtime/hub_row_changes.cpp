@@ -187,6 +187,42 @@ void Hub::deliver(const api::RowChange& change) {
         rows[id] = std::move(visible);
       }
     }
+  } else if (!table->rules.owner_column.empty()) {
+    // Rows of one owner each: read once, then each subscriber gets the rows it owns. (The rule is
+    // the owner test, so this is what asking it per subscriber would give.)
+    rest::SqlParams params;
+    const api::Caller reader{.role = api::Role::service};
+    std::string sql = "SELECT " + rest::select_list_sql(*table, items, reader, params) + " FROM " + table->name +
+                      " WHERE " + table->name + ".id IN (";
+    for (std::size_t i = 0; i < change.ids.size(); ++i)
+      sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
+    sql += ")";
+    const auto result = context_.database.transaction(
+        [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
+    std::map<std::string, std::map<std::string, Visible>> by_owner;
+    for (std::size_t row = 0; row < result.rows.size(); ++row) {
+      std::string text;
+      rest::append_row(text, result, row, types);
+      Visible visible{json::parse(text).as_object(), {}};
+      for (std::size_t c = 0; c < result.columns.size(); ++c) {
+        if (result.rows[row][c]) visible.cells[result.columns[c]] = *result.rows[row][c];
+      }
+      const auto id = visible.cells["id"];
+      const auto owner = visible.cells[table->rules.owner_column];
+      by_owner[owner][id] = std::move(visible);
+    }
+    for (const auto& target : targets) {
+      const auto caller = target.session->caller();
+      const auto key = caller_key(caller);
+      if (seen.contains(key)) continue;
+      auto& rows = seen[key];
+      // The operator key reads every row; anyone else only their own.
+      if (caller.role == api::Role::service) {
+        for (const auto& [owner, owned] : by_owner) rows.insert(owned.begin(), owned.end());
+      } else if (const auto found = by_owner.find(caller.user_id); caller.signed_in() && found != by_owner.end()) {
+        rows = found->second;
+      }
+    }
   } else {
     for (const auto& target : targets) {
       const auto caller = target.session->caller();

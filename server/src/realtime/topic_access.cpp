@@ -39,6 +39,11 @@ std::string topic_refusal(db::Database& database, const api::Caller& caller, std
   } else if (auto project = after(name, "collab:sheet-counts:"); !project.empty()) {
     id = project;
     table = schema::find_table("projects");
+  } else if (auto bell = after(name, "notifications-bell:"); !bell.empty()) {
+    // A user's own bell: the notifications table's select rule limits every row it carries to the
+    // subscriber's own.
+    if (!plain_id(bell)) return "Unknown channel topic";
+    return caller.signed_in() ? std::string{} : std::string{kUnauthorized};
   } else {
     return "Unknown channel topic";
   }

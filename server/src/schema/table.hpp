@@ -48,6 +48,10 @@ struct UniqueKey {
 // capability table (access/capabilities.hpp), never from a role list written here.
 struct AccessRules {
   std::string select{};
+  // Set on tables whose rows each belong to one user and whose select rule is exactly
+  // "<table>.<owner_column> = :uid" (notifications): realtime reads a change's rows once and
+  // hands each to its owner's subscriptions instead of asking the rule once per subscriber.
+  std::string owner_column{};
   std::string insert{};  // checked against each new row
   std::string update{};  // which existing rows may change (and what they may become)
   std::string remove{};

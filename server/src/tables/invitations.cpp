@@ -1,5 +1,6 @@
 #include "domain/projects/invitations.hpp"
 #include "access/capabilities.hpp"
+#include "domain/notify/event_notifications.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
@@ -35,6 +36,13 @@ schema::Table invitations() {
                revealed.by_id.emplace(std::string{row["id"].as_string()}, std::move(token));
              }
              return revealed;
+           },
+       .after_write =
+           [](db::Connection& connection, const api::Caller& caller, const std::vector<std::string>& ids, bool inserted,
+              const boost::json::object*) {
+             std::vector<api::RowChange> changes;
+             if (inserted) domain::notify_invitations(connection, caller, ids, changes);
+             return changes;
            }},
   };
 }

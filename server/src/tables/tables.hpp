@@ -18,5 +18,8 @@ schema::Table sheet_tags();
 schema::Table version_sets();
 schema::Table project_groups();
 schema::Table project_group_members();
+schema::Table notifications();
+schema::Table sheet_comments();
+schema::Table share_links();
 
 }  // namespace veridraft::tables

@@ -9,6 +9,7 @@ import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
 import { measureTexts } from './measure';
+import { notifyTexts } from './notify';
 
 export const enParts = {
   core: coreTexts,
@@ -20,6 +21,7 @@ export const enParts = {
   drawings: drawingsTexts,
   members: membersTexts,
   measure: measureTexts,
+  notify: notifyTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -32,4 +34,5 @@ export const en: Record<TranslatedKey, string> = {
   ...drawingsTexts,
   ...membersTexts,
   ...measureTexts,
+  ...notifyTexts,
 };

@@ -10,6 +10,7 @@ import { membersTexts } from './members';
 import { editorPanelsTexts } from './editorPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
 import { measureTexts } from './measure';
+import { notifyTexts } from './notify';
 
 export const koParts = {
   core: coreTexts,
@@ -23,6 +24,7 @@ export const koParts = {
   editorPanels: editorPanelsTexts,
   takeoffPanels: takeoffPanelsTexts,
   measure: measureTexts,
+  notify: notifyTexts,
 };
 
 export const ko = {
@@ -37,6 +39,7 @@ export const ko = {
   ...editorPanelsTexts,
   ...takeoffPanelsTexts,
   ...measureTexts,
+  ...notifyTexts,
 };
 
 export type TextKey = keyof typeof ko;

@@ -24,5 +24,6 @@ Migration migration_0004_storage();
 Migration migration_0005_project_organisation();
 Migration migration_0006_owner_members();
 Migration migration_0007_trust();
+Migration migration_0008_notifications();
 
 }  // namespace veridraft::db

@@ -11,6 +11,7 @@
 #include "domain/markups/save_markups.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/markups/stale_writes.hpp"
+#include "domain/notify/event_notifications.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -87,6 +88,7 @@ json::value set_review(Call& call) {
   if (!known_review_status(status)) Call::refuse("알 수 없는 검토 상태입니다: " + status);
   RoleCache roles{call};
   std::vector<std::string> own, foreign;
+  std::vector<ReviewedMarkup> reviewed;  // others' markups: their authors hear of the review
   for (const auto& row : markups_by_id(call, call.list("p_ids"))) {
     if (row.deleted) continue;
     const auto& role = roles.role(row.project_id);
@@ -94,6 +96,7 @@ json::value set_review(Call& call) {
       if (role_may(role, Capability::editMarkup)) own.push_back(row.id);
     } else if (row.visibility == "published" && role_may(role, Capability::reviewMarkups)) {
       foreign.push_back(row.id);
+      reviewed.push_back({row.project_id, row.sheet_id, row.author});
     }
   }
   const std::string now = clock::now_iso();
@@ -101,6 +104,7 @@ json::value set_review(Call& call) {
       update_markups(call, own, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
   mark_foreign_change(call.connection, foreign);
   count += update_markups(call, foreign, "review_status = $1, updated_at = $2", {Param::of(status), Param::of(now)});
+  notify_markup_reviews(call.connection, call.caller, reviewed, call.changes);
   return count;
 }
 

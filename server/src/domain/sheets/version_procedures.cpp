@@ -1,5 +1,7 @@
 #include "domain/sheets/version_procedures.hpp"
 
+#include "domain/notify/event_notifications.hpp"
+
 #include <boost/json.hpp>
 
 #include <set>
@@ -93,6 +95,7 @@ json::value publish(Call& call) {
                        {Param::of(sheet.project_id), Param::of(now)});
   call.changes.push_back({"sheets", api::RowChange::Kind::update, changed});
   call.changes.push_back({"projects", api::RowChange::Kind::update, {sheet.project_id}});
+  notify_sheet_version(call.connection, call.caller, sheet.project_id, sheet.id, call.changes);
   return json::value(sheet.id);
 }
 
