@@ -1,10 +1,11 @@
 // The dialog "도면 공유 링크" of a sheet: make a read-only link (copied at once), list the active
 // ones with their expiry, and revoke them.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { Info, X } from 'lucide-react';
+import { Info } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { translate, useLang, useT, type Lang } from '../core/i18n/i18n';
 import { createShareLink, isActiveLink, listShareLinks, revokeShareLink, shareAddress, type ShareLink } from './shareLinks';
+import { Dialog } from '../core/ui/Dialog';
 import './notify.css';
 
 export interface ShareDialogProps {
@@ -71,69 +72,68 @@ export function ShareDialog({ client, sheetId, ifc = false, onClose }: ShareDial
 
   const active = links.filter((link) => isActiveLink(link, Date.now()));
   return (
-    <div className="vd-dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="vd-dialog vd-share" role="dialog" aria-modal="true" aria-labelledby="vd-share-title">
-        <div className="vd-row">
-          <h2 id="vd-share-title">{t('share.title')}</h2>
-          <button type="button" className="vd-icon-button" aria-label={t('share.close')} onClick={onClose}>
-            <X size={18} aria-hidden="true" />
+    <Dialog title={t('share.title')} onClose={onClose} className="vd-share" closeOnOutsideClick={false}>
+      {ifc ? (
+        <>
+          <p>{t('share.ifcUnsupported')}</p>
+          <div className="vd-dialog-actions">
+            <button type="button" onClick={onClose}>
+              {t('share.close')}
+            </button>
+          </div>
+        </>
+      ) : (
+        <>
+          <p>{t('share.explain')}</p>
+          <button type="button" className="vd-primary" disabled={busy} onClick={() => void create()}>
+            {busy ? t('share.creating') : t('share.create')}
+          </button>
+          {address && (
+            <div>
+              <p>{t('share.newLink')}</p>
+              <div className="vd-share-link">
+                <input readOnly value={address} aria-label={t('share.linkField')} onFocus={(e) => e.currentTarget.select()} />
+                <button type="button" onClick={() => void copy(address)}>
+                  {copied ? t('share.copied') : t('share.copy')}
+                </button>
+              </div>
+            </div>
+          )}
+          {active.length > 0 && (
+            <div>
+              <h3>{t('share.active', { n: active.length })}</h3>
+              <ul className="vd-share-links">
+                {active.map((link) => (
+                  <li key={link.id}>
+                    <span>{t('share.expires', { date: expiryDate(link.expires_at, lang) })}</span>
+                    <button type="button" onClick={() => revoke(link.id)}>
+                      {t('share.revoke')}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
+          <p className="vd-share-notes">
+            {t('share.noteRevoke')}
+            <br />
+            {t('share.notePublished')}
+          </p>
+        </>
+      )}
+      {error && (
+        <p className="vd-share-error" role="alert">
+          <Info size={16} aria-hidden="true" />
+          {error}
+        </p>
+      )}
+      {!ifc && (
+        <div className="vd-dialog-actions">
+          <button type="button" onClick={onClose}>
+            {t('share.close')}
           </button>
         </div>
-        {ifc ? (
-          <>
-            <p>{t('share.ifcUnsupported')}</p>
-            <div className="vd-dialog-actions">
-              <button type="button" onClick={onClose}>
-                {t('share.close')}
-              </button>
-            </div>
-          </>
-        ) : (
-          <>
-            <p>{t('share.explain')}</p>
-            <button type="button" className="vd-primary" disabled={busy} onClick={() => void create()}>
-              {busy ? t('share.creating') : t('share.create')}
-            </button>
-            {address && (
-              <div>
-                <p>{t('share.newLink')}</p>
-                <div className="vd-share-link">
-                  <input readOnly value={address} aria-label={t('share.linkField')} onFocus={(e) => e.currentTarget.select()} />
-                  <button type="button" onClick={() => void copy(address)}>
-                    {copied ? t('share.copied') : t('share.copy')}
-                  </button>
-                </div>
-              </div>
-            )}
-            {active.length > 0 && (
-              <div>
-                <h3>{t('share.active', { n: active.length })}</h3>
-                <ul className="vd-share-links">
-                  {active.map((link) => (
-                    <li key={link.id}>
-                      <span>{t('share.expires', { date: expiryDate(link.expires_at, lang) })}</span>
-                      <button type="button" onClick={() => revoke(link.id)}>
-                        {t('share.revoke')}
-                      </button>
-                    </li>
-                  ))}
-                </ul>
-              </div>
-            )}
-            <p className="vd-share-notes">
-              {t('share.noteRevoke')}
-              <br />
-              {t('share.notePublished')}
-            </p>
-          </>
-        )}
-        {error && (
-          <p className="vd-share-error" role="alert">
-            <Info size={16} aria-hidden="true" />
-            {error}
-          </p>
-        )}
-      </div>
-    </div>
+      )}
+    </Dialog>
   );
 }

@@ -1,7 +1,6 @@
 // The dialog "코멘트" of a sheet: its comments with mention chips, and a composer with mention
 // suggestions for members who may comment.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { X } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import { addSheetComment, loadSheetComments, type SheetComment } from './commentService';
@@ -9,6 +8,7 @@ import { loadMentionCandidates } from './mentionCandidates';
 import { MentionInput } from './MentionInput';
 import { MentionText } from './MentionText';
 import type { MentionCandidate, MentionPick } from './mentions';
+import { Dialog } from '../core/ui/Dialog';
 import './notify.css';
 
 export interface SheetCommentsDialogProps {
@@ -58,52 +58,47 @@ export function SheetCommentsDialog({ client, projectId, sheetId, userId, canCom
   const nameOf = (id: string | null) => candidates.find((c) => c.id === id)?.name ?? id?.slice(0, 8) ?? '';
 
   return (
-    <div className="vd-dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="vd-dialog vd-comments" role="dialog" aria-modal="true" aria-labelledby="vd-comments-title">
-        <div className="vd-row">
-          <h2 id="vd-comments-title">{t('comments.title')}</h2>
-          <button type="button" className="vd-icon-button" aria-label={t('comments.close')} onClick={onClose}>
-            <X size={18} aria-hidden="true" />
-          </button>
-        </div>
-        {comments && comments.length === 0 && <p className="vd-muted">{t('comments.empty')}</p>}
-        <ul className="vd-comment-list">
-          {(comments ?? []).map((c) => (
-            <li key={c.id} className="vd-comment">
-              <span className="vd-comment-meta">
-                {c.author === userId ? t('mention.me') : nameOf(c.author)} · {c.created_at.slice(0, 16).replace('T', ' ')}
-              </span>
-              <MentionText body={c.body} candidates={candidates} currentUserId={userId} />
-            </li>
-          ))}
-        </ul>
-        {error && (
-          <p className="vd-share-error" role="alert">
-            {error}
-          </p>
-        )}
+    <Dialog title={t('comments.title')} onClose={onClose} className="vd-comments" closeOnOutsideClick={false}>
+      {comments && comments.length === 0 && <p className="vd-muted">{t('comments.empty')}</p>}
+      <ul className="vd-comment-list">
+        {(comments ?? []).map((c) => (
+          <li key={c.id} className="vd-comment">
+            <span className="vd-comment-meta">
+              {c.author === userId ? t('mention.me') : nameOf(c.author)} · {c.created_at.slice(0, 16).replace('T', ' ')}
+            </span>
+            <MentionText body={c.body} candidates={candidates} currentUserId={userId} />
+          </li>
+        ))}
+      </ul>
+      {error && (
+        <p className="vd-share-error" role="alert">
+          {error}
+        </p>
+      )}
+      {canComment && (
+        <MentionInput
+          value={text}
+          onChange={setText}
+          picks={picks}
+          onPicksChange={setPicks}
+          candidates={candidates}
+          currentUserId={userId}
+          placeholder={t('comments.placeholder')}
+          disabled={busy}
+          onSubmit={() => void send()}
+          placement="above"
+        />
+      )}
+      <div className="vd-dialog-actions">
+        <button type="button" onClick={onClose}>
+          {t('comments.close')}
+        </button>
         {canComment && (
-          <>
-            <MentionInput
-              value={text}
-              onChange={setText}
-              picks={picks}
-              onPicksChange={setPicks}
-              candidates={candidates}
-              currentUserId={userId}
-              placeholder={t('comments.placeholder')}
-              disabled={busy}
-              onSubmit={() => void send()}
-              placement="above"
-            />
-            <div className="vd-dialog-actions">
-              <button type="button" className="vd-primary" disabled={busy || !text.trim()} onClick={() => void send()}>
-                {busy ? t('comments.sending') : t('comments.send')}
-              </button>
-            </div>
-          </>
+          <button type="button" className="vd-primary" disabled={busy || !text.trim()} onClick={() => void send()}>
+            {busy ? t('comments.sending') : t('comments.send')}
+          </button>
         )}
       </div>
-    </div>
+    </Dialog>
   );
 }
