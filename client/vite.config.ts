@@ -2,12 +2,13 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { fontAssets } from './fontAssets';
+import { startPreload } from './startPreload';
 
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
 
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
-  plugins: [react(), fontAssets()],
+  plugins: [react(), fontAssets(), startPreload()],
   resolve: {
     alias: {
       // The engine's emscripten output (make build → build/wasm/engine-js).

@@ -5,7 +5,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { completeOAuthReturn, oauthErrorText } from '../core/backend/authService';
 import { initBackend, signInReturnError, wasRecoveryVisit } from '../core/backend/backendClient';
-import { loadBackendSettings } from '../core/backend/backendSettings';
+import type { BackendSettings } from '../core/backend/backendSettings';
 import type { DiagnosticsLog } from '../core/diagnostics/log';
 import { startErrorReporter } from '../core/diagnostics/startErrorReporter';
 import { loadEngine } from '../core/engine/browser';
@@ -27,8 +27,11 @@ async function finishSocialSignIn(configured: boolean): Promise<string | null> {
   return error;
 }
 
-/** Starts the client; `onViewTreeFailure` gets an error that unmounted the whole view tree. */
-export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unknown) => void): Promise<void> {
+/**
+ * Starts the client with the backend `backendSettings` resolves to (main.tsx asks for them while this
+ * module loads); `onViewTreeFailure` gets an error that unmounted the whole view tree.
+ */
+export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unknown) => void, backendSettings: Promise<BackendSettings>): Promise<void> {
   loadEngine().then(
     (engine) => log.info('engine', `엔진 ${engine.version()} 로드됨`, { version: engine.version() }),
     (error: unknown) => log.error('engine', '엔진을 불러오지 못했습니다', { error: String(error) }),
@@ -37,7 +40,7 @@ export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unkn
   // Read before the backend client consumes a session carried in the address.
   const { hash, search } = window.location;
   const address = readStartupAddress();
-  const settings = await loadBackendSettings(window.location.origin);
+  const settings = await backendSettings;
   const client = initBackend(settings, hash, search);
   log.info('backend', client ? '백엔드 연결 설정됨' : '데모 모드 (백엔드 미설정)', { url: settings.url || null });
   if (client) {
