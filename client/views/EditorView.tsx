@@ -188,7 +188,7 @@ export function EditorView({
       sync.loaded(outcome.fileId, outcome.records);
       return;
     }
-    diagnostics().warn('markup', '마크업 불러오기 실패 — 다시 시도', { file: outcome.fileId, error: outcome.error, retryInMs: outcome.retryInMs });
+    diagnostics().warn('markup', t('editor.markupLoadRetryLog'), { file: outcome.fileId, error: outcome.error, retryInMs: outcome.retryInMs });
     setStatus(t('editor.markupLoadRetry', { error: outcome.error, s: Math.round(outcome.retryInMs / 1000) }));
   };
   useEffect(() => {

@@ -3,6 +3,7 @@ import type { editorTexts as ko } from '../ko/editor';
 
 export const editorTexts: Record<keyof typeof ko, string> = {
   'editor.markupLoadRetry': "Couldn't load markups: {error} — retrying in {s} s. What you draw meanwhile is kept and saved once they load.",
+  'editor.markupLoadRetryLog': 'Markup load failed — retrying',
   'editor.unsavedTitle': 'Unsaved markups',
   'editor.unsavedOnOpen': 'Some markups are not saved. Opening another PDF closes them together with the open files. Continue?',
   'editor.openAnyway': 'Open',

@@ -1,6 +1,7 @@
 // Korean texts of the drawing editor.
 export const editorTexts = {
   'editor.markupLoadRetry': '마크업 불러오기 실패: {error} — {s}초 후 다시 시도합니다. 그동안 그린 마크업은 보관되고, 불러오기가 끝나면 저장됩니다.',
+  'editor.markupLoadRetryLog': '마크업 불러오기 실패 — 다시 시도',
   'editor.unsavedTitle': '저장하지 않은 마크업',
   'editor.unsavedOnOpen': '저장하지 않은 마크업이 있습니다. 다른 PDF를 열면 지금 열린 파일과 함께 닫힙니다. 계속할까요?',
   'editor.openAnyway': '열기',
