@@ -6,6 +6,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "clock/iso_time.hpp"
 #include "realtime/hub_messages.hpp"
@@ -169,6 +170,29 @@ void Hub::deliver(const api::RowChange& change) {
   const auto caller_key = [](const api::Caller& caller) {
     return std::to_string(static_cast<int>(caller.role)) + ":" + caller.user_id;
   };
+  // The changed rows as `reader` sees them; `ruled` adds the table's select rule for that reader.
+  const auto read_visible = [&](const api::Caller& reader, bool ruled) {
+    rest::SqlParams params;
+    std::string sql = "SELECT " + rest::select_list_sql(*table, items, reader, params) + " FROM " + table->name +
+                      " WHERE " + table->name + ".id IN (";
+    for (std::size_t i = 0; i < change.ids.size(); ++i)
+      sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
+    sql += ")";
+    if (ruled) sql += " AND " + rest::rule_sql(table->rules.select, reader, params);
+    const auto result = context_.database.transaction(
+        [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
+    std::vector<Visible> visible_rows;
+    for (std::size_t row = 0; row < result.rows.size(); ++row) {
+      std::string text;
+      rest::append_row(text, result, row, types);
+      Visible visible{json::parse(text).as_object(), {}};
+      for (std::size_t c = 0; c < result.columns.size(); ++c) {
+        if (result.rows[row][c]) visible.cells[result.columns[c]] = *result.rows[row][c];
+      }
+      visible_rows.push_back(std::move(visible));
+    }
+    return visible_rows;
+  };
   const bool removal = change.kind == api::RowChange::Kind::remove;
   if (removal) {
     // A removed row is gone: who could read it, and what its filters match, is judged on its last cells.
@@ -190,23 +214,8 @@ void Hub::deliver(const api::RowChange& change) {
   } else if (!table->rules.owner_column.empty()) {
     // Rows of one owner each: read once, then each subscriber gets the rows it owns. (The rule is
     // the owner test, so this is what asking it per subscriber would give.)
-    rest::SqlParams params;
-    const api::Caller reader{.role = api::Role::service};
-    std::string sql = "SELECT " + rest::select_list_sql(*table, items, reader, params) + " FROM " + table->name +
-                      " WHERE " + table->name + ".id IN (";
-    for (std::size_t i = 0; i < change.ids.size(); ++i)
-      sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
-    sql += ")";
-    const auto result = context_.database.transaction(
-        [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
     std::map<std::string, std::map<std::string, Visible>> by_owner;
-    for (std::size_t row = 0; row < result.rows.size(); ++row) {
-      std::string text;
-      rest::append_row(text, result, row, types);
-      Visible visible{json::parse(text).as_object(), {}};
-      for (std::size_t c = 0; c < result.columns.size(); ++c) {
-        if (result.rows[row][c]) visible.cells[result.columns[c]] = *result.rows[row][c];
-      }
+    for (auto& visible : read_visible(api::Caller{.role = api::Role::service}, false)) {
       const auto id = visible.cells["id"];
       const auto owner = visible.cells[table->rules.owner_column];
       by_owner[owner][id] = std::move(visible);
@@ -229,21 +238,7 @@ void Hub::deliver(const api::RowChange& change) {
       const auto key = caller_key(caller);
       if (seen.contains(key)) continue;
       auto& rows = seen[key];
-      rest::SqlParams params;
-      std::string sql = "SELECT " + rest::select_list_sql(*table, items, caller, params) + " FROM " + table->name +
-                        " WHERE " + table->name + ".id IN (";
-      for (std::size_t i = 0; i < change.ids.size(); ++i)
-        sql += (i ? ", " : "") + params.add(db::Param::of(change.ids[i]));
-      sql += ") AND " + rest::rule_sql(table->rules.select, caller, params);
-      const auto result = context_.database.transaction(
-          [&](db::Connection& connection) { return connection.exec(sql, params.params()); }, false);
-      for (std::size_t row = 0; row < result.rows.size(); ++row) {
-        std::string text;
-        rest::append_row(text, result, row, types);
-        Visible visible{json::parse(text).as_object(), {}};
-        for (std::size_t c = 0; c < result.columns.size(); ++c) {
-          if (result.rows[row][c]) visible.cells[result.columns[c]] = *result.rows[row][c];
-        }
+      for (auto& visible : read_visible(caller, true)) {
         const auto id = visible.cells["id"];
         rows[id] = std::move(visible);
       }
