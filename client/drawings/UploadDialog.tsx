@@ -6,7 +6,8 @@ import { useT } from '../core/i18n/i18n';
 import { CarryForwardNote, useCarryForwardPreview } from './CarryForwardNote';
 import { ACCEPTED_TYPES, addFiles, existingDrawingsAmong } from './fileChoice';
 import { confirm } from '../core/ui/confirmService';
-import { setLabel, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
+import { UNSORTED_SET_NAME } from '../core/projects/projectSummary';
+import { SetSelect } from './SetSelect';
 import type { UploadMode, UploadRequest } from './useUploadRun';
 import { VersionSetChoice } from './VersionSetChoice';
 import { Button } from '../core/ui/Button';
@@ -32,7 +33,6 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
   const [versionSetId, setVersionSetId] = useState<string | null>(null);
   const preview = useCarryForwardPreview(client, projectId, mode === 'update' ? (files[0] ?? null) : null);
   const blockedByPreview = mode === 'update' && carryForward && preview?.kind === 'failed';
-  const choices = sets.length > 0 ? sets : [UNSORTED_SET_NAME];
 
   return (
     <Dialog
@@ -70,16 +70,7 @@ export function UploadDialog({ client = null, projectId, sets, existingKeys = ne
           </li>
         ))}
       </ul>
-      <label>
-        {t('sheets.targetSet')}
-        <select value={setName} onChange={(e) => setSetName(e.target.value)}>
-          {choices.map((s) => (
-            <option key={s} value={s}>
-              {setLabel(s, t)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SetSelect label={t('sheets.targetSet')} sets={sets} value={setName} onChange={setSetName} />
       <fieldset>
         <label>
           <input type="radio" checked={mode === 'new'} onChange={() => setMode('new')} /> {t('sheets.modeNew')}

@@ -2,7 +2,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useState } from 'react';
 import { useT } from '../../core/i18n/i18n';
-import { setLabel, UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import { UNSORTED_SET_NAME } from '../../core/projects/projectSummary';
+import { SetSelect } from '../SetSelect';
 import type { SheetRecord } from '../sheetRecord';
 import { xhrTransport } from '../uploadTransport';
 import { mergeFailed, mergeNameMissing, mergeSheets } from './mergeSheets';
@@ -26,7 +27,6 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
   const [targetSet, setTargetSet] = useState(sets[0] ?? UNSORTED_SET_NAME);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const choices = sets.length > 0 ? sets : [UNSORTED_SET_NAME];
 
   const submit = async () => {
     if (busy) return;
@@ -55,16 +55,7 @@ export function MergeDialog({ client, projectId, projectSheets, selectedIds, set
           {t('sheetlist.mergeName')}
           <input value={name} aria-required="true" autoFocus onChange={(e) => setName(e.target.value)} />
         </label>
-        <label>
-          {t('sheetlist.mergeSet')}
-          <select value={targetSet} onChange={(e) => setTargetSet(e.target.value)}>
-            {choices.map((s) => (
-              <option key={s} value={s}>
-                {setLabel(s, t)}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SetSelect label={t('sheetlist.mergeSet')} sets={sets} value={targetSet} onChange={setTargetSet} />
         {busy && <p role="status">{t('sheetlist.merging')}</p>}
         {error && <p role="alert">{error}</p>}
         <div className="vd-modal-actions">
