@@ -47,6 +47,8 @@ test('sign-up shows the sent state with the address; the link in the local mailb
 test('the sent state reads in English too', async ({ browser }) => {
   const page = await freshPage(browser);
   await page.goto(confirming.url);
+  // The shell writes its remembered language once it has started; the switch is written after that.
+  await expect(page.getByRole('heading', { name: '다시 오신 걸 환영합니다' })).toBeVisible();
   await page.evaluate(() => localStorage.setItem('veridraft.shellnav.v1', JSON.stringify({ lang: 'en' })));
   await page.reload();
   await page.getByRole('button', { name: 'Sign up', exact: true }).first().click();
