@@ -2,7 +2,7 @@
 import { useT } from '../core/i18n/i18n';
 import type { Role } from '../core/projects/projectSummary';
 import type { Participant } from './collaborationSession';
-import { initials } from './initials';
+import { initials } from '../core/projects/initials';
 import { pileOf } from './pileOrder';
 
 export function roleKey(role: Role) {

@@ -31,6 +31,8 @@ export interface SheetCollaborationInput {
   online: boolean;
   loadMarkups?: () => Promise<readonly Annotation[]>;
   countMarkups?: () => Promise<number | null>;
+  /** Opens the invite dialog from the "공유" button beside the participants pile. */
+  onShare?: () => void;
 }
 
 export interface SheetCollaboration {
@@ -70,6 +72,9 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
   // The latest loaders without restarting the session when their identity changes.
   const loaders = useRef({ load: input.loadMarkups, count: input.countMarkups, members: input.members });
   loaders.current = { load: input.loadMarkups, count: input.countMarkups, members: input.members };
+  const share = useRef(input.onShare);
+  share.current = input.onShare;
+  const sharing = input.onShare !== undefined;
 
   const [session, setSession] = useState<CollaborationSession | null>(null);
   const running = enabled && online && selfName !== null;
@@ -150,9 +155,9 @@ export function useSheetCollaboration(input: SheetCollaborationInput): SheetColl
         const inOverlay = new Set(state.overlay.map((a) => a.id));
         latest.current.session?.dropFromOverlay(ids.filter((id) => inOverlay.has(id)));
       },
-      layer: (view) => createElement(LiveLayer, { view, state, localUserId: userId, role }),
+      layer: (view) => createElement(LiveLayer, { view, state, localUserId: userId, role, ...(sharing ? { onShare: () => share.current?.() } : {}) }),
     };
-  }, [available, state, userId, role, broadcaster]);
+  }, [available, state, userId, role, broadcaster, sharing]);
 
   return {
     available,

@@ -108,6 +108,7 @@ export function ProjectView(props: ProjectViewProps) {
         userId={userId}
         role={project.myRole}
         members={project.members}
+        onMembersChanged={onChanged}
         onClose={() => {
           close();
           sheetOpened.current?.(null);

@@ -18,6 +18,7 @@ import { leaveEndpoint } from '../sync/leaveEndpoint';
 import { can } from '../core/projects/capabilities';
 import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
+import { InviteDialog } from '../members/InviteDialog';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -25,18 +26,20 @@ export interface SheetEditorProps {
   userId: string;
   role: Role;
   members?: readonly MemberSummary[];
+  /** The project's member list should be read again (an invitation went out from the editor). */
+  onMembersChanged?: () => void;
   /** A markup to show once the sheet's markups are loaded ("도면에서 보기"). */
   focusMarkupId?: string | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], focusMarkupId = null, onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], onMembersChanged, focusMarkupId = null, onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
   const [error, setError] = useState<string | null>(null);
   const [noFile, setNoFile] = useState(false);
-  const [dialog, setDialog] = useState<'comments' | 'share' | null>(null);
+  const [dialog, setDialog] = useState<'comments' | 'share' | 'invite' | null>(null);
   const past = !sheet.isCurrent;
   const readOnly = past || role === 'viewer';
   // The markup source outlives a change of language (a new source would load the markups again).
@@ -66,6 +69,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
     online,
     loadMarkups: useMemo(() => () => loadSheetMarkups(client, sheet.id), [client, sheet.id]),
     countMarkups: useMemo(() => () => countSheetRows(client, sheet.id), [client, sheet.id]),
+    onShare: () => setDialog('invite'),
   });
   const { seeding } = collaboration;
   const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
@@ -112,6 +116,19 @@ export function SheetEditor({ client, sheet, userId, role, members = [], focusMa
           sheetId={sheet.id}
           userId={userId}
           canComment={can(role, 'comment')}
+          onClose={() => setDialog(null)}
+        />
+      )}
+      {dialog === 'invite' && (
+        <InviteDialog
+          client={client}
+          projectId={sheet.projectId}
+          sheetId={sheet.id}
+          userId={userId}
+          role={role}
+          participants={collaboration.state.participants}
+          members={members}
+          onInvited={() => onMembersChanged?.()}
           onClose={() => setDialog(null)}
         />
       )}

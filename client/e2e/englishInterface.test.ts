@@ -65,6 +65,15 @@ test('the English interface shows Korean only in content', async ({ page, server
   await expect(page.getByTestId('status-text')).not.toHaveText('');
   expect(await koreanShown(page), 'editor').toEqual([]);
 
+  await page.getByRole('button', { name: 'Share', exact: true }).click();
+  const invite = page.getByRole('dialog', { name: 'Share & invite' });
+  await invite.getByLabel('Email to invite').fill('guest@example.com');
+  await invite.getByRole('button', { name: 'Send invite' }).click();
+  await expect(invite.getByRole('button', { name: 'Copy link', exact: true })).toBeVisible();
+  expect(await koreanShown(page), 'invite dialog').toEqual([]);
+  await page.keyboard.press('Escape');
+  await expect(invite).toBeHidden();
+
   // A measuring tool on an uncalibrated page asks for the scale.
   const box = (await canvas.boundingBox())!;
   const click = (x: number, y: number) => page.mouse.click(box.x + box.width / 2 + x, box.y + box.height / 2 + y);

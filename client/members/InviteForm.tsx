@@ -1,4 +1,5 @@
-// The owner's invite form: an address and a role, reset as soon as the invitation is sent.
+// The owner's invite form: an address and a role, reset when the invitation goes out (or, for
+// `keepUntilSent`, once it has been sent).
 import { useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import type { Role } from '../core/projects/projectSummary';
@@ -7,15 +8,20 @@ export const INVITE_ROLES: readonly Role[] = ['editor', 'reviewer', 'viewer'];
 
 export interface InviteFormProps {
   enabled: boolean;
-  onInvite(email: string, role: Role): Promise<void>;
+  /** Resolves true once the invitation is sent. */
+  onInvite(email: string, role: Role): Promise<boolean>;
+  /** Shown instead of the form when it is not enabled. */
+  refusal?: string;
+  /** Keeps the typed address until the invitation is sent, so a failed send loses nothing. */
+  keepUntilSent?: boolean;
 }
 
-export function InviteForm({ enabled, onInvite }: InviteFormProps) {
+export function InviteForm({ enabled, onInvite, refusal, keepUntilSent = false }: InviteFormProps) {
   const t = useT();
   const [email, setEmail] = useState('');
   const [role, setRole] = useState<Role>('editor');
   const [busy, setBusy] = useState(false);
-  if (!enabled) return <p className="vd-notice">{t('members.ownerOnly')}</p>;
+  if (!enabled) return <p className="vd-notice">{refusal ?? t('members.ownerOnly')}</p>;
 
   const address = email.trim();
   return (
@@ -24,10 +30,15 @@ export function InviteForm({ enabled, onInvite }: InviteFormProps) {
       onSubmit={(event) => {
         event.preventDefault();
         if (!address || busy) return;
-        setEmail('');
-        setRole('editor');
+        const reset = () => {
+          setEmail('');
+          setRole('editor');
+        };
+        if (!keepUntilSent) reset();
         setBusy(true);
-        void onInvite(address, role).finally(() => setBusy(false));
+        void onInvite(address, role)
+          .then((sent) => sent && keepUntilSent && reset())
+          .finally(() => setBusy(false));
       }}
     >
       <input

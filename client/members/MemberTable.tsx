@@ -1,11 +1,12 @@
 // The members table: active members, then the pending invitees, with the actions the user may take.
-import { Fragment, useEffect, useState } from 'react';
+import { Fragment } from 'react';
 import { useT } from '../core/i18n/i18n';
 import type { Role } from '../core/projects/projectSummary';
 import { INVITE_ROLES } from './InviteForm';
 import { rowActions } from './memberEdits';
 import type { Member } from './memberRecord';
 import { Crown } from 'lucide-react';
+import { CopyLinkButton } from './CopyLinkButton';
 
 /** How long the copy button says "복사됨". */
 export const COPIED_MS = 1600;
@@ -97,7 +98,7 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
         <div className="vd-members-actions">
           {actions.copyLink &&
             (member.inviteToken ? (
-              <CopyLinkButton onCopy={() => onCopyLink(member)} />
+              <CopyLinkButton onCopy={() => onCopyLink(member)} copiedMs={COPIED_MS} />
             ) : (
               <button type="button" title={t('members.linkByMail')} onClick={() => onResendMail(member)}>
                 {t('members.resendMail')}
@@ -127,20 +128,5 @@ function MemberRowView({ member, userId, myRole, onRole, onCopyLink, onResendMai
         </div>
       </td>
     </tr>
-  );
-}
-
-function CopyLinkButton({ onCopy }: { onCopy(): Promise<boolean> }) {
-  const t = useT();
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = setTimeout(() => setCopied(false), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [copied]);
-  return (
-    <button type="button" onClick={() => void onCopy().then((ok) => ok && setCopied(true))}>
-      {copied ? t('members.copied') : t('members.copyLink')}
-    </button>
   );
 }

@@ -8,6 +8,7 @@ import type { Role } from '../core/projects/projectSummary';
 import { confirm } from '../core/ui/confirmService';
 import { toast } from '../core/ui/toastService';
 import { inviteLink, linkOrigin } from '../notify/inviteLink';
+import { copyInviteLink } from './copyInviteLink';
 import { GroupsDialog } from './GroupsDialog';
 import { InviteForm } from './InviteForm';
 import { afterTransfer, roleIn, without, withRole } from './memberEdits';
@@ -53,13 +54,15 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
     }
   };
 
-  const invite = async (email: string, role: Role) => {
+  const invite = async (email: string, role: Role): Promise<boolean> => {
     try {
       await inviteMember(client, projectId, email, role, t('members.inviteFailed'));
       toast.success(t('members.invited', { email }));
       onChanged();
+      return true;
     } catch (failure) {
       toast.error((failure as Error).message);
+      return false;
     } finally {
       list.reload();
     }
@@ -67,15 +70,7 @@ export function MembersTab({ client, projectId, projectRole, userId, onChanged, 
 
   const copyLink = async (member: Member): Promise<boolean> => {
     if (!member.inviteToken) return false;
-    const link = inviteLink(linkOrigin(), projectId, member.inviteToken);
-    try {
-      await navigator.clipboard.writeText(link);
-      return true;
-    } catch {
-      // The clipboard may be refused (no focus, no permission): show the link so it can be copied by hand.
-      toast.show('info', t('members.copyFailed', { link }), 0);
-      return false;
-    }
+    return copyInviteLink(inviteLink(linkOrigin(), projectId, member.inviteToken));
   };
 
   const resendMail = (member: Member) => {

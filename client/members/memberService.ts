@@ -16,6 +16,11 @@ export function rememberInviteToken(invitationId: string, token: string): void {
   inviteTokens.set(invitationId, token);
 }
 
+/** The link token of an invitation this session made, if it did. */
+export function inviteTokenOf(invitationId: string): string | null {
+  return inviteTokens.get(invitationId) ?? null;
+}
+
 function fail(error: unknown, fallback: string): never {
   throw new Error(errorMessage(error, fallback));
 }

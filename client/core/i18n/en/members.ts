@@ -78,4 +78,13 @@ export const membersTexts: Record<keyof typeof ko, string> = {
   'members.externalOrg': 'External',
   'members.notAllowed': 'You may not do this, or it was already done.',
   'members.inviteMailFailed': "Couldn't send the invitation mail",
+  'members.share.title': 'Share & invite',
+  'members.share.byEmail': 'Invite by email',
+  'members.share.ownerOnly': 'Only the project owner can send invites.',
+  'members.share.linkHint':
+    "Invite email sent to {email}. If it doesn't arrive, share the invite link below — clicking it drops them straight into this drawing.",
+  'members.share.linkField': 'Invite link',
+  'members.share.copyLink': 'Copy link',
+  'members.share.people': 'People with access',
+  'members.share.invitedBadge': 'Invited',
 };

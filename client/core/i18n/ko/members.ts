@@ -76,4 +76,13 @@ export const membersTexts = {
   'members.externalOrg': '외부',
   'members.notAllowed': '권한이 없거나 이미 처리된 항목입니다.',
   'members.inviteMailFailed': '초대 메일을 보내지 못했습니다',
+  'members.share.title': '공유 및 초대',
+  'members.share.byEmail': '이메일로 초대',
+  'members.share.ownerOnly': '초대는 프로젝트 소유자만 보낼 수 있습니다.',
+  'members.share.linkHint':
+    '{email} 님에게 초대 메일을 보냈습니다. 메일이 도착하지 않으면 아래 초대 링크를 직접 전달하세요 — 링크를 누르면 이 도면으로 바로 들어옵니다.',
+  'members.share.linkField': '초대 링크',
+  'members.share.copyLink': '링크 복사',
+  'members.share.people': '액세스 권한이 있는 사람',
+  'members.share.invitedBadge': '초대중',
 };
