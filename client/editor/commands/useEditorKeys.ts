@@ -17,7 +17,8 @@ export interface EditorKeyHandlers {
   fit(): void;
   restack(direction: 'front' | 'back'): void;
   toolLetter(letter: string): void;
-  recentTool(index: number): void;
+  /** Arms the n-th recent tool-chest entry; false when there is none (the key goes through). */
+  recentTool(index: number): boolean;
   save(): void;
 }
 
@@ -79,7 +80,7 @@ export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyH
           run.save();
           break;
         case 'recentTool':
-          run.recentTool(command.index);
+          handled = run.recentTool(command.index);
           break;
       }
       if (handled) e.preventDefault();

@@ -34,7 +34,14 @@ describe('stored layers', () => {
     ['not a list', { name: 'x' }, ['기본']],
     ['an empty list', [], ['기본']],
     ['only unusable entries', [{ name: '  ' }, 3, null], ['기본']],
-    ['a list without the base layer gets it in front', [{ name: '배관', order: 0 }, { name: '전기', order: 1 }], ['기본', '배관', '전기']],
+    [
+      'a list without the base layer gets it in front',
+      [
+        { name: '배관', order: 0 },
+        { name: '전기', order: 1 },
+      ],
+      ['기본', '배관', '전기'],
+    ],
     ['sorted by order, missing order = position', [{ name: '기본', order: 5 }, { name: 'B' }, { name: 'C', order: 0 }], ['C', 'B', '기본']],
     ['a repeated name keeps its first entry', [{ name: '기본' }, { name: 'A', color: '#DC2626' }, { name: 'A' }], ['기본', 'A']],
   ])('%s', (_case, value, names) => {
@@ -42,7 +49,13 @@ describe('stored layers', () => {
   });
 
   it('fills missing members with defaults and renumbers', () => {
-    const [a, b] = parseStoredLayers([{ name: '기본', id: 'b', visible: 0, locked: 'yes' }, { name: '구조', color: 'red', visible: false, locked: true, order: 9 }], newId);
+    const [a, b] = parseStoredLayers(
+      [
+        { name: '기본', id: 'b', visible: 0, locked: 'yes' },
+        { name: '구조', color: 'red', visible: false, locked: true, order: 9 },
+      ],
+      newId,
+    );
     expect(a).toEqual({ id: 'b', name: '기본', color: '#475569', visible: true, locked: false, order: 0 });
     expect(b).toMatchObject({ name: '구조', color: '#475569', visible: false, locked: true, order: 1 });
     expect(b!.id).toMatch(/^id\d+$/);
@@ -62,7 +75,9 @@ describe('displayed layers', () => {
     // h = h × 31 + code unit, 32-bit wrap, absolute value; the palette entry at h mod 12.
     expect(nameHash('ab')).toBe(97 * 31 + 98);
     expect(nameHash('배관배관배관배관')).toBeGreaterThanOrEqual(0);
-    expect(automaticColour('ab')).toBe(['#2563EB', '#DC2626', '#D97706', '#0D9488', '#DB2777', '#4F46E5', '#65A30D', '#0891B2', '#E11D48', '#92400E', '#475569', '#C026D3'][(97 * 31 + 98) % 12]);
+    expect(automaticColour('ab')).toBe(
+      ['#2563EB', '#DC2626', '#D97706', '#0D9488', '#DB2777', '#4F46E5', '#65A30D', '#0891B2', '#E11D48', '#92400E', '#475569', '#C026D3'][(97 * 31 + 98) % 12],
+    );
   });
 
   it('derives hidden, locked, colours and counts by name; the active layer falls back to the base layer', () => {
@@ -112,7 +127,11 @@ describe('layer operations', () => {
   });
 
   it('renames a stored layer in place and stores an automatic one under its id', () => {
-    expect(renameLayerPlan(stored, shown, 'L-구조', ' 골조 ')).toMatchObject({ from: '구조', to: '골조', stored: [{ name: '기본' }, { name: '골조', id: 'L-구조' }] });
+    expect(renameLayerPlan(stored, shown, 'L-구조', ' 골조 ')).toMatchObject({
+      from: '구조',
+      to: '골조',
+      stored: [{ name: '기본' }, { name: '골조', id: 'L-구조' }],
+    });
     const plan = renameLayerPlan(stored, shown, 'auto_배관', '설비')!;
     expect(plan.stored.at(-1)).toMatchObject({ id: 'auto_배관', name: '설비', order: 2 });
   });

@@ -107,7 +107,12 @@ function withStored(stored: readonly Layer[], displayed: readonly Layer[], id: s
 }
 
 /** Add: a stored name is left alone, an automatic one is stored, otherwise a new layer is made. */
-export function addLayerPlan(stored: readonly Layer[], displayed: readonly Layer[], rawName: string | undefined, newId: () => string = newLayerId): { stored: Layer[]; name: string } | null {
+export function addLayerPlan(
+  stored: readonly Layer[],
+  displayed: readonly Layer[],
+  rawName: string | undefined,
+  newId: () => string = newLayerId,
+): { stored: Layer[]; name: string } | null {
   let name = rawName?.trim() ?? '';
   if (!name) {
     const used = new Set(displayed.map((layer) => layer.name));

@@ -28,9 +28,15 @@ describe('built-in sets', () => {
 
   it.each([
     ['set:architect:rev-cloud', { annotationType: 'cloud', style: { strokeColor: '#DC2626', strokeWidth: 1.75, dashPattern: [4, 3] } }],
-    ['set:architect:highlight', { annotationType: 'highlight', style: { strokeColor: '#EAB308', strokeWidth: 1.5, fillColor: 'rgba(234,179,8,0.32)', fillOpacity: 0.32 } }],
+    [
+      'set:architect:highlight',
+      { annotationType: 'highlight', style: { strokeColor: '#EAB308', strokeWidth: 1.5, fillColor: 'rgba(234,179,8,0.32)', fillOpacity: 0.32 } },
+    ],
     ['set:architect:note', { annotationType: 'text', style: { strokeColor: '#DC2626', strokeWidth: 1.5, fontColor: '#DC2626', fontSize: 14 } }],
-    ['set:architect:rev-callout', { annotationType: 'callout', label: '수정요청', style: { strokeColor: '#DC2626', strokeWidth: 1.5, fontColor: '#DC2626', fontSize: 14 } }],
+    [
+      'set:architect:rev-callout',
+      { annotationType: 'callout', label: '수정요청', style: { strokeColor: '#DC2626', strokeWidth: 1.5, fontColor: '#DC2626', fontSize: 14 } },
+    ],
     ['set:contractor:rework', { annotationType: 'rect', reviewStatus: 'rejected', style: { strokeColor: '#DC2626', strokeWidth: 1.75 } }],
     ['set:mep:count-light', { annotationType: 'count', subject: '조명', countSubject: '조명', style: { strokeColor: '#D97706', strokeWidth: 1.5 } }],
     ['set:measure:area-floor', { annotationType: 'area', subject: '바닥 마감', style: { strokeColor: '#2563EB', strokeWidth: 1.75 } }],
@@ -119,7 +125,12 @@ describe('saving a markup as a tool', () => {
   ])('colour word of %s', (colour, word) => expect(colourWord(colour)).toBe(word));
 
   it.each([
-    ['a count marker arms the count tool with its category', markup('measurement', 'point', [], { countSubject: '기둥', payload: { measurement: { type: 'count', count: 1 } } }), 'count', 'measure-count'],
+    [
+      'a count marker arms the count tool with its category',
+      markup('measurement', 'point', [], { countSubject: '기둥', payload: { measurement: { type: 'count', count: 1 } } }),
+      'count',
+      'measure-count',
+    ],
     ['an area measurement arms the area tool', markup('measurement', 'polygon', [], { payload: { measurement: { type: 'area' } } }), 'area', 'measure-area'],
     ['a dimension arms the length tool', markup('dimension', 'line', [], { label: '1,200 mm' }), 'dimension', 'measure-length'],
     ['a placed symbol becomes a rectangle tool', markup('material-pin', 'point', []), 'rect', 'markup-rect'],
