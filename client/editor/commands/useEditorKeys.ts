@@ -22,6 +22,14 @@ export interface EditorKeyHandlers {
   save(): void;
 }
 
+// Switches and sliders (a layer's radio, a checkbox, an opacity slider) keep the editor's keys;
+// only fields that take typed text do not.
+const NON_TEXT_INPUTS = new Set(['radio', 'checkbox', 'button', 'submit', 'reset', 'range', 'color', 'file', 'image']);
+
+function isTypingInput(target: HTMLElement): boolean {
+  return target instanceof HTMLInputElement && !NON_TEXT_INPUTS.has(target.type);
+}
+
 /** `letters` are the key letters of the registered tools. */
 export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyHandlers): void {
   const latest = useRef(handlers);
@@ -29,7 +37,7 @@ export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyH
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
-      const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
+      const inTextField = Boolean(target && (target.isContentEditable || /^(TEXTAREA|SELECT)$/.test(target.tagName) || isTypingInput(target)));
       const command = shortcutFor(
         { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField },
         letters,
