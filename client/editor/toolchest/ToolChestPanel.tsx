@@ -15,7 +15,8 @@ import { EntryIcon } from './EntryIcon';
 import { searchEntries, type ChestEntry, type ToolSet } from './toolChestModel';
 import { MY_TOOLS_SET_ID, RECENT_SET_ID, type ToolChestState } from './useToolChest';
 
-const START = { x: 72, y: 96 };
+// Beside the layer panel, so that both fit when open together.
+const START = { x: 372, y: 96 };
 
 interface Props {
   chest: ToolChestState;
