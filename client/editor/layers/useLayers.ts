@@ -55,6 +55,10 @@ export function useLayers(options: LayerOptions) {
   const names = useMemo(() => options.shown.map(layerNameOf), [options.shown]);
   const layers = useMemo(() => displayedLayers(stored, names), [stored, names]);
   const sets = useMemo(() => layerSets(layers, options.shown), [layers, options.shown]);
+  // The canvas redraws everything when the colours change, so they keep their identity while
+  // only the markups do.
+  const colourKey = JSON.stringify([...sets.colours]);
+  const colours = useMemo(() => new Map<string, string>(JSON.parse(colourKey) as [string, string][]), [colourKey]);
   const active = activeLayerOf(layers, activeId);
   const view = useRef({ stored, layers, active });
   view.current = { stored, layers, active };
@@ -135,8 +139,8 @@ export function useLayers(options: LayerOptions) {
     hiddenLayerNames: sets.hidden,
     lockedLayerNames: sets.locked,
     counts: sets.counts,
-    colorOf: (name: string) => sets.colours.get(name) ?? null,
-    colours: sets.colours,
+    colorOf: (name: string) => colours.get(name) ?? null,
+    colours,
     ...actions,
   };
 }
