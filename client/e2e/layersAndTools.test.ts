@@ -84,6 +84,9 @@ test('a markup saved as a tool survives a reload and draws again through its num
   await chest.locator('[data-entry="set:architect:rev-cloud"]').click();
   await expect(page.locator('[data-tool="markup-cloud"]')).toHaveAttribute('aria-pressed', 'true');
   await expect(page.getByTestId('status-text')).toHaveText(/^도구 적용됨: 수정요청 구름/);
+  // The panel floats over the drawing: out of the way before drawing.
+  await page.locator('[data-panel="toolchest"]').click();
+  await expect(chest).toBeHidden();
   const cloud = async () => {
     await clickAt(page, -150, -100);
     await clickAt(page, -50, -100);
@@ -105,6 +108,7 @@ test('a markup saved as a tool survives a reload and draws again through its num
   await page.locator('[data-panel="toolchest"]').click();
   const mine = page.getByTestId('tool-chest').locator('[data-set="my-tools"]');
   await mine.getByRole('button', { name: '빨간 마크업' }).click();
+  await page.locator('[data-panel="toolchest"]').click();
   await page.keyboard.press('v');
   await expect(page.locator('[data-tool="select"]')).toHaveAttribute('aria-pressed', 'true');
   await page.keyboard.press('1');
