@@ -5,6 +5,7 @@ import { backend } from '../core/backend/backendClient';
 import { SignInView } from '../core/auth/SignInView';
 import { DiagnosticsDrawer } from '../core/diagnostics/DiagnosticsDrawer';
 import { LangProvider, useT } from '../core/i18n/i18n';
+import { useAccountSettingsSync } from '../core/prefs/useAccountSettingsSync';
 import { ProfileView } from '../core/profile/ProfileView';
 import { PendingInvitesBanner } from '../notify/PendingInvitesBanner';
 import { useLinkInvitation } from '../notify/useLinkInvitation';
@@ -35,6 +36,8 @@ const ShareViewer = lazy(() => import('../drawings/share/ShareViewer').then((m) 
 /** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
 export function App({ info, chrome = null }: { info: StartupInfo; chrome?: ReactNode }) {
   const [state, actions] = useShellState(info);
+  // Stored layers and my tools follow the account to other machines.
+  useAccountSettingsSync(state.user?.id ?? null);
   const editor = !info.linkPage && state.route === 'editor';
   return (
     <LangProvider lang={state.lang}>

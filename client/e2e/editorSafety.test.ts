@@ -1,6 +1,6 @@
 // The standalone editor never drops what the user drew unasked: a PDF that cannot be opened leaves
 // the open one, replacing or removing files with unsaved markups asks first, a removed file takes its
-// markups along; keys 1–9 arm recent tools; a malformed link address still starts the app.
+// markups along; a malformed link address still starts the app.
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
 import { drawRect } from './canvas';
@@ -60,22 +60,6 @@ test('a PDF that cannot be opened leaves the open file and its markups; replacin
   await page.keyboard.press('Control+z');
   await page.keyboard.press('Control+z');
   await expect.poll(() => stored(page)).toHaveLength(0);
-});
-
-test('keys 1–9 arm the tools used last, most recent first', async ({ page, server }) => {
-  await page.goto(`${server.url}/editor`);
-  await openWith(page, 'PDF 열기', 'floor-plan.png');
-  await expect(page.getByTestId('drawing-canvas')).toHaveAttribute('data-rendered-page', '0', FIRST_LOAD);
-  const pressed = (tool: string) => page.locator(`[data-tool="${tool}"]`);
-  await page.keyboard.press('r');
-  await page.keyboard.press('o');
-  await page.keyboard.press('v');
-  await page.keyboard.press('2');
-  await expect(pressed('markup-rect')).toHaveAttribute('aria-pressed', 'true');
-  await page.keyboard.press('2');
-  await expect(pressed('markup-oval')).toHaveAttribute('aria-pressed', 'true');
-  await page.keyboard.press('5');
-  await expect(page.getByTestId('status-text')).toHaveText(/^5번 최근 도구가 없습니다/);
 });
 
 test('a malformed link address still starts the app', async ({ page, server }) => {

@@ -2,6 +2,7 @@
 // menus, with measuring (its tools, panels and scale), markup saving and review, the marked-up PDF
 // of a standalone file, and a live session on a project sheet. One store, one file set and one PDF
 // engine per view; this module wires them and holds no rule of its own.
+import { Layers as LayersIcon, Shapes } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { useEngine } from '../core/engine/useEngine';
@@ -37,6 +38,9 @@ import { isOwn, type EditSession } from '../core/projects/capabilities';
 import type { OpenFile } from '../editor/files/fileSet';
 import { UnsavedMarkups } from '../editor/files/unsavedMarkups';
 import { useEditorFiles } from '../editor/files/useEditorFiles';
+import { layerNameOf } from '../editor/layers/layerModel';
+import { LayersPanel } from '../editor/layers/LayersPanel';
+import { useLayers } from '../editor/layers/useLayers';
 import type { LiveEditorLink } from '../editor/live/liveLink';
 import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
@@ -47,10 +51,14 @@ import { SymbolStampTool } from '../editor/tools/symbolStampTool';
 import { createToolSet, editorToolEntries } from '../editor/tools/toolRegistry';
 import { useToolChoice } from '../editor/tools/useToolChoice';
 import { useToolHost } from '../editor/tools/useToolHost';
+import { ToolChestPanel } from '../editor/toolchest/ToolChestPanel';
+import type { ArmedPreset } from '../editor/toolchest/toolChestModel';
+import { useToolChest } from '../editor/toolchest/useToolChest';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
+import { ensureCategory } from '../measure/tools/countCategories';
 import { useMeasure } from '../measure/useMeasure';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
@@ -129,8 +137,12 @@ export function EditorView({
   const latestSelection = useRef(selection);
   latestSelection.current = selection;
   const latestShown = useRef<readonly Annotation[]>([]);
+  const latestLayer = useRef<{ name: string; locked: boolean } | null>(null);
+  const presetNow = useRef<() => ArmedPreset | null>(() => null);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
   const [showShortcuts, setShowShortcuts] = useState(false);
+  const [chestOpen, setChestOpen] = useState(false);
+  const [layersOpen, setLayersOpen] = useState(false);
   const [contentSnap, setContentSnap] = useState(readContentSnap);
   const contentSnapOn = useRef(contentSnap);
   contentSnapOn.current = contentSnap;
@@ -170,6 +182,17 @@ export function EditorView({
   );
   latestShown.current = shown;
   const { refused, adopt } = useEditGuard({ store, readOnlyText, shown, session, setStatus });
+  const layers = useLayers({
+    store,
+    shown,
+    session,
+    refused,
+    adopt,
+    onEdited: (ids) => latest.current.sync.edited(ids, 'edit'),
+    setStatus,
+  });
+  const { hiddenLayerNames: hiddenLayers, lockedLayerNames: lockedLayers } = layers;
+  latestLayer.current = layers.activeLayer && { name: layers.activeLayer.name, locked: layers.activeLayer.locked };
   const reviewMarkups = useCallback(
     (ids: readonly string[], value: ReviewStatus) => {
       if (refused()) return;
@@ -225,7 +248,10 @@ export function EditorView({
   const symbolStamp = useMemo(() => new SymbolStampTool(), []);
   const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
   symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
-  const { fileMarkups: activeFileAnnotations, pageMarkups: pageAnnotations, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
+  const { fileMarkups: activeFileAnnotations, pageMarkups, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
+  // Hidden layers are neither drawn nor hit; locked ones are drawn but cannot be hit or selected.
+  const drawnAnnotations = useMemo(() => pageMarkups.filter((a) => !hiddenLayers.has(layerNameOf(a))), [pageMarkups, hiddenLayers]);
+  const pageAnnotations = useMemo(() => drawnAnnotations.filter((a) => !lockedLayers.has(layerNameOf(a))), [drawnAnnotations, lockedLayers]);
   // Reported on store changes only: the link itself changes with every live update.
   const liveLink = useRef(live);
   liveLink.current = live;
@@ -235,13 +261,16 @@ export function EditorView({
     liveLink.current?.onOwnMarkups(annotations.filter((a) => (a.fileId ?? 'f0') === active.id && isOwn(a, session)));
   }, [hasLive, annotations, active, session]);
 
-  // Ids that left the store leave the selection.
+  // Ids that left the store, or whose layer was hidden or locked, leave the selection.
   useEffect(() => {
     setSelection((current) => {
-      const kept = [...current].filter((id) => store.getById(id));
+      const kept = [...current].filter((id) => {
+        const found = store.getById(id);
+        return found !== undefined && !hiddenLayers.has(layerNameOf(found)) && !lockedLayers.has(layerNameOf(found));
+      });
       return kept.length === current.size ? current : new Set(kept);
     });
-  }, [annotations, store]);
+  }, [annotations, store, hiddenLayers, lockedLayers]);
 
   // Tools and commands reach the view through the latest values, without re-creating the host.
   const reviewLooks = useMemo(() => new Map(reviewStatuses.map((row) => [row.value, row])), [reviewStatuses]);
@@ -288,7 +317,13 @@ export function EditorView({
 
   const toolHost = useToolHost({
     store,
-    scope: () => ({ ...scope(), annotations: latest.current.annotations, contentSnap: contentSnapOn.current }),
+    scope: () => ({
+      ...scope(),
+      annotations: latest.current.annotations,
+      contentSnap: contentSnapOn.current,
+      activeLayer: latestLayer.current,
+      preset: presetNow.current(),
+    }),
     refused,
     adopt,
     select: (ids, additive) => setSelection((current) => (additive ? new Set([...current, ...ids]) : new Set(ids))),
@@ -298,7 +333,34 @@ export function EditorView({
     onEdited: (ids, kind) => latest.current.sync.edited(ids, kind),
   });
 
-  const { toolName, activate: activateTool, chooseByLetter, chooseRecent } = useToolChoice(tools, refused);
+  const { toolName, activate: chooseTool, arm, preset, chooseByLetter } = useToolChoice(tools, refused);
+  presetNow.current = preset;
+  const chest = useToolChest({
+    refused,
+    arm: (name, armed) => void arm(name, armed),
+    armSymbol: (symbol) => {
+      if (arm('symbol-stamp', null)) symbolStamp.arm(symbol, { onStatusHint: setStatus });
+    },
+    ensureCountCategory: (name, colourId) => measure.setCategories((current) => ensureCategory(current, name, colourId)),
+    setStatus,
+    open: () => setChestOpen(true),
+  });
+  const { clearActive: clearChestMark } = chest;
+  // A tool chosen without the chest carries no preset and marks no chest entry.
+  const activateTool = useCallback(
+    (name: string) => {
+      chooseTool(name);
+      clearChestMark();
+    },
+    [chooseTool, clearChestMark],
+  );
+  const chooseLetter = useCallback(
+    (letter: string) => {
+      chooseByLetter(letter);
+      clearChestMark();
+    },
+    [chooseByLetter, clearChestMark],
+  );
   startCalibrating.current = () => activateTool('calibrate');
 
   const saveNow = useSaveNow({
@@ -315,7 +377,15 @@ export function EditorView({
     if (store.redo()) setStatus(uiText('editor.redone'));
   }, [store]);
 
-  const { menu, closeMenu, onContextMenu } = useCanvasMenu({ store, controls, commands, scope, select, activateTool, review: reviewMarkups });
+  const { addMyTool } = chest;
+  const saveAsTool = useCallback(
+    (id: string) => {
+      const markup = store.getById(id) ?? latestShown.current.find((a) => a.id === id);
+      if (markup) addMyTool(markup);
+    },
+    [store, addMyTool],
+  );
+  const { menu, closeMenu, onContextMenu } = useCanvasMenu({ store, controls, commands, scope, select, activateTool, review: reviewMarkups, saveAsTool });
 
   useEditorKeys(tools.letters, {
     escape: () => {
@@ -334,10 +404,8 @@ export function EditorView({
     zoomOut: () => controls.current?.zoomOut(),
     fit: () => controls.current?.zoomReset(),
     restack: (direction) => commands.restack(direction),
-    toolLetter: chooseByLetter,
-    recentTool: (index) => {
-      if (!chooseRecent(index)) setStatus(t('editor.noRecentTool', { n: index }));
-    },
+    toolLetter: chooseLetter,
+    recentTool: (index) => chest.armHotkey(String(index)),
     save: saveNow,
   });
 
@@ -389,6 +457,10 @@ export function EditorView({
               activateTool('symbol-stamp');
               symbolStamp.arm(symbol, { onStatusHint: setStatus });
             }}
+            panels={[
+              { id: 'toolchest', label: t('rail.toolChest'), icon: Shapes, open: chestOpen, onToggle: () => setChestOpen((open) => !open) },
+              { id: 'layers', label: t('rail.layers'), icon: LayersIcon, open: layersOpen, onToggle: () => setLayersOpen((open) => !open) },
+            ]}
           />
         )}
         <div
@@ -405,8 +477,9 @@ export function EditorView({
           <DrawingCanvas
             doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
             pageIndex={page}
-            annotations={pageAnnotations}
+            annotations={drawnAnnotations}
             reviewStatuses={reviewStatuses}
+            layerColours={layers.colours}
             onViewChange={setView}
             controls={controls}
             tool={canvasTool}
@@ -436,6 +509,8 @@ export function EditorView({
           )}
           {(state.kind === 'loading' || (state.kind === 'idle' && initialPending)) && <LoadingState />}
           {showShortcuts && <ShortcutList onClose={() => setShowShortcuts(false)} />}
+          {chestOpen && <ToolChestPanel chest={chest} reviews={reviewLooks} onClose={() => setChestOpen(false)} />}
+          {layersOpen && <LayersPanel layers={layers} onClose={() => setLayersOpen(false)} />}
           {selectedMarkups.length > 0 && (
             <PropertiesPanel
               selected={selectedMarkups}

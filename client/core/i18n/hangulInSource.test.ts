@@ -22,7 +22,10 @@ const DATA: Readonly<Record<string, string>> = {
   'core/auth/demoSignIn.ts': 'the demo user is a sample account',
   'editor/annotations/annotation.ts': 'the base layer name is stored in every markup row',
   'editor/tools/symbols.ts': 'KS symbol names become the labels of the markups they place',
-  'measure/tools/palette.ts': 'the measurement palette’s Korean colour names, as specified',
+  'editor/kernels/palette.ts': 'the palette’s Korean colour names, as specified',
+  'editor/layers/layerModel.ts': 'automatic layer names ("레이어 <n>") are stored in markups',
+  'editor/toolchest/builtinSets.ts': 'the built-in tools’ names, labels and subjects are written into markups',
+  'editor/toolchest/saveAsTool.ts': 'a saved tool’s name is stored with the tool, made from colour and kind words as specified',
   'measure/tools/countCategories.ts': 'count category names are the subjects written into markups',
   'measure/tools/measurementRecords.ts': 'the default count subject written into markups',
 };

@@ -84,7 +84,16 @@ export type AnnotationChanges = Partial<Annotation>;
 
 export type Op = { op: 'add'; annotation: Annotation } | { op: 'update'; id: string; changes: AnnotationChanges } | { op: 'delete'; id: string };
 
-export type UndoEntry = { kind: 'single'; forward: Op; inverse: Op } | { kind: 'batch'; forward: Op[]; inverse: Op[] };
+/**
+ * A change outside the store that belongs to the same undo step as a batch (the layer list of a
+ * layer rename): run after the batch's ops are undone or redone.
+ */
+export interface StepCompanion {
+  undo(): void;
+  redo(): void;
+}
+
+export type UndoEntry = { kind: 'single'; forward: Op; inverse: Op } | { kind: 'batch'; forward: Op[]; inverse: Op[]; also?: StepCompanion };
 
 /** The base layer: where an annotation without a layer lives. */
 export const BASE_LAYER = '기본';

@@ -132,6 +132,25 @@ describe('AnnotationStore batches and history', () => {
     expect(store.canRedo()).toBe(true);
   });
 
+  it('a change outside the store undoes and redoes with its batch, and is one step even without ops', () => {
+    const { store } = storeWith(ann('a', { layer: '배관' }));
+    let list = 'after';
+    const also = { undo: () => (list = 'before'), redo: () => (list = 'after') };
+    store.applyBatch([{ op: 'update', id: 'a', changes: { layer: '설비' } }], { also });
+    store.undo();
+    expect([store.getById('a')!.layer, list]).toEqual(['배관', 'before']);
+    store.redo();
+    expect([store.getById('a')!.layer, list]).toEqual(['설비', 'after']);
+
+    store.applyBatch([], { also });
+    expect(store.undo()).toBe(true);
+    expect(list).toBe('before');
+    store.applyBatch([], { also, record: false });
+    expect(store.canUndo()).toBe(true);
+    store.undo();
+    expect(store.canUndo()).toBe(false);
+  });
+
   it('a batch that fails midway leaves nothing applied, nothing recorded and nobody notified', () => {
     const { store, seen } = storeWith(ann('a', { label: 'kept' }));
     expect(() =>

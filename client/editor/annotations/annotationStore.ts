@@ -1,14 +1,19 @@
 // The editor's in-memory set of annotations. It changes only through add, update and delete ops,
 // alone or in batches, each recorded with its inverse so it can be undone and redone.
 import { diagnostics } from '../../core/diagnostics/diagnostics';
-import { DEFAULT_FILE_ID, type Annotation, type Op, type UndoEntry } from './annotation';
+import { DEFAULT_FILE_ID, type Annotation, type Op, type StepCompanion, type UndoEntry } from './annotation';
 
-/** Receives the op that was applied (a batch's first op; null when the store was cleared). */
+/** Receives the op that was applied (a batch's first op; null when the store was cleared or the step held no op). */
 export type ChangeHandler = (op: Op | null, annotations: ReadonlyMap<string, Annotation>) => void;
 
 export interface ApplyOptions {
   /** Record an undo entry (and empty the redo stack). Default true. */
   record?: boolean;
+  /**
+   * A change outside the store undone and redone with this batch. With it, a recorded batch is
+   * recorded even when it holds no op (a new, empty layer is still one undo step).
+   */
+  also?: StepCompanion;
 }
 
 const PAGE_KEY_LEGACY = /^page-(\d+)$/;
@@ -33,8 +38,8 @@ export class AnnotationStore {
    * Applies every op or none: when one fails, the ops before it are rolled back and the error is
    * raised, with nothing recorded and nobody notified.
    */
-  applyBatch(ops: readonly Op[], { record = true }: ApplyOptions = {}): void {
-    if (ops.length === 0) return;
+  applyBatch(ops: readonly Op[], { record = true, also }: ApplyOptions = {}): void {
+    if (ops.length === 0 && !(record && also)) return;
     const forward = ops.map(copyOp);
     const inverses = this.atomically(() =>
       forward.map((op) => {
@@ -44,7 +49,7 @@ export class AnnotationStore {
       }),
     );
     inverses.reverse();
-    if (record) this.recordEntry({ kind: 'batch', forward, inverse: inverses });
+    if (record) this.recordEntry(also ? { kind: 'batch', forward, inverse: inverses, also } : { kind: 'batch', forward, inverse: inverses });
     this.notify(forward[0] ?? null);
   }
 
@@ -53,6 +58,7 @@ export class AnnotationStore {
     if (!entry) return false;
     const ops = entry.kind === 'single' ? [entry.inverse] : entry.inverse;
     this.atomically(() => ops.forEach((op) => this.mutate(op)));
+    if (entry.kind === 'batch') entry.also?.undo();
     this.redoStack.push(entry);
     this.notify(ops[0] ?? null);
     return true;
@@ -63,6 +69,7 @@ export class AnnotationStore {
     if (!entry) return false;
     const ops = entry.kind === 'single' ? [entry.forward] : entry.forward;
     this.atomically(() => ops.forEach((op) => this.mutate(op)));
+    if (entry.kind === 'batch') entry.also?.redo();
     this.undoStack.push(entry);
     this.notify(ops[0] ?? null);
     return true;

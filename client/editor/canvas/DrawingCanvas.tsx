@@ -32,6 +32,8 @@ interface Props {
   selection: ReadonlySet<string>;
   panTool: boolean;
   contentSnapper: ContentSnapper | null;
+  /** Colours by layer name, for markups without a stroke colour of their own. */
+  layerColours?: ReadonlyMap<string, string>;
 }
 
 export function DrawingCanvas({
@@ -46,6 +48,7 @@ export function DrawingCanvas({
   selection,
   panTool,
   contentSnapper,
+  layerColours,
 }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
@@ -72,6 +75,9 @@ export function DrawingCanvas({
   useEffect(() => controllerRef.current?.setSelection(selection), [selection]);
   useEffect(() => controllerRef.current?.setPanTool(panTool), [panTool]);
   useEffect(() => controllerRef.current?.setContentSnapper(contentSnapper), [contentSnapper]);
+  useEffect(() => {
+    if (layerColours) controllerRef.current?.setLayerColours(layerColours);
+  }, [layerColours]);
 
   useImperativeHandle(controls, () => ({
     zoomIn: (step) => controllerRef.current?.zoomIn(step),

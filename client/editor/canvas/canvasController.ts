@@ -7,6 +7,7 @@ import type { ContentSnapper } from './contentSnapper';
 import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
+import { layerNameOf } from '../layers/layerModel';
 import { drawAnnotations } from './drawAnnotations';
 import { PageTiles } from './pageTiles';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
@@ -57,6 +58,8 @@ export class CanvasController {
   private bitmap: PageBitmap | null = null;
   private snapshot: { pageIndex: number; pixels: ImageData } | null = null;
   private annotations: readonly Annotation[] = [];
+  private layerColours: ReadonlyMap<string, string> = new Map();
+  private readonly layerColour = (a: Annotation): string | null => this.layerColours.get(layerNameOf(a)) ?? null;
   private selected: ReadonlySet<string> = new Set();
   private readonly symbols = new SymbolImages(() => this.redrawAll());
   /** The page and its markups at the current zoom, drawn once and copied each frame. */
@@ -153,6 +156,13 @@ export class CanvasController {
 
   setContentSnapper(snapper: ContentSnapper | null): void {
     this.contentSnapper = snapper;
+  }
+
+  /** Colours by layer name, for markups without a stroke colour of their own. */
+  setLayerColours(colours: ReadonlyMap<string, string>): void {
+    if (colours === this.layerColours) return;
+    this.layerColours = colours;
+    this.redrawAll();
   }
 
   setReviewStatuses(rows: readonly ReviewStatusRow[]): void {
@@ -358,6 +368,7 @@ export class CanvasController {
         reviews: this.reviewRows,
         theme: this.theme,
         symbols: this.symbols,
+        layerColour: this.layerColour,
       };
       const { pending } = this.tiles.composite(ctx, this.vp, ratio, view, scene);
       if (pending) this.requestRedraw();
@@ -384,7 +395,7 @@ export class CanvasController {
     ctx.strokeStyle = this.theme.paperEdge;
     ctx.lineWidth = 1;
     ctx.strokeRect(panX + 0.5, panY + 0.5, w - 1, h - 1);
-    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols, view });
+    drawAnnotations(ctx, this.annotations, this.vp, this.reviewRows, { theme: this.theme, symbols: this.symbols, layerColour: this.layerColour, view });
   }
 
   private point(e: { clientX: number; clientY: number }): ScreenPoint {

@@ -41,6 +41,7 @@ export interface TileScene {
   reviews: ReadonlyMap<string, ReviewLook>;
   theme: CanvasTheme;
   symbols: SymbolImages;
+  layerColour?: (a: Annotation) => string | null;
 }
 
 interface TileSet {
@@ -175,7 +176,11 @@ export class PageTiles {
     ctx.lineWidth = 1;
     ctx.strokeRect(0.5, 0.5, w - 1, h - 1);
     const markups = this.markupIndex().query(box, set.zoom);
-    drawAnnotations(ctx, markups, { zoom: set.zoom, panX: 0, panY: 0 }, scene.reviews, { theme, symbols: scene.symbols });
+    drawAnnotations(ctx, markups, { zoom: set.zoom, panX: 0, panY: 0 }, scene.reviews, {
+      theme,
+      symbols: scene.symbols,
+      ...(scene.layerColour ? { layerColour: scene.layerColour } : {}),
+    });
     return tile;
   }
 

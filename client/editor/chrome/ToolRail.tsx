@@ -1,5 +1,7 @@
 // The tool rail on the left edge: the registered tools by section (navigating, measuring, marking
-// up), a separator between sections; the symbol stamp opens the KS symbol list to arm one.
+// up), a separator between sections; the symbol stamp opens the KS symbol list to arm one. Below
+// them, the switches of the editor's floating panels (tool chest, layers).
+import type { LucideIcon } from 'lucide-react';
 import { Fragment, useState } from 'react';
 import type { ToolEntry, ToolName } from '../tools/toolRegistry';
 import { KS_SYMBOLS, SYMBOL_CATEGORIES, type KsSymbol } from '../tools/symbols';
@@ -10,9 +12,18 @@ interface Props {
   active: ToolName;
   onChoose(name: ToolName): void;
   onSymbol(symbol: KsSymbol): void;
+  panels?: readonly PanelToggle[];
 }
 
-export function ToolRail({ tools, active, onChoose, onSymbol }: Props) {
+export interface PanelToggle {
+  id: string;
+  label: string;
+  icon: LucideIcon;
+  open: boolean;
+  onToggle(): void;
+}
+
+export function ToolRail({ tools, active, onChoose, onSymbol, panels = [] }: Props) {
   const t = useT();
   const [picking, setPicking] = useState(false);
   return (
@@ -36,6 +47,21 @@ export function ToolRail({ tools, active, onChoose, onSymbol }: Props) {
           </button>
           {index + 1 < tools.length && tools[index + 1]!.section !== tool.section && <div className="vd-rail-sep" role="separator" />}
         </Fragment>
+      ))}
+      {panels.length > 0 && <div className="vd-rail-sep" role="separator" />}
+      {panels.map((panel) => (
+        <button
+          key={panel.id}
+          type="button"
+          className="vd-rail-button"
+          title={panel.label}
+          aria-label={panel.label}
+          aria-pressed={panel.open}
+          data-panel={panel.id}
+          onClick={panel.onToggle}
+        >
+          <panel.icon size={20} strokeWidth={1.75} aria-hidden="true" />
+        </button>
       ))}
       {picking && (
         <div className="vd-symbol-picker" role="menu" aria-label={t('editor.symbols')}>

@@ -14,6 +14,7 @@ export interface MarkupMenuActions {
   delete(): void;
   duplicate(): void;
   copy(): void;
+  saveAsTool(): void;
   restack(direction: 'front' | 'back'): void;
   review(status: ReviewStatus): void;
   tool(name: ToolName): void;
@@ -26,6 +27,7 @@ export function markupMenu(count: number, editsText: boolean, act: MarkupMenuAct
     { kind: 'item', label: count > 1 ? k('menu.deleteCount', { n: count }) : k('menu.delete'), shortcut: 'Del', danger: true, run: act.delete },
     { kind: 'item', label: k('menu.duplicate'), run: act.duplicate },
     { kind: 'item', label: k('menu.copy'), shortcut: '⌘C', run: act.copy },
+    { kind: 'item', label: k('menu.saveAsTool'), run: act.saveAsTool },
     { kind: 'separator' },
     { kind: 'item', label: k('menu.front'), shortcut: ']', run: () => act.restack('front') },
     { kind: 'item', label: k('menu.back'), shortcut: '[', run: () => act.restack('back') },

@@ -20,9 +20,11 @@ export interface CanvasMenuOptions {
   select(ids: Iterable<string>): void;
   activateTool(name: ToolName): void;
   review(ids: readonly string[], status: ReviewStatus): void;
+  /** "도구로 저장" of a markup (the menu's first target). */
+  saveAsTool(id: string): void;
 }
 
-export function useCanvasMenu({ store, controls, commands, scope, select, activateTool, review }: CanvasMenuOptions) {
+export function useCanvasMenu({ store, controls, commands, scope, select, activateTool, review, saveAsTool }: CanvasMenuOptions) {
   const [menu, setMenu] = useState<{ at: Point; entries: MenuEntry[] } | null>(null);
   const onContextMenu = useCallback(
     (e: MouseEvent<HTMLDivElement>) => {
@@ -53,13 +55,14 @@ export function useCanvasMenu({ store, controls, commands, scope, select, activa
         delete: () => void commands.delete(targets),
         duplicate: () => commands.duplicate(targets),
         copy: () => void commands.copy(targets),
+        saveAsTool: () => saveAsTool(targets[0]!),
         restack: (direction) => commands.restack(direction, targets),
         review: (value) => review(targets, value),
         tool: activateTool,
       });
       setMenu({ at, entries });
     },
-    [controls, commands, scope, select, activateTool, review, store],
+    [controls, commands, scope, select, activateTool, review, saveAsTool, store],
   );
   return { menu, closeMenu: useCallback(() => setMenu(null), []), onContextMenu };
 }

@@ -17,8 +17,17 @@ export interface EditorKeyHandlers {
   fit(): void;
   restack(direction: 'front' | 'back'): void;
   toolLetter(letter: string): void;
-  recentTool(index: number): void;
+  /** Arms the n-th recent tool-chest entry; false when there is none (the key goes through). */
+  recentTool(index: number): boolean;
   save(): void;
+}
+
+// Switches and sliders (a layer's radio, a checkbox, an opacity slider) keep the editor's keys;
+// only fields that take typed text do not.
+const NON_TEXT_INPUTS = new Set(['radio', 'checkbox', 'button', 'submit', 'reset', 'range', 'color', 'file', 'image']);
+
+function isTypingInput(target: HTMLElement): boolean {
+  return target instanceof HTMLInputElement && !NON_TEXT_INPUTS.has(target.type);
 }
 
 /** `letters` are the key letters of the registered tools. */
@@ -28,7 +37,7 @@ export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyH
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
-      const inTextField = Boolean(target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName)));
+      const inTextField = Boolean(target && (target.isContentEditable || /^(TEXTAREA|SELECT)$/.test(target.tagName) || isTypingInput(target)));
       const command = shortcutFor(
         { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, altKey: e.altKey, inTextField },
         letters,
@@ -79,7 +88,7 @@ export function useEditorKeys(letters: ReadonlySet<string>, handlers: EditorKeyH
           run.save();
           break;
         case 'recentTool':
-          run.recentTool(command.index);
+          handled = run.recentTool(command.index);
           break;
       }
       if (handled) e.preventDefault();

@@ -1,4 +1,4 @@
-// The tools used last in this editor view, most recent first: keys 1–9 arm them again.
+// The tool-chest entries used last in this editor view, most recent first: number keys arm them again.
 
 export const RECENT_TOOLS_MAX = 8;
 

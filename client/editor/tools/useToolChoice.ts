@@ -1,30 +1,35 @@
-// Which tool the editor's canvas uses, and the recently used ones (keys 1–9 reach them). Choosing
-// an editing tool asks the read-only guard first; a chosen tool starts from its idle state.
-import { useCallback, useState } from 'react';
-import { recentToolAt, withRecentTool } from '../kernels/recentTools';
+// Which tool the editor's canvas uses, and the tool-chest preset armed with it. Choosing an
+// editing tool asks the read-only guard first; a chosen tool starts from its idle state. Choosing a
+// tool any way but the tool chest (rail, key letter, menu) clears the armed preset.
+import { useCallback, useRef, useState } from 'react';
+import type { ArmedPreset } from '../toolchest/toolChestModel';
 import { isEditingTool, type ToolName, type ToolSet } from './toolRegistry';
 
 export interface ToolChoice {
   toolName: ToolName;
   activate(name: ToolName): void;
+  /** Activates a tool with the tool chest's preset (refused like any editing tool). */
+  arm(name: ToolName, preset: ArmedPreset | null): boolean;
+  /** The armed preset at this moment, for tools and the add step. */
+  preset(): ArmedPreset | null;
   /** The tool of a key letter, when one has it. */
   chooseByLetter(letter: string): void;
-  /** The n-th recent tool (1-based); false when there is none. */
-  chooseRecent(n: number): boolean;
 }
 
 export function useToolChoice(tools: ToolSet, refused: () => boolean): ToolChoice {
   const [toolName, setToolName] = useState<ToolName>('select');
-  const [recentTools, setRecentTools] = useState<readonly ToolName[]>([]);
-  const activate = useCallback(
-    (name: ToolName) => {
-      if (isEditingTool(name) && refused()) return;
+  const armed = useRef<ArmedPreset | null>(null);
+  const arm = useCallback(
+    (name: ToolName, preset: ArmedPreset | null) => {
+      if (isEditingTool(name) && refused()) return false;
+      armed.current = preset;
       tools.get(name).reset();
       setToolName(name);
-      if (name !== 'select' && name !== 'pan') setRecentTools((recent) => withRecentTool(recent, name));
+      return true;
     },
     [refused, tools],
   );
+  const activate = useCallback((name: ToolName) => void arm(name, null), [arm]);
   const chooseByLetter = useCallback(
     (letter: string) => {
       const entry = tools.byLetter(letter);
@@ -32,13 +37,6 @@ export function useToolChoice(tools: ToolSet, refused: () => boolean): ToolChoic
     },
     [tools, activate],
   );
-  const chooseRecent = useCallback(
-    (n: number) => {
-      const name = recentToolAt(recentTools, n);
-      if (name) activate(name);
-      return name !== null;
-    },
-    [recentTools, activate],
-  );
-  return { toolName, activate, chooseByLetter, chooseRecent };
+  const preset = useCallback(() => armed.current, []);
+  return { toolName, activate, arm, preset, chooseByLetter };
 }

@@ -14,6 +14,7 @@ import { moveMany, setCalloutBox, setCalloutTip, type EditKind, type EditResult 
 import { mayChange, type EditSession } from '../../core/projects/capabilities';
 import type { ReviewLook } from '../kernels/markupColours';
 import type { InlineTextRequest } from '../text/InlineTextEditor';
+import type { ArmedPreset } from '../toolchest/toolChestModel';
 import { calloutAnnotation, textAnnotation } from './textRecords';
 
 /** What the host reads at the moment a tool calls it. */
@@ -26,6 +27,10 @@ export interface ToolScope {
   selection: ReadonlySet<string>;
   reviewLooks: ReadonlyMap<string, ReviewLook>;
   contentSnap: boolean;
+  /** Where new markups go (the add step sends them to the base layer while it is locked). */
+  activeLayer: { name: string; locked: boolean } | null;
+  /** The tool chest's armed preset. */
+  preset: ArmedPreset | null;
 }
 
 export interface ToolHostOptions {
@@ -47,13 +52,15 @@ export function useToolHost(options: ToolHostOptions): ToolHost {
     const o = () => latest.current;
     const add = (annotation: Annotation) => {
       if (o().refused()) return;
-      const { fileId, page } = o().scope();
-      addAnnotation(o().store, annotation, { activeLayer: null, fileId, pageIndex: page, preset: null });
+      const { fileId, page, activeLayer, preset } = o().scope();
+      addAnnotation(o().store, annotation, { activeLayer, fileId, pageIndex: page, preset });
     };
+    // A template's label (a review callout's "수정요청") is the text the editor starts with.
     const textInput = (client: InlineTextRequest['client'], fontSize: number, commit: (text: string, width: number) => void) =>
       o().requestText({
         client,
         fontSize,
+        ...(o().scope().preset?.label ? { initial: o().scope().preset!.label } : {}),
         onCommit: (text, width) => {
           o().requestText(null);
           commit(text, width);
@@ -82,12 +89,12 @@ export function useToolHost(options: ToolHostOptions): ToolHost {
       getReviewLooks: () => o().scope().reviewLooks,
       onTextInput: (client, at, fontSize) =>
         textInput(client, fontSize, (text) => {
-          add(textAnnotation(text, at, fontSize, null));
+          add(textAnnotation(text, at, fontSize, o().scope().preset));
           o().setStatus(uiText('editor.textAdded'));
         }),
       onCalloutInput: (client, tip, topLeft, bottomRight, fontSize, zoom) =>
         textInput(client, fontSize, (text, width) => {
-          add(calloutAnnotation(text, width, { tip, topLeft, bottomRight, fontSize, zoom }, null, measureText));
+          add(calloutAnnotation(text, width, { tip, topLeft, bottomRight, fontSize, zoom }, o().scope().preset, measureText));
           o().setStatus(uiText('editor.calloutAdded'));
         }),
       onUpdateCalloutTip: (id, tip) => {
@@ -100,7 +107,7 @@ export function useToolHost(options: ToolHostOptions): ToolHost {
         o().adopt([id]);
         o().reportEdit(setCalloutBox(o().store, id, topLeft, bottomRight, o().scope().session), 'edit');
       },
-      getStylePreset: () => null,
+      getStylePreset: () => o().scope().preset,
       contentSnapEnabled: () => o().scope().contentSnap,
       onStatusHint: (text) => o().setStatus(text),
     };

@@ -5,7 +5,7 @@ import type { CanvasTool, ToolContext } from '../../editor/canvas/tool';
 import type { SnapResult } from '../../editor/kernels/snap';
 import { dots, polylinePath, snapIndicator } from '../../editor/tools/overlayDraw';
 import { screenPoint, snapped } from '../../editor/tools/toolInput';
-import { DEFAULT_THICKNESS_M, areaAnnotation } from './measurementRecords';
+import { DEFAULT_THICKNESS_M, areaAnnotation, withPresetStyle } from './measurementRecords';
 import type { MeasureToolHost } from './measureToolHost';
 import { areaColour, fillOf } from './palette';
 
@@ -39,7 +39,7 @@ export class AreaTool implements CanvasTool {
     }
     if (!engine) return;
     const p = this.point(event, context);
-    if (this.vertices.length === 0) this.colour = areaColour(context.getAnnotations());
+    if (this.vertices.length === 0) this.colour = context.getStylePreset()?.style.strokeColor ?? areaColour(context.getAnnotations());
     if (this.vertices.length >= 3) {
       const first = context.pdfToScreen(this.vertices[0]!);
       if (Math.hypot(p.x - first.x, p.y - first.y) <= AREA_CLOSE_PX) {
@@ -47,7 +47,7 @@ export class AreaTool implements CanvasTool {
         const colour = this.colour ?? areaColour(context.getAnnotations());
         this.reset();
         const result = engine.measureArea(polygon, calibration, 'sqm', DEFAULT_THICKNESS_M);
-        if (result) context.onAnnotationAdd(areaAnnotation(polygon, result, colour));
+        if (result) context.onAnnotationAdd(withPresetStyle(areaAnnotation(polygon, result, colour), context));
         return;
       }
     }

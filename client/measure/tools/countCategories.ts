@@ -39,3 +39,11 @@ export function setCategoryColour(state: CountCategories, name: string, colour: 
   if (!entry) return state;
   return { ...state, list: state.list.map((c) => (c.name === name ? { ...c, colorId: entry.id } : c)) };
 }
+
+/** A tool-chest count tool's category: made with the given colour when missing, and made active. */
+export function ensureCategory(state: CountCategories, rawName: string, colorId: string): CountCategories {
+  const name = rawName.trim();
+  if (!name) return state;
+  if (state.list.some((c) => c.name === name)) return { ...state, active: name };
+  return { list: [...state.list, { name, colorId }], active: name };
+}

@@ -2,7 +2,7 @@
 import type { CanvasTool, ToolContext } from '../../editor/canvas/tool';
 import { snapIndicator } from '../../editor/tools/overlayDraw';
 import { DragLine } from '../../editor/tools/dragLine';
-import { lengthAnnotation } from './measurementRecords';
+import { lengthAnnotation, withPresetStyle } from './measurementRecords';
 import type { MeasureToolHost } from './measureToolHost';
 import { lengthColour } from './palette';
 
@@ -27,7 +27,7 @@ export class LengthTool implements CanvasTool {
       return;
     }
     this.line.begin(event, context);
-    this.colour = lengthColour(context.getAnnotations());
+    this.colour = context.getStylePreset()?.style.strokeColor ?? lengthColour(context.getAnnotations());
   }
 
   onPointerMove(event: PointerEvent, context: ToolContext): void {
@@ -40,7 +40,7 @@ export class LengthTool implements CanvasTool {
     const [start, end] = ends;
     const engine = this.host.engine();
     const result = engine?.measureLength([start, end], this.host.calibration(), 'm');
-    if (result) context.onAnnotationAdd(lengthAnnotation(start, end, result, this.colour));
+    if (result) context.onAnnotationAdd(withPresetStyle(lengthAnnotation(start, end, result, this.colour), context));
   }
 
   onDrawOverlay(ctx: CanvasRenderingContext2D, _vp: unknown, context: ToolContext): void {

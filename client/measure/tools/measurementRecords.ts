@@ -2,6 +2,8 @@
 import type { AreaResult, LengthResult, PagePoint } from '../../core/engine/measure';
 import type { Annotation } from '../../editor/annotations/annotation';
 import { createAnnotation } from '../../editor/annotations/newAnnotation';
+import type { ToolContext } from '../../editor/canvas/tool';
+import { withPreset } from '../../editor/tools/presetStyle';
 import { fillOf } from './palette';
 
 /** Stamped on every new area measurement (m). */
@@ -35,6 +37,12 @@ export function lengthAnnotation(start: PagePoint, end: PagePoint, result: Lengt
     label: result.displayValue,
     payload: { measurement: result },
   });
+}
+
+/** A measurement with the armed tool-chest style laid over the tool's own. */
+export function withPresetStyle(a: Annotation, context: Pick<ToolContext, 'getStylePreset'>): Annotation {
+  const preset = context.getStylePreset();
+  return preset ? { ...a, style: withPreset(a.style, preset) } : a;
 }
 
 /** The category a count marker belongs to: its count subject, else its subject. */

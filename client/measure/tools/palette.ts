@@ -1,43 +1,13 @@
-// The 12-colour measurement palette and the palette rules of the measuring tools.
+// The palette rules of the measuring tools, over the editor's 12-colour palette.
 import type { Annotation } from '../../editor/annotations/annotation';
+import { PALETTE, paletteById, paletteByStroke, paletteEntry, type PaletteEntry } from '../../editor/kernels/palette';
 
-export interface PaletteEntry {
-  id: string;
-  stroke: string;
-  name: string;
-}
+export { paletteById, paletteByStroke, paletteEntry, type PaletteEntry };
 
-export const MEASURE_PALETTE: readonly PaletteEntry[] = [
-  { id: 'blue', stroke: '#2563EB', name: '파랑' },
-  { id: 'red', stroke: '#DC2626', name: '빨강' },
-  { id: 'amber', stroke: '#D97706', name: '주황' },
-  { id: 'teal', stroke: '#0D9488', name: '청록' },
-  { id: 'pink', stroke: '#DB2777', name: '분홍' },
-  { id: 'indigo', stroke: '#4F46E5', name: '남색' },
-  { id: 'lime', stroke: '#65A30D', name: '연두' },
-  { id: 'cyan', stroke: '#0891B2', name: '하늘' },
-  { id: 'rose', stroke: '#E11D48', name: '장미' },
-  { id: 'brown', stroke: '#92400E', name: '갈색' },
-  { id: 'slate', stroke: '#475569', name: '슬레이트' },
-  { id: 'fuchsia', stroke: '#C026D3', name: '자홍' },
-];
+/** The measurement palette is the editor's 12-colour palette. */
+export const MEASURE_PALETTE = PALETTE;
 
 export const FILL_ALPHA = 0.22;
-
-export function paletteEntry(index: number): PaletteEntry {
-  const n = MEASURE_PALETTE.length;
-  return MEASURE_PALETTE[((index % n) + n) % n]!;
-}
-
-export function paletteById(id: string): PaletteEntry {
-  return MEASURE_PALETTE.find((entry) => entry.id === id) ?? MEASURE_PALETTE[0]!;
-}
-
-/** The palette entry whose stroke equals `colour` (any letter case), else null. */
-export function paletteByStroke(colour: string): PaletteEntry | null {
-  const wanted = colour.trim().toLowerCase();
-  return MEASURE_PALETTE.find((entry) => entry.stroke.toLowerCase() === wanted) ?? null;
-}
 
 /** The same RGB at alpha 0.22; "#abc" is expanded first. Colours that are not hex stay as they are. */
 export function fillOf(stroke: string, alpha = FILL_ALPHA): string {

@@ -18,7 +18,6 @@ export const editorTexts: Record<keyof typeof ko, string> = {
   'editor.saveHeld': "Markups haven't finished syncing, so the save was held — please save again shortly",
   'editor.savedToProject': 'Saved to the project ({saved} saved · {published} published)',
   'editor.saveFailed': 'Save failed: {error}',
-  'editor.noRecentTool': 'No recent tool {n} — tools get numbers in the order you last used them',
   'editor.markupsSkipped': '{n} stored markup(s) have no or damaged shape data and are not shown',
   'editor.startHint': 'Open a PDF to start',
   'editor.fileReady': '{name} · {n} pages',
@@ -125,4 +124,9 @@ export const editorTexts: Record<keyof typeof ko, string> = {
   'symbolCategory.electrical': 'Electrical',
   'symbolCategory.structural': 'Structural',
   'editor.markedSaved': 'Saved — {platform} ({n} markups)',
+  'toolchest.armed': 'Tool applied: {name} — what you draw takes its saved style',
+  'toolchest.saved': 'Saved to the tool chest — {name}',
+  'layers.foreignMarkups': 'This layer holds {n} markups of other members — only the owner can rename or remove it',
+  'rail.toolChest': 'Tool chest',
+  'rail.layers': 'Layers',
 };

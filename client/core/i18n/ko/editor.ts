@@ -16,7 +16,6 @@ export const editorTexts = {
   'editor.saveHeld': '마크업 동기화가 끝나지 않아 저장을 보류했습니다 — 잠시 후 다시 저장해 주세요',
   'editor.savedToProject': '프로젝트에 저장됨 ({saved}개 저장 · 게시 {published}개)',
   'editor.saveFailed': '저장 실패: {error}',
-  'editor.noRecentTool': '{n}번 최근 도구가 없습니다 — 도구를 쓰면 최근 순서대로 번호가 붙습니다',
   'editor.markupsSkipped': '저장된 마크업 {n}개는 도형 정보가 없거나 손상되어 표시하지 않았습니다',
   'editor.startHint': 'PDF를 열어 시작하세요',
   'editor.fileReady': '{name} · {n}쪽',
@@ -123,4 +122,9 @@ export const editorTexts = {
   'symbolCategory.electrical': '전기',
   'symbolCategory.structural': '구조',
   'editor.markedSaved': '저장 완료 — {platform} ({n}개 마크업)',
+  'toolchest.armed': '도구 적용됨: {name} — 도면에 그리면 저장된 스타일이 적용됩니다',
+  'toolchest.saved': '도구 모음에 저장되었습니다 — {name}',
+  'layers.foreignMarkups': '다른 멤버의 마크업 {n}개가 있는 레이어입니다 — 오너만 이름을 바꾸거나 삭제할 수 있어요',
+  'rail.toolChest': '도구 모음',
+  'rail.layers': '레이어',
 };

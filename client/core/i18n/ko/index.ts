@@ -8,6 +8,7 @@ import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
 import { editorPanelsTexts } from './editorPanels';
+import { toolPanelsTexts } from './toolPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
@@ -22,6 +23,7 @@ export const koParts = {
   drawings: drawingsTexts,
   members: membersTexts,
   editorPanels: editorPanelsTexts,
+  toolPanels: toolPanelsTexts,
   takeoffPanels: takeoffPanelsTexts,
   measure: measureTexts,
   notify: notifyTexts,
@@ -37,6 +39,7 @@ export const ko = {
   ...drawingsTexts,
   ...membersTexts,
   ...editorPanelsTexts,
+  ...toolPanelsTexts,
   ...takeoffPanelsTexts,
   ...measureTexts,
   ...notifyTexts,
@@ -45,7 +48,7 @@ export const ko = {
 export type TextKey = keyof typeof ko;
 
 /** Keys that have an English text: all but the Korean-only panels'. */
-export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof takeoffPanelsTexts>;
+export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof toolPanelsTexts | keyof typeof takeoffPanelsTexts>;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'takeoffPanels'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels'];
