@@ -27,7 +27,7 @@ test('uploads a drawing twice as two versions and opens the current and the past
   await page.getByRole('button', { name: '← 도면 목록' }).click();
   await list.getByRole('button', { name: '버전 기록' }).click();
   const versions = page.getByRole('list', { name: '버전 기록' });
-  await expect(versions.getByRole('button')).toHaveText(['v2 · 현재 버전', 'v1 · 과거 버전 · 읽기 전용']);
+  await expect(versions.getByRole('button')).toHaveText([/^v2 · 현재 버전 · .* · 마크업 \d+$/, /^v1 · 과거 버전 · 읽기 전용 · /]);
   await versions.getByRole('button', { name: /^v1/ }).click();
   await expect(page.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
   await expect(page.locator('.vd-sheet-editor-bar').getByText('과거 버전 · 읽기 전용')).toBeVisible();

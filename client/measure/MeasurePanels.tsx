@@ -15,6 +15,7 @@ import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView'
 import { useTakeoffTable } from './takeoff/useTakeoffTable';
 import { calibrationOf } from './calibration/calibrationMap';
 import { ThicknessPanel } from './thickness/ThicknessPanel';
+import { TakeoffDiffPanel } from './diff/TakeoffDiffPanel';
 import { thicknessChanges } from './thickness/thicknessEdit';
 import { CountCategoriesBar } from './tools/CountCategoriesBar';
 import { DynamicFillBar } from './tools/DynamicFillBar';
@@ -108,6 +109,23 @@ function Legend({ measure }: { measure: MeasureState }) {
   );
 }
 
+/** The take-off difference over every annotation of the editor. */
+function TakeoffDiff({ measure, saveFile }: Pick<Props, 'measure' | 'saveFile'>) {
+  const ordered = useOrdered(measure, measure.options.annotations);
+  const engine = measure.engine;
+  const table = useTakeoffTable(engine?.measure ?? null, ordered, measure.calibrations, measure.areaUnit);
+  if (!engine || !table) return null;
+  return (
+    <TakeoffDiffPanel
+      engine={engine.versions}
+      rows={table.rows}
+      fileName={measure.options.fileName}
+      saveFile={saveFile}
+      onClose={() => measure.setDiffOpen(false)}
+    />
+  );
+}
+
 /** Shown while at least one area measurement exists. */
 function Thickness({ measure }: { measure: MeasureState }) {
   const { options } = measure;
@@ -148,6 +166,7 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
       {toolName === 'dynamic-fill' && <DynamicFillBar threshold={measure.threshold} onThreshold={measure.setThreshold} />}
       {measure.popover && <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />}
       {measure.legendOpen && <Legend measure={measure} />}
+      {measure.diffOpen && <TakeoffDiff measure={measure} saveFile={saveFile} />}
       <Thickness measure={measure} />
       {measure.tableOpen && measure.dock === 'right' && <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />}
     </>
@@ -198,6 +217,15 @@ export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
         onClick={() => measure.setLegendOpen(!measure.legendOpen)}
       >
         {t('measure.legend')}
+      </button>
+      <button
+        type="button"
+        className="vd-button"
+        aria-pressed={measure.diffOpen}
+        title={koreanText('tdiff.title')}
+        onClick={() => measure.setDiffOpen(!measure.diffOpen)}
+      >
+        {koreanText('tdiff.button')}
       </button>
     </>
   );

@@ -56,6 +56,7 @@ import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
 import { useMarkupSync } from '../sync/useMarkupSync';
 import { useSaveNow } from './useSaveNow';
+import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../editor/compare/RevisionTools';
 import '../editor/editor.css';
 
 export type ReadOnlyReason = 'version' | 'role' | 'share';
@@ -131,6 +132,7 @@ export function EditorView({
   const latestShown = useRef<readonly Annotation[]>([]);
   const [textRequest, setTextRequest] = useState<InlineTextRequest | null>(null);
   const [showShortcuts, setShowShortcuts] = useState(false);
+  const [revisionPanel, setRevisionPanel] = useState<RevisionPanel | null>(null);
   const [contentSnap, setContentSnap] = useState(readContentSnap);
   const contentSnapOn = useRef(contentSnap);
   contentSnapOn.current = contentSnap;
@@ -377,6 +379,7 @@ export function EditorView({
         }
       >
         <MeasureHeaderControls measure={measure} />
+        <RevisionToolButtons open={revisionPanel} onToggle={setRevisionPanel} />
       </EditorTopBar>
 
       <main className="vd-body">
@@ -449,6 +452,17 @@ export function EditorView({
             />
           )}
           <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+          <RevisionPanels
+            open={revisionPanel}
+            onClose={() => setRevisionPanel(null)}
+            files={files.files}
+            activeId={files.activeId}
+            inProject={persistence !== null}
+            doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
+            pageCount={pageCount}
+            pageIndex={page}
+            onPage={setPageIndex}
+          />
           {live &&
             state.kind === 'ready' &&
             live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}

@@ -9,6 +9,7 @@ import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
 import { editorPanelsTexts } from './editorPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
+import { takeoffDiffTexts } from './takeoffDiff';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 
@@ -23,6 +24,7 @@ export const koParts = {
   members: membersTexts,
   editorPanels: editorPanelsTexts,
   takeoffPanels: takeoffPanelsTexts,
+  takeoffDiff: takeoffDiffTexts,
   measure: measureTexts,
   notify: notifyTexts,
 };
@@ -38,6 +40,7 @@ export const ko = {
   ...membersTexts,
   ...editorPanelsTexts,
   ...takeoffPanelsTexts,
+  ...takeoffDiffTexts,
   ...measureTexts,
   ...notifyTexts,
 };
@@ -45,7 +48,7 @@ export const ko = {
 export type TextKey = keyof typeof ko;
 
 /** Keys that have an English text: all but the Korean-only panels'. */
-export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof takeoffPanelsTexts>;
+export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof takeoffPanelsTexts | keyof typeof takeoffDiffTexts>;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'takeoffPanels'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'takeoffPanels', 'takeoffDiff'];
