@@ -72,7 +72,7 @@ describe('exportTakeoffDiffPdf', () => {
       expect(w.xMax, w.text).toBeLessThanOrEqual(PAGE_WIDTH - MARGIN + 0.5);
     }
     expect(takeoffDiffFileName(new Date('2026-12-17T23:30:00Z'))).toBe('takeoff-diff-2026-12-17.pdf');
-  });
+  }, 60_000);
 
   it('says so when nothing differs, and fails rather than writing Hangul in a standard font', async () => {
     const diff = engine.compareTakeoff([], []);

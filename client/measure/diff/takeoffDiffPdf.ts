@@ -106,15 +106,11 @@ export async function exportTakeoffDiffPdf(
   ];
   const cells = entries.map((entry) => cols.map((col) => col.cell(entry)));
   const doc = await PDFDocument.create();
-  const font = await embedKoreanFont(doc, [
-    title,
-    subtitle,
-    koreanText('tdiff.report.empty'),
-    koreanText('tdiff.report.summary'),
-    ...summaryLines,
-    ...cols.map((c) => c.title),
-    ...cells.flat(),
-  ]);
+  const font = await embedKoreanFont(
+    doc,
+    [title, subtitle, koreanText('tdiff.report.empty'), koreanText('tdiff.report.summary'), ...summaryLines, ...cols.map((c) => c.title), ...cells.flat()],
+    options,
+  );
 
   const drawCell = (page: PDFPage, text: string, col: Column, left: number, y: number, size: number, color: ReturnType<typeof rgb>) => {
     const shown = fitText(font, text, size, col.width - 2 * CELL_PAD);
