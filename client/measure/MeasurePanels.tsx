@@ -16,6 +16,7 @@ import { useTakeoffTable } from './takeoff/useTakeoffTable';
 import { calibrationOf } from './calibration/calibrationMap';
 import { ThicknessPanel } from './thickness/ThicknessPanel';
 import { TakeoffDiffPanel } from './diff/TakeoffDiffPanel';
+import type { DiffReportWriter } from './diff/takeoffDiffReport';
 import { thicknessChanges } from './thickness/thicknessEdit';
 import { CountCategoriesBar } from './tools/CountCategoriesBar';
 import { DynamicFillBar } from './tools/DynamicFillBar';
@@ -28,6 +29,8 @@ interface Props {
   toolName: string;
   reviewStatuses: readonly ReviewStatusRow[];
   saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<boolean>;
+  /** The PDF writer of the take-off difference report; without it the panel is not offered. */
+  writeDiffReport?: DiffReportWriter;
 }
 
 const MIN_DOCK_HEIGHT = 160;
@@ -110,7 +113,7 @@ function Legend({ measure }: { measure: MeasureState }) {
 }
 
 /** The take-off difference over every annotation of the editor. */
-function TakeoffDiff({ measure, saveFile }: Pick<Props, 'measure' | 'saveFile'>) {
+function TakeoffDiff({ measure, saveFile, writeReport }: Pick<Props, 'measure' | 'saveFile'> & { writeReport: DiffReportWriter }) {
   const ordered = useOrdered(measure, measure.options.annotations);
   const engine = measure.engine;
   const table = useTakeoffTable(engine?.measure ?? null, ordered, measure.calibrations, measure.areaUnit);
@@ -121,6 +124,7 @@ function TakeoffDiff({ measure, saveFile }: Pick<Props, 'measure' | 'saveFile'>)
       rows={table.rows}
       fileName={measure.options.fileName}
       saveFile={saveFile}
+      writeReport={writeReport}
       onClose={() => measure.setDiffOpen(false)}
     />
   );
@@ -152,7 +156,7 @@ function Thickness({ measure }: { measure: MeasureState }) {
 }
 
 /** Mounted inside the canvas region. */
-export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile }: Props) {
+export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile, writeDiffReport }: Props) {
   const { popover, cancelKnownLength } = measure;
   // Another tool abandons a reference line that waits for its length.
   useEffect(() => {
@@ -166,7 +170,7 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
       {toolName === 'dynamic-fill' && <DynamicFillBar threshold={measure.threshold} onThreshold={measure.setThreshold} />}
       {measure.popover && <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />}
       {measure.legendOpen && <Legend measure={measure} />}
-      {measure.diffOpen && <TakeoffDiff measure={measure} saveFile={saveFile} />}
+      {measure.diffOpen && writeDiffReport && <TakeoffDiff measure={measure} saveFile={saveFile} writeReport={writeDiffReport} />}
       <Thickness measure={measure} />
       {measure.tableOpen && measure.dock === 'right' && <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />}
     </>

@@ -49,6 +49,7 @@ import { useToolChoice } from '../editor/tools/useToolChoice';
 import { useToolHost } from '../editor/tools/useToolHost';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
+import { exportTakeoffDiffPdf } from '../export/takeoffDiffPdf';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import { useMeasure } from '../measure/useMeasure';
@@ -451,7 +452,13 @@ export function EditorView({
               }}
             />
           )}
-          <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+          <MeasureCanvasPanels
+            measure={measure}
+            toolName={toolName}
+            reviewStatuses={reviewStatuses}
+            saveFile={platform.saveFile}
+            writeDiffReport={exportTakeoffDiffPdf}
+          />
           <RevisionPanels
             open={revisionPanel}
             onClose={() => setRevisionPanel(null)}

@@ -10,7 +10,7 @@ import { confirm } from '../../core/ui/confirmService';
 import { IconButton } from '../../core/ui/IconButton';
 import { Table, type Column } from '../../core/ui/Table';
 import { deltaQuantityTip, kindLabel, moneyText, percentText, signedText, statusLabel } from './diffText';
-import { exportTakeoffDiffPdf, PDF_MEDIA_TYPE, takeoffDiffFileName } from './takeoffDiffPdf';
+import { takeoffDiffFileName, takeoffDiffReport, type DiffReportWriter } from './takeoffDiffReport';
 import { baselineKey } from './takeoffBaseline';
 import { useTakeoffBaseline } from './useTakeoffBaseline';
 
@@ -20,12 +20,15 @@ interface Props {
   rows: readonly TakeoffRow[];
   fileName: string | null;
   saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<boolean>;
+  writeReport: DiffReportWriter;
   onClose(): void;
 }
 
 const signClass = (value: number) => (value > 0 ? 'vd-tdiff-up' : value < 0 ? 'vd-tdiff-down' : undefined);
 
-export function TakeoffDiffPanel({ engine, rows, fileName, saveFile, onClose }: Props) {
+const PDF_MEDIA_TYPE = 'application/pdf';
+
+export function TakeoffDiffPanel({ engine, rows, fileName, saveFile, writeReport, onClose }: Props) {
   const { baseline, warning, capture, release } = useTakeoffBaseline(baselineKey({ fileName }));
   const [exporting, setExporting] = useState(false);
   const [exportError, setExportError] = useState<string | null>(null);
@@ -53,7 +56,7 @@ export function TakeoffDiffPanel({ engine, rows, fileName, saveFile, onClose }: 
     try {
       const now = new Date();
       const after = fileName ? `${k('tdiff.current')} · ${fileName}` : k('tdiff.current');
-      const bytes = await exportTakeoffDiffPdf(engine, diff.ordered, diff.summary, { before: baseline.label, after }, { now });
+      const bytes = await writeReport(takeoffDiffReport(engine, diff.ordered, diff.summary, { before: baseline.label, after }, now));
       await saveFile(takeoffDiffFileName(now), bytes, PDF_MEDIA_TYPE);
     } catch (error) {
       setExportError(k('tdiff.exportFailed', { error: error instanceof Error ? error.message : String(error) }));

@@ -50,3 +50,33 @@ describe('take-off difference texts', () => {
     expect(await store.load('tdiff:file:A.pdf')).toBeNull();
   });
 });
+
+describe('take-off difference report', () => {
+  it('names each side once and writes one row of texts per entry', async () => {
+    const { takeoffDiffReport, takeoffDiffFileName } = await import('./takeoffDiffReport');
+    const item = (label: string, quantity: number, amount: number) => ({
+      itemKey: `벽∥${label}∥length`,
+      subject: '벽',
+      label,
+      measureKind: 'length' as const,
+      unit: 'm',
+      quantity,
+      amount,
+    });
+    const diff = engine.compareTakeoff([item('a', 10, 1000)], [item('a', 12, 900), item('b', 1, 50)]);
+    const report = takeoffDiffReport(
+      engine,
+      diff.ordered,
+      diff.summary,
+      { before: '확정 2026-12-01 09:30', after: '현재 · A.pdf' },
+      new Date('2026-12-17T01:00:00Z'),
+    );
+    expect(report.subtitle).toBe('생성일 2026-12-17   ·   기준 확정 2026-12-01 09:30  →  비교 현재 · A.pdf');
+    expect(report.rows).toEqual([
+      ['추가', '벽', 'b', '길이', '0.00', '1.00', '+1.00', '₩0', '₩50', '+50', '₩50'],
+      ['변경', '벽', 'a', '길이', '10.00', '12.00', '+2.00', '₩1,000', '₩900', '-100', '-₩50'],
+    ]);
+    expect(report.summaryLines).toEqual(['추가 1건', '삭제 0건', '변경 1건', '순 금액증감 ₩-50']);
+    expect(takeoffDiffFileName(new Date('2026-12-17T23:30:00Z'))).toBe('takeoff-diff-2026-12-17.pdf');
+  });
+});
