@@ -226,10 +226,10 @@ export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
         type="button"
         className="vd-button"
         aria-pressed={measure.diffOpen}
-        title={koreanText('tdiff.title')}
+        title={t('measure.takeoffDiffTip')}
         onClick={() => measure.setDiffOpen(!measure.diffOpen)}
       >
-        {koreanText('tdiff.button')}
+        {t('measure.takeoffDiff')}
       </button>
     </>
   );

@@ -1,7 +1,6 @@
 // Korean texts of the take-off difference panel and its report, which are Korean whatever the interface language.
 export const takeoffDiffTexts = {
   'tdiff.title': '물량차이 (버전간 물량산출)',
-  'tdiff.button': '물량차이',
   'tdiff.close': '물량차이 닫기',
   'tdiff.baseline': '기준선(확정 스냅샷)',
   'tdiff.baselineInfo': '{label} · 항목 {n}개',
