@@ -10,13 +10,14 @@ const A3 = { width: 1190, height: 842, rotation: 0 };
 const A1 = { width: 2380, height: 1684, rotation: 0 };
 
 const { createClient } = await importClientModule('@supabase/supabase-js');
+const { default: ws } = await importClientModule('ws');
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
 async function run(database) {
   const server = await startServer({ database });
   try {
-    const client = createClient(server.url, server.key, { auth: { persistSession: false, autoRefreshToken: false } });
+    const client = createClient(server.url, server.key, { auth: { persistSession: false, autoRefreshToken: false }, realtime: { transport: ws } });
     const signUp = await client.auth.signUp({ email: `carry-${Date.now()}@example.com`, password: 'correct horse 1' });
     if (signUp.error) throw signUp.error;
     const project = (await client.from('projects').insert({ name: 'Carry bench' }).select('id').single()).data.id;
