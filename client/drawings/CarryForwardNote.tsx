@@ -3,7 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useState } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { useT } from '../core/i18n/i18n';
-import type { CarryPlan } from './carryForwardPlan';
+import type { CarryPlan } from './carryInputs';
 import { carryForwardPreview } from './carryForwardPreview';
 
 export type PreviewState = { kind: 'checking' } | { kind: 'ready'; plan: CarryPlan } | { kind: 'failed' };

@@ -16,8 +16,8 @@ import { deleteSheetChain, lockFailed, setSheetLocked } from './list/sheetListSe
 import { SheetTagEditor } from './list/SheetTagEditor';
 import type { ProjectTag } from './list/sheetTags';
 import type { SheetRecord } from './sheetRecord';
-import { listChainVersions } from './sheetService';
 import { SheetThumbnail } from './thumbnails/SheetThumbnail';
+import { VersionHistory } from './VersionHistory';
 import { Star } from 'lucide-react';
 import { ShareDialog } from '../notify/ShareDialog';
 
@@ -49,7 +49,7 @@ export function SheetCard(props: SheetCardProps) {
   const { client, sheet, role, tags, sheetTagIds, favourite, selected } = props;
   const t = useT();
   const lang = useLang();
-  const [versions, setVersions] = useState<SheetRecord[] | null>(null);
+  const [showVersions, setShowVersions] = useState(false);
   const [panel, setPanel] = useState<Panel>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -65,11 +65,7 @@ export function SheetCard(props: SheetCardProps) {
     setError(null);
     setPanel(panel === next ? null : next);
   };
-  const toggleVersions = () => {
-    if (versions) return setVersions(null);
-    setError(null);
-    listChainVersions(client, sheet.projectId, sheet.sheetNo ?? '').then(setVersions, (failure: Error) => setError(failure.message));
-  };
+  const toggleVersions = () => setShowVersions(!showVersions);
   const run = async (work: () => Promise<void>, fallback: string) => {
     setBusy(true);
     setError(null);
@@ -148,7 +144,7 @@ export function SheetCard(props: SheetCardProps) {
           </button>
         )}
         {sheet.sheetNo && (
-          <button type="button" className="vd-link-button" onClick={toggleVersions}>
+          <button type="button" className="vd-link-button" aria-expanded={showVersions} onClick={toggleVersions}>
             {t('sheets.versions')}
           </button>
         )}
@@ -203,18 +199,7 @@ export function SheetCard(props: SheetCardProps) {
         />
       )}
       {error && <p role="alert">{error}</p>}
-      {versions && (
-        <ul className="vd-sheet-versions" aria-label={t('sheets.versions')}>
-          {versions.length === 0 && <li className="vd-muted">{t('sheets.noVersions')}</li>}
-          {versions.map((v) => (
-            <li key={v.id}>
-              <button type="button" className="vd-link-button" disabled={!v.opensEditor} onClick={() => props.onOpen(v)}>
-                v{v.versionNo} · {v.isCurrent ? t('sheets.currentVersion') : t('sheets.pastVersion')}
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
+      {showVersions && <VersionHistory client={client} sheet={sheet} onOpen={props.onOpen} />}
     </li>
   );
 }

@@ -1,31 +1,29 @@
-// The upload dialog's preview of what "carry forward" would bring into the first chosen file.
+// The upload dialog's preview of what "carry forward" would bring into the first chosen file: the
+// server counts the rows it would carry, with the same transform and skip rules as the carry.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { PDFDocument } from 'pdf-lib';
-import { deserialize, deserializeStrict } from '../export/pdfSerializer';
-import { planCarryForward, presentIds, type CarryPlan, type PageFrame } from './carryForwardPlan';
-import { updateChainKeyOf } from './sheetRecord';
-import { DRAWINGS_BUCKET, listChainVersions } from './sheetService';
+import { errorMessage } from '../core/backend/backendClient';
 import { uiText } from '../core/i18n/i18n';
+import { carryArguments, type CarryPlan } from './carryInputs';
+import { fileTypeOf, updateChainKeyOf } from './sheetRecord';
+import { listChainVersions } from './sheetService';
 
-async function firstPage(bytes: Uint8Array): Promise<PageFrame> {
-  const page = (await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false })).getPage(0);
-  const { width, height } = page.getSize();
-  return { width, height, rotation: page.getRotation().angle };
+const NOTHING: CarryPlan = { count: 0, flag: null };
+
+function toPlan(data: unknown): CarryPlan {
+  const answer = data as { count?: unknown; flag?: unknown } | null;
+  if (!answer || typeof answer.count !== 'number' || typeof answer.flag !== 'string') throw new Error('Malformed carry preview projection');
+  const flag = answer.flag === 'scale-adjusted' || answer.flag === 'rotation-mismatch' ? answer.flag : null;
+  return { count: answer.count, flag };
 }
-
-const NOTHING: CarryPlan = { annotations: [], count: 0, flag: null };
 
 /** Rejects when either file cannot be read; the dialog then blocks carrying forward. */
 export async function carryForwardPreview(client: SupabaseClient, projectId: string, file: File): Promise<CarryPlan> {
   const versions = await listChainVersions(client, projectId, updateChainKeyOf(file.name));
   const head = versions.find((v) => v.isCurrent) ?? versions[0];
   if (!head?.storagePath) return NOTHING;
-  const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(head.storagePath);
-  if (error || !data) throw new Error(error?.message ?? uiText('uploads.previousDownloadFailed'));
-  const oldBytes = new Uint8Array(await data.arrayBuffer());
-  const newBytes = new Uint8Array(await file.arrayBuffer());
-  const present = presentIds((await deserialize(newBytes)).annotations);
-  const previous = await deserializeStrict(oldBytes);
-  if (!previous.hadData || previous.annotations.length === 0) return NOTHING;
-  return planCarryForward(previous.annotations, present, await firstPage(oldBytes), await firstPage(newBytes));
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const args = await carryArguments(client, head, bytes, fileTypeOf(file.name, file.type));
+  const { data, error } = await client.rpc('preview_carry_forward', { p_from_sheet: head.id, ...args });
+  if (error) throw new Error(errorMessage(error, uiText('uploads.previewFailed')));
+  return toPlan(data);
 }

@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { degrees, PDFDocument } from 'pdf-lib';
 import { startServer, type RunningServer } from '../test/harness/server';
 import { signedInProject } from '../test/harness/signedInProject';
 import { listChainVersions, listCurrentSheets, downloadSheetFile } from './sheetService';
@@ -156,14 +157,38 @@ describe('uploadSheetVersion', () => {
     expect(annotations[0]).not.toHaveProperty('author');
     expect(annotations[0]).not.toHaveProperty('visibility');
 
-    // The preview for a next version: the plain drawing would receive the baked markup; the baked file already holds it.
-    expect(await carryForwardPreview(client, project, pdf('E-1.pdf'))).toMatchObject({ count: 1, flag: null });
-    expect(await carryForwardPreview(client, project, pdf('E-1.pdf', new Uint8Array(stored!.data)))).toMatchObject({ count: 0 });
+    // The preview for a next version counts the rows the server carries, the private one included;
+    // a file that already embeds the baked markup does not receive it again.
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf'))).toMatchObject({ count: 2, flag: null });
+    expect(await carryForwardPreview(client, project, pdf('E-1.pdf', new Uint8Array(stored!.data)))).toMatchObject({ count: 1 });
     await expect(carryForwardPreview(client, project, new File([EXE], 'E-1.pdf'))).rejects.toThrow();
 
     expect((await client.from('sheets').update({ page_count: 7 }).eq('id', v2.id)).error).toBeNull();
     await downloadSheetFile(client, { ...v2, pageCount: 7 });
     await expect.poll(async () => (await client.from('sheets').select('page_count').eq('id', v2.id).single()).data?.page_count).toBe(v1.pageCount);
+  });
+
+  it('moves carried markups onto a page of another size, and carries nothing onto a turned page', async () => {
+    const page = async (width: number, height: number, rotation = 0) => {
+      const doc = await PDFDocument.create();
+      doc.addPage([width, height]).setRotation(degrees(rotation));
+      return new Uint8Array(await doc.save());
+    };
+    const v1 = await upload(pdf('S-1.pdf', await page(600, 400)));
+    const payload = { id: 's1', type: 'line', pageIndex: 0, geometry: { type: 'line', points: [{ x: 30, y: 40 }] }, style: {} };
+    const row = { sheet_id: v1.id, project_id: project, ann_id: 's1', kind: 'line', page_index: 0, payload };
+    expect((await client.from('markups').insert(row)).error).toBeNull();
+
+    const bigger = pdf('S-1.pdf', await page(1200, 800));
+    expect(await carryForwardPreview(client, project, bigger)).toEqual({ count: 1, flag: 'scale-adjusted' });
+    const v2 = await upload(bigger);
+    const carried = await client.from('markups').select('payload').eq('sheet_id', v2.id);
+    expect(carried.data!.map((r) => r.payload.geometry.points)).toEqual([[{ x: 60, y: 80 }]]);
+
+    const turned = pdf('S-1.pdf', await page(1200, 800, 90));
+    expect(await carryForwardPreview(client, project, turned)).toEqual({ count: 0, flag: 'rotation-mismatch' });
+    const v3 = await upload(turned);
+    expect((await client.from('markups').select('id').eq('sheet_id', v3.id)).data).toEqual([]);
   });
 
   it('lists version sets latest issue first, undated last, and files a version under the chosen set', async () => {

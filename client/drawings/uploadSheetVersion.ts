@@ -6,6 +6,7 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import { DEFAULT_SHEET_SCALE, UNSORTED_SET_NAME } from '../core/projects/projectSummary';
 import { DRAWINGS_BUCKET } from './sheetService';
 import { baseNameOf, fileTypeOf, sheetStoragePath, toSheetRecord, type SheetFileType, type SheetRecord, type SheetRow } from './sheetRecord';
+import { carryArguments, type CarryArguments } from './carryInputs';
 import { embedPublishedMarkups, type ReviewLooksSource } from './embedPublishedMarkups';
 import { pdfPageCount } from './pageCount';
 import { passScanGate } from './scanGate';
@@ -111,6 +112,14 @@ async function rollBack(client: SupabaseClient, row: SheetRow, head: SheetRow | 
     .then(undefined, () => undefined);
 }
 
+async function carryArgumentsOf(client: SupabaseClient, head: SheetRow, file: File, type: SheetFileType): Promise<CarryArguments> {
+  try {
+    return await carryArguments(client, toSheetRecord(head), new Uint8Array(await file.arrayBuffer()), type);
+  } catch (failure) {
+    throw new Error(`${uiText('uploads.carryForwardFailed')}: ${failure instanceof Error ? failure.message : String(failure)}`);
+  }
+}
+
 export async function uploadSheetVersion(client: SupabaseClient, options: UploadOptions): Promise<SheetRecord> {
   const { file, projectId } = options;
   const type = fileTypeOf(file.name, file.type);
@@ -136,10 +145,11 @@ export async function uploadSheetVersion(client: SupabaseClient, options: Upload
   try {
     const stored = await client.from('sheets').update({ storage_path: realPath }).eq('id', row.id);
     if (stored.error) throw new Error(errorMessage(stored.error, uiText('uploads.pathSaveFailed')));
+    const carry = options.carryForward && chain.head ? await carryArgumentsOf(client, chain.head, file, type) : null;
     await rpc(client, 'publish_sheet_version', { p_new_sheet: row.id }, uiText('uploads.publishFailed'));
     published = true;
-    if (options.carryForward && chain.head) {
-      await rpc(client, 'carry_forward_markups', { p_from_sheet: chain.head.id, p_to_sheet: row.id }, uiText('uploads.carryForwardFailed'));
+    if (carry && chain.head) {
+      await rpc(client, 'carry_forward_markups', { p_from_sheet: chain.head.id, p_to_sheet: row.id, ...carry }, uiText('uploads.carryForwardFailed'));
     }
   } catch (failure) {
     await rollBack(client, row, chain.head, published, realPath);

@@ -1,5 +1,5 @@
 // A project's drawings against a real server: upload the sample twice (v1, v2), find v2 current,
-// open it in the editor, and open the past version read-only.
+// open it in the editor, retry a failed history load and open the past version read-only.
 import { expect, test } from './fixtures';
 import { FIRST_LOAD, openNewProject, uploadSample } from './projectSetup';
 
@@ -25,9 +25,18 @@ test('uploads a drawing twice as two versions and opens the current and the past
   await expect(page.getByText('과거 버전 · 읽기 전용')).toBeHidden();
 
   await page.getByRole('button', { name: '← 도면 목록' }).click();
+  // A failed history load is an error with a retry, never "no versions".
+  const chain = /\/rest\/v1\/sheets\?.*sheet_no=eq\./;
+  await page.route(chain, (route) =>
+    route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ code: 'XX000', message: '잠시 후 다시 시도하세요' }) }),
+  );
   await list.getByRole('button', { name: '버전 기록' }).click();
+  await expect(list.getByRole('alert')).toHaveText('잠시 후 다시 시도하세요');
+  await expect(list.getByText('버전이 없습니다.')).toBeHidden();
+  await page.unroute(chain);
+  await list.getByRole('button', { name: '재시도' }).click();
   const versions = page.getByRole('list', { name: '버전 기록' });
-  await expect(versions.getByRole('button')).toHaveText(['v2 · 현재 버전', 'v1 · 과거 버전 · 읽기 전용']);
+  await expect(versions.getByRole('button')).toHaveText([/^v2 · 현재 버전 · .* · 마크업 \d+$/, /^v1 · 과거 버전 · 읽기 전용 · /]);
   await versions.getByRole('button', { name: /^v1/ }).click();
   await expect(page.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
   await expect(page.locator('.vd-sheet-editor-bar').getByText('과거 버전 · 읽기 전용')).toBeVisible();

@@ -77,6 +77,17 @@ async function embedForTexts(doc: PDFDocument, bytes: Uint8Array, texts: readonl
   return doc.embedFont(bytes, { subset: false });
 }
 
+/**
+ * The client's own Hangul font for a document whose every text is known up front (reports), cut
+ * to those texts. Rejects when the font cannot be fetched or embedded: a standard font cannot
+ * write Hangul, so there is no fallback.
+ */
+export async function embedKoreanFont(doc: PDFDocument, texts: readonly string[], options: FontOptions = {}): Promise<PDFFont> {
+  doc.registerFontkit(fontkit);
+  const bytes = await fontBytes(options.fontUrl ?? KOREAN_FONT_URL, options.koreanFontBytes);
+  return embedForTexts(doc, bytes, texts, options.subsetFonts ?? true);
+}
+
 export interface LabelFonts {
   /** The font for a label, or null when it cannot be drawn. */
   pick(text: string, family: string | null | undefined): PDFFont | null;

@@ -15,6 +15,8 @@ import { TakeoffTableView, type TakeoffScope } from './takeoff/TakeoffTableView'
 import { useTakeoffTable } from './takeoff/useTakeoffTable';
 import { calibrationOf } from './calibration/calibrationMap';
 import { ThicknessPanel } from './thickness/ThicknessPanel';
+import { TakeoffDiffPanel } from './diff/TakeoffDiffPanel';
+import type { DiffReportWriter } from './diff/takeoffDiffReport';
 import { thicknessChanges } from './thickness/thicknessEdit';
 import { CountCategoriesBar } from './tools/CountCategoriesBar';
 import { DynamicFillBar } from './tools/DynamicFillBar';
@@ -27,6 +29,8 @@ interface Props {
   toolName: string;
   reviewStatuses: readonly ReviewStatusRow[];
   saveFile(name: string, bytes: Uint8Array, mimeType: string): Promise<boolean>;
+  /** The PDF writer of the take-off difference report; without it the panel is not offered. */
+  writeDiffReport?: DiffReportWriter;
 }
 
 const MIN_DOCK_HEIGHT = 160;
@@ -108,6 +112,24 @@ function Legend({ measure }: { measure: MeasureState }) {
   );
 }
 
+/** The take-off difference over every annotation of the editor. */
+function TakeoffDiff({ measure, saveFile, writeReport }: Pick<Props, 'measure' | 'saveFile'> & { writeReport: DiffReportWriter }) {
+  const ordered = useOrdered(measure, measure.options.annotations);
+  const engine = measure.engine;
+  const table = useTakeoffTable(engine?.measure ?? null, ordered, measure.calibrations, measure.areaUnit);
+  if (!engine || !table) return null;
+  return (
+    <TakeoffDiffPanel
+      engine={engine.versions}
+      rows={table.rows}
+      fileName={measure.options.fileName}
+      saveFile={saveFile}
+      writeReport={writeReport}
+      onClose={() => measure.setDiffOpen(false)}
+    />
+  );
+}
+
 /** Shown while at least one area measurement exists. */
 function Thickness({ measure }: { measure: MeasureState }) {
   const { options } = measure;
@@ -134,7 +156,7 @@ function Thickness({ measure }: { measure: MeasureState }) {
 }
 
 /** Mounted inside the canvas region. */
-export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile }: Props) {
+export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFile, writeDiffReport }: Props) {
   const { popover, cancelKnownLength } = measure;
   // Another tool abandons a reference line that waits for its length.
   useEffect(() => {
@@ -148,6 +170,7 @@ export function MeasureCanvasPanels({ measure, toolName, reviewStatuses, saveFil
       {toolName === 'dynamic-fill' && <DynamicFillBar threshold={measure.threshold} onThreshold={measure.setThreshold} />}
       {measure.popover && <CalibratePopover state={measure.popover} onSubmit={measure.submitKnownLength} onCancel={measure.cancelKnownLength} />}
       {measure.legendOpen && <Legend measure={measure} />}
+      {measure.diffOpen && writeDiffReport && <TakeoffDiff measure={measure} saveFile={saveFile} writeReport={writeDiffReport} />}
       <Thickness measure={measure} />
       {measure.tableOpen && measure.dock === 'right' && <TakeoffPanel measure={measure} reviewStatuses={reviewStatuses} saveFile={saveFile} />}
     </>
@@ -198,6 +221,15 @@ export function MeasureHeaderControls({ measure }: { measure: MeasureState }) {
         onClick={() => measure.setLegendOpen(!measure.legendOpen)}
       >
         {t('measure.legend')}
+      </button>
+      <button
+        type="button"
+        className="vd-button"
+        aria-pressed={measure.diffOpen}
+        title={t('measure.takeoffDiffTip')}
+        onClick={() => measure.setDiffOpen(!measure.diffOpen)}
+      >
+        {t('measure.takeoffDiff')}
       </button>
     </>
   );

@@ -71,6 +71,7 @@ export function useMeasure(options: MeasureOptions) {
   const [areaUnit, setAreaUnit] = useState<DisplayAreaUnit>('sqm');
   const [tableOpen, setTableOpen] = useState(false);
   const [legendOpen, setLegendOpen] = useState(false);
+  const [diffOpen, setDiffOpen] = useState(false);
   const [mode, setMode] = useState<TableMode>('review');
   const [dock, setDock] = useState<TableDock>('bottom');
   const [dockHeight, setDockHeight] = useState(DEFAULT_DOCK_HEIGHT);
@@ -207,6 +208,8 @@ export function useMeasure(options: MeasureOptions) {
     setTableOpen,
     legendOpen,
     setLegendOpen,
+    diffOpen,
+    setDiffOpen,
     mode: dock === 'right' ? ('review' as const) : mode,
     setMode,
     dock,

@@ -56,6 +56,7 @@ import type { ArmedPreset } from '../editor/toolchest/toolChestModel';
 import { useToolChest } from '../editor/toolchest/useToolChest';
 import { embeddedMarkups } from '../export/embeddedMarkups';
 import { useMarkedPdfSave } from '../export/useMarkedPdfSave';
+import { exportTakeoffDiffPdf } from '../export/takeoffDiffPdf';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import { ensureCategory } from '../measure/tools/countCategories';
@@ -64,6 +65,7 @@ import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
 import { useMarkupSync } from '../sync/useMarkupSync';
 import { useSaveNow } from './useSaveNow';
+import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../editor/compare/RevisionTools';
 import '../editor/editor.css';
 
 export type ReadOnlyReason = 'version' | 'role' | 'share';
@@ -143,6 +145,7 @@ export function EditorView({
   const [showShortcuts, setShowShortcuts] = useState(false);
   const [chestOpen, setChestOpen] = useState(false);
   const [layersOpen, setLayersOpen] = useState(false);
+  const [revisionPanel, setRevisionPanel] = useState<RevisionPanel | null>(null);
   const [contentSnap, setContentSnap] = useState(readContentSnap);
   const contentSnapOn = useRef(contentSnap);
   contentSnapOn.current = contentSnap;
@@ -445,6 +448,7 @@ export function EditorView({
         }
       >
         <MeasureHeaderControls measure={measure} />
+        <RevisionToolButtons open={revisionPanel} onToggle={setRevisionPanel} />
       </EditorTopBar>
 
       <main className="vd-body">
@@ -523,7 +527,24 @@ export function EditorView({
               }}
             />
           )}
-          <MeasureCanvasPanels measure={measure} toolName={toolName} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
+          <MeasureCanvasPanels
+            measure={measure}
+            toolName={toolName}
+            reviewStatuses={reviewStatuses}
+            saveFile={platform.saveFile}
+            writeDiffReport={exportTakeoffDiffPdf}
+          />
+          <RevisionPanels
+            open={revisionPanel}
+            onClose={() => setRevisionPanel(null)}
+            files={files.files}
+            activeId={files.activeId}
+            inProject={persistence !== null}
+            doc={state.kind === 'ready' ? (active?.doc ?? null) : null}
+            pageCount={pageCount}
+            pageIndex={page}
+            onPage={setPageIndex}
+          />
           {live &&
             state.kind === 'ready' &&
             live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}

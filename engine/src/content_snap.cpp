@@ -1,5 +1,7 @@
 #include "veridraft/content_snap.hpp"
 
+#include "veridraft/ink.hpp"
+
 #include <array>
 #include <cmath>
 
@@ -57,8 +59,7 @@ bool is_ink(const RgbaView& view, int x, int y, int threshold) {
   const std::uint8_t* p =
       view.pixels +
       (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 4;
-  if (p[3] < 8) return false;
-  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] <= threshold;
+  return is_ink_pixel(p, threshold);
 }
 
 std::uint8_t ink_directions(const RgbaView& view, int x, int y, int threshold) {

@@ -4,12 +4,15 @@ import { wrapAnnotations, type AnnotationEngine } from './annotations';
 import { wrapMeasure, type MeasureEngine } from './measure';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
 import { wrapSnap, type SnapEngine } from './snap';
+import { wrapVersions, type VersionsEngine } from './versions';
 
 export interface Engine extends AnnotationEngine, SnapEngine {
   /** The engine's release version, "major.minor.patch". */
   version(): string;
   /** Calibration, measurement, take-off rows and CSV, automatic area fill. */
   measure: MeasureEngine;
+  /** Take-off difference and pixel compare between versions of a drawing. */
+  versions: VersionsEngine;
 }
 
 function wrap(raw: RawEngineModule): Engine {
@@ -17,6 +20,7 @@ function wrap(raw: RawEngineModule): Engine {
     version: () => raw.version(),
     ...wrapAnnotations(raw),
     measure: wrapMeasure(raw),
+    versions: wrapVersions(raw),
     ...wrapSnap(raw),
   };
 }

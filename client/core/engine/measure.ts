@@ -285,7 +285,7 @@ export interface RawMeasureModule {
 
 type Envelope<T> = { ok: T } | { error: string };
 
-function unwrap<T>(text: string): T {
+export function unwrap<T>(text: string): T {
   const envelope = JSON.parse(text) as Envelope<T>;
   if ('error' in envelope) throw new Error(envelope.error);
   return envelope.ok;

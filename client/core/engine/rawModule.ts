@@ -2,8 +2,9 @@
 import type { RawAnnotationModule } from './annotations';
 import type { RawMeasureModule } from './measure';
 import type { RawSnapModule } from './snap';
+import type { RawVersionsModule } from './versions';
 
-export interface RawEngineModule extends RawAnnotationModule, RawMeasureModule, RawSnapModule {
+export interface RawEngineModule extends RawAnnotationModule, RawMeasureModule, RawSnapModule, RawVersionsModule {
   version(): string;
 }
 

@@ -224,6 +224,63 @@ describe('sheet versions', () => {
     expect(refusals.map((result) => result.error?.code)).toEqual(['P0001', '42501']);
   });
 
+  // The first pages of the old and the new file; the server moves every point with the engine's
+  // transform, and its preview counts exactly what the carry then writes.
+  const A3 = { width: 1190, height: 842, cropX: 0, cropY: 0, cropWidth: 0, cropHeight: 0, rotation: 0 };
+  it.each([
+    ['same page', A3, A3, 1, '', [100, 200]],
+    ['A3 to a page twice the size', A3, { ...A3, width: 2380, height: 1684 }, 1, 'scale-adjusted', [200, 400]],
+    ['crop box 20 in from the left and 42 from the top', A3, { ...A3, cropX: 20, cropWidth: 1170, cropHeight: 800 }, 1, '', [80, 158]],
+    ['page turned 90°', A3, { ...A3, rotation: 90 }, 0, 'rotation-mismatch', null],
+    ['both turned 270°, written as -90', { ...A3, rotation: -90 }, { ...A3, rotation: 270 }, 1, '', [100, 200]],
+  ] as const)('carries across %s as the preview says', async (name, fromPage, toPage, count, flag, moved) => {
+    const key = `T-${name}`;
+    const v1 = await uploadVersion(owner, project, key);
+    const payload = (id: string) =>
+      drawable(id, {
+        geometry: {
+          type: 'line',
+          points: [
+            { x: 100, y: 200 },
+            { x: 300, y: 400 },
+          ],
+        },
+      });
+    const rows = ['moved', 'embedded'].map((ann) => ({
+      sheet_id: v1.id,
+      project_id: project,
+      ann_id: ann,
+      kind: 'line',
+      payload: payload(ann),
+      page_index: 0,
+    }));
+    expect((await editor.client.from('markups').insert(rows)).error).toBeNull();
+    // The new file already embeds "embedded" (carried earlier): neither the preview nor the carry counts it.
+    const args = { p_from_page: fromPage, p_to_page: toPage, p_present_ids: ['x1', 'embedded'] };
+    expect(await rpc(editor.client, 'preview_carry_forward', { p_from_sheet: v1.id, ...args })).toEqual({ count, flag });
+
+    const v2 = await uploadVersion(editor, project, key, false);
+    expect(await rpc(editor.client, 'carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id, ...args })).toBe(count);
+    const { data } = await editor.client.from('markups').select('payload').eq('sheet_id', v2.id);
+    if (!moved) return expect(data).toEqual([]);
+    expect(data).toHaveLength(1);
+    const [x, y] = moved;
+    const points = data![0]!.payload.geometry.points as Array<{ x: number; y: number }>;
+    expect(data![0]!.payload.carriedFrom).toBe('moved');
+    expect(points[0]!.x).toBeCloseTo(x, 6);
+    expect(points[0]!.y).toBeCloseTo(y, 6);
+    // Repeating moves nothing twice and adds nothing.
+    expect(await rpc(editor.client, 'carry_forward_markups', { p_from_sheet: v1.id, p_to_sheet: v2.id, ...args })).toBe(0);
+  });
+
+  it('refuses a page frame that is not numbers, and a preview by a viewer', async () => {
+    const v1 = await uploadVersion(owner, project, 'F-1');
+    const bad = await editor.client.rpc('preview_carry_forward', { p_from_sheet: v1.id, p_from_page: { ...A3, width: 'wide' }, p_to_page: A3 });
+    expect(bad.error?.code).toBe('P0001');
+    const viewerPreview = await viewer.client.rpc('preview_carry_forward', { p_from_sheet: v1.id });
+    expect(viewerPreview.error?.code).toBe('42501');
+  });
+
   it('refuses new versions, edits, deletions and publishes of a locked chain', async () => {
     const v1 = await uploadVersion(owner, project, 'L-1');
     const v2 = await uploadVersion(owner, project, 'L-1');

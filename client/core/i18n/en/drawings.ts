@@ -23,6 +23,7 @@ export const drawingsTexts: Record<keyof typeof ko, string> = {
   'sheets.markupCountOne': '{n} markup',
   'sheets.locked': 'Locked',
   'sheets.versions': 'Version history',
+  'sheets.versionHistoryTitle': 'Version history · {name}',
   'sheets.noVersions': 'No versions.',
   'sheets.currentVersion': 'Current',
   'sheets.pastVersion': 'Past version · read-only',

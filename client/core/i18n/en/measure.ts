@@ -21,6 +21,8 @@ export const measureTexts: Record<keyof typeof ko, string> = {
   'measure.csvFailed': 'Saving the CSV failed: {error}',
   'measure.dockResize': 'Resize the markups list',
   'measure.markupsList': 'Markups list',
+  'measure.takeoffDiff': 'Take-off diff',
+  'measure.takeoffDiffTip': 'Take-off diff (between versions)',
   'measure.legendTip': 'Legend (quantity summary)',
   'measure.legend': 'Legend',
   'measure.dynamicFill': 'Automatic fill',

@@ -21,6 +21,7 @@ export const drawingsTexts = {
   'sheets.markupCountOne': '마크업 {n}',
   'sheets.locked': '잠김',
   'sheets.versions': '버전 기록',
+  'sheets.versionHistoryTitle': '버전 기록 · {name}',
   'sheets.noVersions': '버전이 없습니다.',
   'sheets.currentVersion': '현재 버전',
   'sheets.pastVersion': '과거 버전 · 읽기 전용',

@@ -10,6 +10,7 @@ import { membersTexts } from './members';
 import { editorPanelsTexts } from './editorPanels';
 import { toolPanelsTexts } from './toolPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
+import { takeoffDiffTexts } from './takeoffDiff';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 
@@ -25,6 +26,7 @@ export const koParts = {
   editorPanels: editorPanelsTexts,
   toolPanels: toolPanelsTexts,
   takeoffPanels: takeoffPanelsTexts,
+  takeoffDiff: takeoffDiffTexts,
   measure: measureTexts,
   notify: notifyTexts,
 };
@@ -41,6 +43,7 @@ export const ko = {
   ...editorPanelsTexts,
   ...toolPanelsTexts,
   ...takeoffPanelsTexts,
+  ...takeoffDiffTexts,
   ...measureTexts,
   ...notifyTexts,
 };
@@ -48,7 +51,10 @@ export const ko = {
 export type TextKey = keyof typeof ko;
 
 /** Keys that have an English text: all but the Korean-only panels'. */
-export type TranslatedKey = Exclude<TextKey, keyof typeof editorPanelsTexts | keyof typeof toolPanelsTexts | keyof typeof takeoffPanelsTexts>;
+export type TranslatedKey = Exclude<
+  TextKey,
+  keyof typeof editorPanelsTexts | keyof typeof toolPanelsTexts | keyof typeof takeoffPanelsTexts | keyof typeof takeoffDiffTexts
+>;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff'];

@@ -19,6 +19,8 @@ export const measureTexts = {
   'measure.csvFailed': 'CSV 저장 실패: {error}',
   'measure.dockResize': '마크업 목록 높이 조절',
   'measure.markupsList': '마크업 목록',
+  'measure.takeoffDiff': '물량차이',
+  'measure.takeoffDiffTip': '물량차이 (버전간 물량산출)',
   'measure.legendTip': '범례 (물량 요약)',
   'measure.legend': '범례',
   'measure.dynamicFill': '자동 채우기',

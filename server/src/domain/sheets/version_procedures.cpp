@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include <cmath>
 #include <set>
 
 #include "access/capabilities.hpp"
@@ -13,6 +14,7 @@
 #include "crypto/tokens.hpp"
 #include "domain/markups/sheet_counts.hpp"
 #include "domain/sheets/sheet_rules.hpp"
+#include "veridraft/carry_forward.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -111,6 +113,86 @@ std::string carried_id() {
   return "carry_" + std::to_string(ms) + "_" + suffix;
 }
 
+// A page frame argument {width, height, cropX, cropY, cropWidth, cropHeight, rotation}; fields
+// left out are 0. Refuses anything that is not a finite number.
+veridraft::CarryPageFrame page_frame(const json::value& value, std::string_view name) {
+  veridraft::CarryPageFrame frame;
+  if (!value.is_object()) Call::refuse(std::string{name} + " must be a page frame object.");
+  const auto& object = value.as_object();
+  const auto number = [&](std::string_view field) -> double {
+    const auto* found = object.if_contains(field);
+    if (!found || found->is_null()) return 0;
+    if (!found->is_number() || !std::isfinite(found->to_number<double>())) {
+      Call::refuse(std::string{name} + "." + std::string{field} + " must be a finite number.");
+    }
+    return found->to_number<double>();
+  };
+  frame.media_width = number("width");
+  frame.media_height = number("height");
+  frame.crop_x = number("cropX");
+  frame.crop_y = number("cropY");
+  frame.crop_width = number("cropWidth");
+  frame.crop_height = number("cropHeight");
+  frame.rotation = static_cast<int>(std::lround(number("rotation")));
+  return frame;
+}
+
+// Without both frames the pages count as equal (the call of a client that does not send them).
+veridraft::CarryTransform carry_transform_of(const Call& call) {
+  if (call.is_null("p_from_page") || call.is_null("p_to_page")) return {};
+  return veridraft::carry_transform(page_frame(call.json("p_from_page"), "p_from_page"),
+                                    page_frame(call.json("p_to_page"), "p_to_page"));
+}
+
+using IdSet = std::set<std::string, std::less<>>;
+
+// The ids of the new file's embedded annotations (ids and carriedFrom), given by the uploader.
+IdSet present_in_file(const Call& call) {
+  IdSet present;
+  if (call.is_null("p_present_ids")) return present;
+  for (auto& id : call.list("p_present_ids")) present.insert(std::move(id));
+  return present;
+}
+
+db::Result carry_sources(Call& call, const std::string& sheet_id) {
+  return call.connection.exec(
+      "SELECT ann_id, kind, payload, page_index, layer, review_status, author, visibility, published_by, "
+      "published_at FROM markups WHERE sheet_id = $1 AND deleted_at IS NULL ORDER BY created_at, id",
+      {Param::of(sheet_id)});
+}
+
+// The payload's geometry points moved onto the new page.
+void move_points(json::object& payload, const veridraft::CarryTransform& transform) {
+  auto* geometry = payload.if_contains("geometry");
+  if (!geometry || !geometry->is_object()) return;
+  auto* points = geometry->as_object().if_contains("points");
+  if (!points || !points->is_array()) return;
+  for (auto& point : points->as_array()) {
+    if (!point.is_object()) continue;
+    auto& xy = point.as_object();
+    const auto* x = xy.if_contains("x");
+    const auto* y = xy.if_contains("y");
+    if (!x || !y || !x->is_number() || !y->is_number()) continue;
+    const auto moved = veridraft::carry_point(transform, {x->to_number<double>(), y->to_number<double>()});
+    xy["x"] = moved.x;
+    xy["y"] = moved.y;
+  }
+}
+
+json::value carry_preview(Call& call) {
+  call.require_signed_in();
+  const ChainRow from = chain_row(call, call.text("p_from_sheet"), false);
+  Call::require(from.role, Capability::uploadSheets, "마크업을 이어받을 권한이 없습니다.");
+  const auto transform = carry_transform_of(call);
+  const IdSet present = present_in_file(call);
+  std::size_t count = 0;
+  for (const auto& row : carry_sources(call, from.id).rows) {
+    if (veridraft::is_carried(transform, present, row[0].value_or(""))) ++count;
+  }
+  return json::object{{"count", static_cast<std::int64_t>(count)},
+                      {"flag", std::string{veridraft::carry_flag_name(veridraft::carry_flag(transform, count))}}};
+}
+
 json::value carry_forward(Call& call) {
   call.require_signed_in();
   const ChainRow from = chain_row(call, call.text("p_from_sheet"), false);
@@ -121,10 +203,11 @@ json::value carry_forward(Call& call) {
   }
   Call::require(to.role, Capability::uploadSheets, "마크업을 이어받을 권한이 없습니다.");
   refuse_if_locked(call.connection, {to.id});
+  const auto transform = carry_transform_of(call);
 
   // Everything already on the target, deleted rows included: a carried row that a user then
   // deleted must not come back with the next repeat.
-  std::set<std::string> present;
+  IdSet present = present_in_file(call);
   for (const auto& row :
        call.connection.exec("SELECT ann_id, payload FROM markups WHERE sheet_id = $1", {Param::of(to.id)}).rows) {
     present.insert(row[0].value_or(""));
@@ -135,21 +218,19 @@ json::value carry_forward(Call& call) {
       present.insert(std::string{source->as_string()});
     }
   }
-  const auto sources = call.connection.exec(
-      "SELECT ann_id, kind, payload, page_index, layer, review_status, author, visibility, published_by, "
-      "published_at FROM markups WHERE sheet_id = $1 AND deleted_at IS NULL ORDER BY created_at, id",
-      {Param::of(from.id)});
+  const auto sources = carry_sources(call, from.id);
   const std::string now = clock::now_iso();
   std::vector<std::string> inserted;
   for (const auto& row : sources.rows) {
     const std::string source_ann = row[0].value_or("");
-    if (present.count(source_ann)) continue;
+    if (!veridraft::is_carried(transform, present, source_ann)) continue;
     boost::system::error_code error;
     auto parsed = json::parse(row[2].value_or("{}"), error);
     json::object payload = !error && parsed.is_object() ? parsed.as_object() : json::object{};
     const std::string ann = carried_id();
     payload["id"] = ann;
     payload["carriedFrom"] = source_ann;
+    move_points(payload, transform);
     const std::string id = crypto::random_uuid();
     call.connection.exec(
         "INSERT INTO markups (id, sheet_id, project_id, ann_id, kind, payload, page_index, layer, review_status, "
@@ -174,8 +255,18 @@ json::value carry_forward(Call& call) {
 
 void register_version_procedures(rpc::Registry& registry) {
   registry.add({"publish_sheet_version", {{"p_new_sheet", ArgType::uuid}}, publish});
-  registry.add(
-      {"carry_forward_markups", {{"p_from_sheet", ArgType::uuid}, {"p_to_sheet", ArgType::uuid}}, carry_forward});
+  const std::vector<rpc::Arg> carry_args{{"p_from_sheet", ArgType::uuid},
+                                         {"p_to_sheet", ArgType::uuid},
+                                         {"p_from_page", ArgType::json, true},
+                                         {"p_to_page", ArgType::json, true},
+                                         {"p_present_ids", ArgType::text_list, true}};
+  registry.add({"carry_forward_markups", carry_args, carry_forward});
+  registry.add({"preview_carry_forward",
+                {{"p_from_sheet", ArgType::uuid},
+                 {"p_from_page", ArgType::json, true},
+                 {"p_to_page", ArgType::json, true},
+                 {"p_present_ids", ArgType::text_list, true}},
+                carry_preview});
 }
 
 }  // namespace veridraft::domain

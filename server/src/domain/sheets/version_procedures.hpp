@@ -14,7 +14,13 @@ namespace veridraft::domain {
 // another version of the same chain, with new annotation ids and payload.carriedFrom = the
 // source annotation id; rows already carried (or present) are skipped, so a repeat copies
 // nothing. Authors, visibility and review status stay. Answers the number copied.
-// Both: owners and editors only; a locked chain refuses with ERR_SHEET_LOCKED.
+// Optional p_from_page / p_to_page (page frames of the first pages: width, height, cropX, cropY,
+// cropWidth, cropHeight, rotation) move every geometry point with the engine's carry transform;
+// pages turned differently carry nothing. Optional p_present_ids (the new file's embedded ids and
+// carriedFrom) are not carried again.
+// preview_carry_forward(p_from_sheet, p_from_page, p_to_page, p_present_ids): what the carry
+// would do, without writing: {count, flag} with flag "", "scale-adjusted" or "rotation-mismatch".
+// All: owners and editors only; the two that write refuse a locked chain with ERR_SHEET_LOCKED.
 void register_version_procedures(rpc::Registry& registry);
 
 }  // namespace veridraft::domain
