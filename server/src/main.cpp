@@ -22,6 +22,7 @@
 #include "domain/feedback/submit_voc.hpp"
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
+#include "domain/chat/chat_procedures.hpp"
 #include "domain/notify/notification_procedures.hpp"
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     domain::register_feedback_procedures(procedures);
     domain::register_notification_procedures(procedures);
     domain::register_share_link_procedures(procedures);
+    domain::register_chat_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
