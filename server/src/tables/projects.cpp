@@ -1,8 +1,8 @@
 #include "access/capabilities.hpp"
+#include "domain/chat/chat_rows.hpp"
 #include "domain/projects/membership.hpp"
 #include "domain/projects/project_ids.hpp"
 #include "domain/sheets/sheet_rules.hpp"
-#include "domain/chat/chat_rows.hpp"
 #include "tables/tables.hpp"
 
 namespace veridraft::tables {
