@@ -231,23 +231,19 @@ describe("channels", () => {
         "42501",
       );
     }
-    const direct = await team.viewer.client
-      .from("messages")
-      .insert({
-        channel_id: privateChannel,
-        project_id: team.project,
-        body: "sneak",
-      });
+    const direct = await team.viewer.client.from("messages").insert({
+      channel_id: privateChannel,
+      project_id: team.project,
+      body: "sneak",
+    });
     expect(direct.error?.code).toBe("42501");
 
     // The editor adds the owner, who then reads it.
-    const added = await team.editor.client
-      .from("channel_members")
-      .insert({
-        channel_id: privateChannel,
-        project_id: team.project,
-        user_id: team.owner.id,
-      });
+    const added = await team.editor.client.from("channel_members").insert({
+      channel_id: privateChannel,
+      project_id: team.project,
+      user_id: team.owner.id,
+    });
     expect(added.error).toBeNull();
     expect(
       (
@@ -330,15 +326,13 @@ describe("messages", () => {
           .eq("channel_id", general)
       ).data,
     ).toHaveLength(before);
-    const refs = await team.owner.client
-      .from("message_drawing_refs")
-      .insert({
-        message_id: sent.data,
-        channel_id: general,
-        project_id: team.project,
-        pin_x: 0,
-        pin_y: 0,
-      });
+    const refs = await team.owner.client.from("message_drawing_refs").insert({
+      message_id: sent.data,
+      channel_id: general,
+      project_id: team.project,
+      pin_x: 0,
+      pin_y: 0,
+    });
     expect(refs.error?.code).toBe("42501");
   });
 
@@ -382,14 +376,12 @@ describe("messages", () => {
   it("reactions: one per user and emoji, only the picker’s ten, taken back by their user", async () => {
     const sent = await send(team.owner, general, "확인 부탁");
     const react = (user: TestUser, emoji: string) =>
-      user.client
-        .from("message_reactions")
-        .insert({
-          message_id: sent.data,
-          channel_id: general,
-          project_id: team.project,
-          emoji,
-        });
+      user.client.from("message_reactions").insert({
+        message_id: sent.data,
+        channel_id: general,
+        project_id: team.project,
+        emoji,
+      });
     expect((await react(team.viewer, "👍")).error).toBeNull();
     expect((await react(team.viewer, "👍")).error?.code).toBe("23505");
     expect((await react(team.viewer, "💩")).error).not.toBeNull();
