@@ -12,18 +12,26 @@ import { SheetEditor } from './SheetEditor';
 import type { SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
 import { MembersTab } from '../members/MembersTab';
+import { ChatView } from '../chat/ChatView';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
-import { FileStack, LayoutDashboard, MessageSquareText, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'members', 'settings'];
-const TAB_ICONS: Record<Tab, LucideIcon> = { overview: LayoutDashboard, sheets: FileStack, annotations: MessageSquareText, members: Users, settings: Settings };
+type Tab = 'overview' | 'sheets' | 'annotations' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'chat', 'members', 'settings'];
+const TAB_ICONS: Record<Tab, LucideIcon> = {
+  overview: LayoutDashboard,
+  sheets: FileStack,
+  annotations: MessageSquareText,
+  chat: MessagesSquare,
+  members: Users,
+  settings: Settings,
+};
 
 export interface ProjectViewProps {
   client: SupabaseClient;
@@ -142,6 +150,16 @@ export function ProjectView(props: ProjectViewProps) {
               onChanged();
               onBack();
             }}
+          />
+        )}
+        {tab === 'chat' && (
+          <ChatView
+            client={client}
+            projectId={project.id}
+            userId={userId}
+            role={project.myRole}
+            members={project.members}
+            onOpenLocation={(ref) => setOpen(sheets?.find((s) => s.id === ref.sheet_id) ?? null)}
           />
         )}
         {tab === 'annotations' && (

@@ -56,9 +56,10 @@ export async function acknowledge(
   return data;
 }
 
-function randomSuffix(): string {
+/** A random base-36 suffix, so two views never share one realtime subscription. */
+export function randomSuffix(length = 8): string {
   let out = '';
-  for (let i = 0; i < 8; i++) out += Math.floor(Math.random() * 36).toString(36);
+  for (let i = 0; i < length; i++) out += Math.floor(Math.random() * 36).toString(36);
   return out;
 }
 

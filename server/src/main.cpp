@@ -19,6 +19,7 @@
 #include "auth/auth_routes.hpp"
 #include "db/database.hpp"
 #include "db/migrations.hpp"
+#include "domain/chat/chat_procedures.hpp"
 #include "domain/feedback/submit_voc.hpp"
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     domain::register_notification_procedures(procedures);
     domain::register_share_link_procedures(procedures);
     domain::register_user_settings_procedures(procedures);
+    domain::register_chat_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));

@@ -7,6 +7,7 @@ import type { Role } from './projectSummary';
 // The names the client asks about; the module refuses to load when they and the table differ.
 const NAMES = {
   view: true,
+  chat: true,
   comment: true,
   editMarkup: true,
   calibrate: true,

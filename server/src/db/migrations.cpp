@@ -22,6 +22,7 @@ const std::vector<Migration>& migrations() {
       migration_0007_trust(),
       migration_0008_notifications(),
       migration_0009_user_settings(),
+      migration_0010_chat(),
   };
   return list;
 }

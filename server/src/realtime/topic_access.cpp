@@ -23,6 +23,14 @@ bool plain_id(std::string_view id) {
   return true;
 }
 
+// "<id>:<suffix>" of the chat feeds: each view adds its own suffix so two views never share a
+// subscription. Empty when the name is not of that shape.
+std::string_view chat_id(std::string_view rest) {
+  const auto colon = rest.find(':');
+  if (colon == std::string_view::npos || !plain_id(rest.substr(colon + 1))) return {};
+  return rest.substr(0, colon);
+}
+
 }  // namespace
 
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name) {
@@ -39,6 +47,15 @@ std::string topic_refusal(db::Database& database, const api::Caller& caller, std
   } else if (auto project = after(name, "collab:sheet-counts:"); !project.empty()) {
     id = project;
     table = schema::find_table("projects");
+  } else if (auto project = chat_id(after(name, "chat:project:")); !project.empty()) {
+    id = project;
+    table = schema::find_table("projects");
+  } else if (auto channel = chat_id(after(name, "chat:messages:")); !channel.empty()) {
+    id = channel;
+    table = schema::find_table("channels");
+  } else if (auto channel = chat_id(after(name, "chat:reactions:")); !channel.empty()) {
+    id = channel;
+    table = schema::find_table("channels");
   } else if (auto bell = after(name, "notifications-bell:"); !bell.empty()) {
     // A user's own bell: the notifications table's select rule limits every row it carries to the
     // subscriber's own.

@@ -9,7 +9,9 @@
 namespace veridraft::realtime {
 
 // Whether the caller may join the channel named `name` ("collab:sheet:<sheet>",
-// "collab:markups:<sheet>", "collab:sheet-counts:<project>": whoever may read that sheet or project).
+// "collab:markups:<sheet>", "collab:sheet-counts:<project>", "chat:project:<project>:<suffix>":
+// whoever may read that sheet or project; "chat:messages:<channel>:<suffix>",
+// "chat:reactions:<channel>:<suffix>": whoever may read the channel).
 // Returns the refusal the client sees, or an empty string when admitted. Unknown names are refused.
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name);
 

@@ -6,10 +6,26 @@ namespace veridraft::schema {
 namespace {
 
 std::vector<Table> build() {
-  return {tables::profiles(),      tables::projects(),       tables::project_members(), tables::invitations(),
-          tables::sheets(),        tables::markups(),        tables::project_folders(), tables::project_tags(),
-          tables::sheet_tags(),    tables::version_sets(),   tables::project_groups(),  tables::project_group_members(),
-          tables::notifications(), tables::sheet_comments(), tables::share_links()};
+  return {tables::profiles(),
+          tables::projects(),
+          tables::project_members(),
+          tables::invitations(),
+          tables::sheets(),
+          tables::markups(),
+          tables::project_folders(),
+          tables::project_tags(),
+          tables::sheet_tags(),
+          tables::version_sets(),
+          tables::project_groups(),
+          tables::project_group_members(),
+          tables::notifications(),
+          tables::sheet_comments(),
+          tables::share_links(),
+          tables::channels(),
+          tables::channel_members(),
+          tables::messages(),
+          tables::message_drawing_refs(),
+          tables::message_reactions()};
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "access/capabilities.hpp"
+#include "domain/chat/chat_rows.hpp"
 #include "domain/projects/membership.hpp"
 #include "domain/projects/project_ids.hpp"
 #include "domain/sheets/sheet_rules.hpp"
@@ -35,7 +36,10 @@ schema::Table projects() {
        .after_write =
            [](db::Connection& connection, const api::Caller&, const std::vector<std::string>& ids, bool inserted,
               const boost::json::object*) {
-             if (inserted) domain::add_owner_members(connection, ids);
+             if (inserted) {
+               domain::add_owner_members(connection, ids);
+               domain::add_default_channels(connection, ids);
+             }
              return std::vector<api::RowChange>{};
            },
        .before_delete = [](db::Connection& connection,

@@ -21,5 +21,10 @@ schema::Table project_group_members();
 schema::Table notifications();
 schema::Table sheet_comments();
 schema::Table share_links();
+schema::Table channels();
+schema::Table channel_members();
+schema::Table messages();
+schema::Table message_drawing_refs();
+schema::Table message_reactions();
 
 }  // namespace veridraft::tables

@@ -84,6 +84,7 @@ export const drawingsTexts: Record<keyof typeof ko, string> = {
   'sheetlist.working': 'Working…',
   'projectTab.overview': 'Overview',
   'projectTab.annotations': 'Annotations',
+  'projectTab.chat': 'Chat',
   'uploads.versionSet': 'Version set',
   'uploads.versionSetNone': 'None',
   'uploads.addVersionSet': '+ Add version set',

@@ -82,6 +82,7 @@ export const drawingsTexts = {
   'sheetlist.working': '처리 중…',
   'projectTab.overview': '개요',
   'projectTab.annotations': '주석',
+  'projectTab.chat': '채팅',
   'uploads.versionSet': '버전 세트',
   'uploads.versionSetNone': '없음',
   'uploads.addVersionSet': '+ 버전 세트 추가',

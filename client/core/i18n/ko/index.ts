@@ -13,6 +13,7 @@ import { takeoffPanelsTexts } from './takeoffPanels';
 import { takeoffDiffTexts } from './takeoffDiff';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
+import { chatTexts } from './chat';
 
 export const koParts = {
   core: coreTexts,
@@ -29,6 +30,7 @@ export const koParts = {
   takeoffDiff: takeoffDiffTexts,
   measure: measureTexts,
   notify: notifyTexts,
+  chat: chatTexts,
 };
 
 export const ko = {
@@ -46,6 +48,7 @@ export const ko = {
   ...takeoffDiffTexts,
   ...measureTexts,
   ...notifyTexts,
+  ...chatTexts,
 };
 
 export type TextKey = keyof typeof ko;

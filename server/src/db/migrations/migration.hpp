@@ -26,5 +26,6 @@ Migration migration_0006_owner_members();
 Migration migration_0007_trust();
 Migration migration_0008_notifications();
 Migration migration_0009_user_settings();
+Migration migration_0010_chat();
 
 }  // namespace veridraft::db
