@@ -21,6 +21,7 @@ const std::vector<Migration>& migrations() {
       migration_0006_owner_members(),
       migration_0007_trust(),
       migration_0008_notifications(),
+      migration_0009_field_workflows(),
   };
   return list;
 }

@@ -9,7 +9,10 @@ std::vector<Table> build() {
   return {tables::profiles(),      tables::projects(),       tables::project_members(), tables::invitations(),
           tables::sheets(),        tables::markups(),        tables::project_folders(), tables::project_tags(),
           tables::sheet_tags(),    tables::version_sets(),   tables::project_groups(),  tables::project_group_members(),
-          tables::notifications(), tables::sheet_comments(), tables::share_links()};
+          tables::notifications(), tables::sheet_comments(), tables::share_links(),     tables::issue_stamps(),
+          tables::rfis(),          tables::issues(),         tables::issue_activity(),  tables::issue_comments(),
+          tables::issue_photos(),  tables::issue_watchers(), tables::rfi_activity(),    tables::rfi_comments(),
+          tables::rfi_watchers(),  tables::rfi_attachments()};
 }
 
 }  // namespace

@@ -21,5 +21,16 @@ schema::Table project_group_members();
 schema::Table notifications();
 schema::Table sheet_comments();
 schema::Table share_links();
+schema::Table issue_stamps();
+schema::Table rfis();
+schema::Table issues();
+schema::Table issue_activity();
+schema::Table issue_comments();
+schema::Table issue_photos();
+schema::Table issue_watchers();
+schema::Table rfi_activity();
+schema::Table rfi_comments();
+schema::Table rfi_watchers();
+schema::Table rfi_attachments();
 
 }  // namespace veridraft::tables

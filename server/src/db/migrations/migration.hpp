@@ -25,5 +25,6 @@ Migration migration_0005_project_organisation();
 Migration migration_0006_owner_members();
 Migration migration_0007_trust();
 Migration migration_0008_notifications();
+Migration migration_0009_field_workflows();
 
 }  // namespace veridraft::db
