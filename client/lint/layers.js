@@ -11,9 +11,10 @@ export const LAYERS = {
   collab: ['core', 'editor', 'sync'],
   notify: ['core'],
   members: ['core', 'notify'],
+  workflows: ['core', 'editor', 'notify'],
   views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
-  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'views', 'drawings'],
+  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'workflows', 'views'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'workflows', 'views', 'drawings'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

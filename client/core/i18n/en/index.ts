@@ -10,6 +10,7 @@ import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
+import { workflowsTexts } from './workflows';
 
 export const enParts = {
   core: coreTexts,
@@ -22,6 +23,7 @@ export const enParts = {
   members: membersTexts,
   measure: measureTexts,
   notify: notifyTexts,
+  workflows: workflowsTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -35,4 +37,5 @@ export const en: Record<TranslatedKey, string> = {
   ...membersTexts,
   ...measureTexts,
   ...notifyTexts,
+  ...workflowsTexts,
 };

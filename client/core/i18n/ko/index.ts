@@ -11,6 +11,7 @@ import { editorPanelsTexts } from './editorPanels';
 import { takeoffPanelsTexts } from './takeoffPanels';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
+import { workflowsTexts } from './workflows';
 
 export const koParts = {
   core: coreTexts,
@@ -25,6 +26,7 @@ export const koParts = {
   takeoffPanels: takeoffPanelsTexts,
   measure: measureTexts,
   notify: notifyTexts,
+  workflows: workflowsTexts,
 };
 
 export const ko = {
@@ -40,6 +42,7 @@ export const ko = {
   ...takeoffPanelsTexts,
   ...measureTexts,
   ...notifyTexts,
+  ...workflowsTexts,
 };
 
 export type TextKey = keyof typeof ko;
