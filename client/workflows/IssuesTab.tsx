@@ -1,10 +1,12 @@
 // The project's "검측" tab: dashboard counts, filters, a sortable table of the items, and the
 // detail of one item with its status buttons and activity.
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { Download } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
+import { useEngine } from '../core/engine/useEngine';
 import { Button } from '../core/ui/Button';
 import { Select } from '../core/ui/Select';
 import { Table, type Column } from '../core/ui/Table';
@@ -28,6 +30,7 @@ import {
   type Sort,
   type SortKey,
 } from './issueModel';
+import { issueCsvFileName, issueCsvLines, saveCsv } from './issueCsv';
 import { listIssues } from './issueService';
 import { memberName } from './memberName';
 import { StatusChip } from './StatusChip';
@@ -49,6 +52,7 @@ export function IssuesTab({ client, projectId, role, members }: IssuesTabProps) 
   const [sort, setSort] = useState<Sort>({ key: 'number', ascending: true });
   const [selected, setSelected] = useState<string | null>(null);
   const reload = useCallback(() => setAttempt((a) => a + 1), []);
+  const { engine } = useEngine();
 
   useEffect(() => {
     let wanted = true;
@@ -130,6 +134,14 @@ export function IssuesTab({ client, projectId, role, members }: IssuesTabProps) 
         <h2>
           {t('issues.title')} <span className="vd-muted">{t('issues.count', { n: issues?.length ?? 0 })}</span>
         </h2>
+        <Button
+          icon={Download}
+          disabled={!engine || shown.length === 0}
+          title={shown.length === 0 ? t('issues.nothingToExport') : undefined}
+          onClick={() => engine && saveCsv(engine.measure.csvDocument(issueCsvLines(t, shown, members)), issueCsvFileName())}
+        >
+          {t('issues.exportCsv')}
+        </Button>
         {!can(role, 'inspectIssues') && <p className="vd-muted">{t('issues.viewOnly')}</p>}
       </header>
       <ul className="vd-issue-kpis">
