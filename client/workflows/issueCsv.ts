@@ -1,6 +1,6 @@
 // The CSV export of the shown inspection items: the cells in the current language, written by the
 // engine's CSV writer (which guards formula-like cells); the file carries a byte-order mark.
-import type { Translate } from '../core/i18n/i18n';
+import { koreanText, type Translate } from '../core/i18n/i18n';
 import type { MemberSummary } from '../core/projects/projectSummary';
 import { localDate, normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, type IssueRow } from './issueModel';
 import { memberName } from './memberName';
@@ -45,9 +45,9 @@ export function issueCsvLines(t: Translate, issues: readonly IssueRow[], members
   ];
 }
 
-/** "검측목록_{yyyymmdd}.csv" by the local date. */
+/** The file name by the local date, in Korean whatever the interface language. */
 export function issueCsvFileName(now: Date = new Date()): string {
-  return `검측목록_${localDate(now).replace(/-/g, '')}.csv`;
+  return koreanText('issues.csvFileName', { date: localDate(now).replace(/-/g, '') });
 }
 
 export function saveCsv(text: string, fileName: string): void {

@@ -76,4 +76,5 @@ export const workflowsTexts: Record<keyof typeof ko, string> = {
   'issues.severity.critical': 'Critical',
   'issues.exportCsv': 'Export CSV',
   'issues.nothingToExport': 'Nothing to export',
+  'issues.csvFileName': 'PunchList_{date}.csv',
 };

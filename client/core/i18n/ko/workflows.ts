@@ -74,4 +74,5 @@ export const workflowsTexts = {
   'issues.severity.critical': '치명적',
   'issues.exportCsv': 'CSV 내보내기',
   'issues.nothingToExport': '내보낼 항목이 없습니다',
+  'issues.csvFileName': '검측목록_{date}.csv',
 };
