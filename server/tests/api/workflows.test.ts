@@ -58,7 +58,7 @@ async function issueAt(status: string): Promise<Row> {
     closed: ['inProgress', 'ready', 'closed'],
   };
   let row = await newIssue();
-  for (const next of paths[status])
+  for (const next of paths[status] ?? [])
     row = await ok(editor, 'set_issue_status', {
       p_id: row.id,
       p_status: next,
