@@ -16,18 +16,20 @@ import { ChatView } from '../chat/ChatView';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
-import { FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { IssuesTab } from '../workflows/IssuesTab';
+import { ClipboardCheck, FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'chat', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'chat', 'members', 'settings'];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
   annotations: MessageSquareText,
+  issues: ClipboardCheck,
   chat: MessagesSquare,
   members: Users,
   settings: Settings,
@@ -172,6 +174,7 @@ export function ProjectView(props: ProjectViewProps) {
             onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
           />
         )}
+        {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} />}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (

@@ -51,7 +51,7 @@ test('the English interface shows Korean only in content', async ({ page, server
   const open = page.locator('.vd-sheet-open').first();
   await expect(open).toBeEnabled(FIRST_LOAD);
   expect(await koreanShown(page), 'sheet list').toEqual([]);
-  for (const tab of ['Overview', 'Annotations', 'Members', 'Settings']) {
+  for (const tab of ['Overview', 'Annotations', 'Issues', 'Members', 'Settings']) {
     await page.getByRole('tab', { name: tab }).click();
     await expect(page.getByRole('tab', { name: tab })).toHaveAttribute('aria-selected', 'true');
     expect(await koreanShown(page), tab).toEqual([]);

@@ -12,9 +12,10 @@ export const LAYERS = {
   notify: ['core'],
   members: ['core', 'notify'],
   chat: ['core', 'notify'],
+  workflows: ['core', 'editor', 'notify'],
   views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
-  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'views', 'drawings'],
+  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'views'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'views', 'drawings'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

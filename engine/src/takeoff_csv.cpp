@@ -142,6 +142,16 @@ std::string csv_text_field(std::string_view text) {
   return field;
 }
 
+std::string csv_document(const std::vector<std::vector<std::string>>& lines) {
+  std::string out;
+  CsvWriter writer(out);
+  for (const auto& cells : lines) {
+    writer.line();
+    for (const auto& cell : cells) writer.text(cell);
+  }
+  return out;
+}
+
 std::string export_takeoff_csv(std::span<const TakeoffRow> rows, bool grouped) {
   std::string out{kByteOrderMark};
   out.reserve(rows.size() * 160 + 512);

@@ -337,6 +337,20 @@ class FillSnapshot {
   std::vector<std::uint8_t> rgba_;
 };
 
+// A CSV document of a JSON array of lines of text cells; cells of other types are left empty.
+std::string csv_document_json(const std::string& lines_json) {
+  std::vector<std::vector<std::string>> lines;
+  const auto parsed = wasm::parse(lines_json);
+  if (parsed && parsed->is_array()) {
+    for (const auto& line : *parsed) {
+      auto& cells = lines.emplace_back();
+      if (!line.is_array()) continue;
+      for (const auto& cell : line) cells.push_back(cell.is_string() ? cell.get<std::string>() : std::string{});
+    }
+  }
+  return csv_document(lines);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(veridraft_measure) {
@@ -357,6 +371,7 @@ EMSCRIPTEN_BINDINGS(veridraft_measure) {
   function("measureFormatQuantity", &quantity_text);
   function("measureFormatMoney", &money_text);
   function("measureTakeoffCsvFileName", &takeoff_csv_file_name);
+  function("measureCsvDocument", &csv_document_json);
   emscripten::class_<TakeoffRecords>("MeasureTakeoffRecords")
       .constructor<>()
       .function("put", &TakeoffRecords::put)

@@ -30,6 +30,8 @@
 #include "domain/sharing/share_links.hpp"
 #include "domain/sheets/calibration_procedure.hpp"
 #include "domain/sheets/version_procedures.hpp"
+#include "domain/workflows/issue_procedures.hpp"
+#include "domain/workflows/rfi_procedures.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
     domain::register_share_link_procedures(procedures);
     domain::register_user_settings_procedures(procedures);
     domain::register_chat_procedures(procedures);
+    domain::register_issue_procedures(procedures);
+    domain::register_rfi_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));

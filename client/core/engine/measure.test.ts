@@ -297,6 +297,17 @@ describe('take-off', () => {
   it('names the file by the local date', () => {
     expect(measure.takeoffCsvFileName(new Date(2026, 2, 7, 23, 59))).toBe('물량산출_20260307.csv');
   });
+
+  it('writes other exports as CSV documents with quoting and formula guards', () => {
+    expect(
+      measure.csvDocument([
+        ['번호', '제목'],
+        ['1', '균열, "A" 구역'],
+        ['2', '=HYPERLINK("x")'],
+        ['3', '@SUM'],
+      ]),
+    ).toBe('번호,제목\r\n1,"균열, ""A"" 구역"\r\n2,"\'=HYPERLINK(""x"")"\r\n3,\'@SUM');
+  });
 });
 
 describe('automatic fill', () => {

@@ -230,6 +230,8 @@ export interface MeasureEngine {
   takeoff(annotations: readonly TakeoffAnnotationInput[], calibrations: CalibrationMap, areaUnit: DisplayAreaUnit): TakeoffTable;
   /** "물량산출_<YYYYMMDD>.csv" in the local date. */
   takeoffCsvFileName(date: Date): string;
+  /** A CSV document of text cells (CR LF, formula-like cells neutralised, quoting); no byte-order mark. */
+  csvDocument(lines: readonly (readonly string[])[]): string;
   /** Copies a page bitmap into the engine for automatic fills. */
   createFillSnapshot(bitmap: RgbaBitmap): FillSnapshot;
 }
@@ -278,6 +280,7 @@ export interface RawMeasureModule {
   measureFormatQuantity(value: number, isCount: boolean): string;
   measureFormatMoney(value: number): string;
   measureTakeoffCsvFileName(year: number, month: number, day: number): string;
+  measureCsvDocument(linesJson: string): string;
   MeasureFillSnapshot: new (width: number, height: number) => RawFillSnapshot;
   MeasureTakeoffTable: new () => RawTakeoffTable;
   MeasureTakeoffRecords: new () => RawTakeoffRecords & { delete(): void };
@@ -403,6 +406,7 @@ export function wrapMeasure(raw: RawMeasureModule): MeasureEngine {
     formatMoney: (value) => raw.measureFormatMoney(value ?? Number.NaN),
     takeoff: (annotations, calibrations, areaUnit) => createTakeoffTable(raw, slots, annotations, calibrations, areaUnit),
     takeoffCsvFileName: (date) => raw.measureTakeoffCsvFileName(date.getFullYear(), date.getMonth() + 1, date.getDate()),
+    csvDocument: (lines) => raw.measureCsvDocument(JSON.stringify(lines)),
     createFillSnapshot: (bitmap) => createFillSnapshot(raw, bitmap),
   };
 }

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "veridraft/takeoff.hpp"
 
@@ -22,5 +23,10 @@ std::string takeoff_csv_file_name(int year, int month, int day);
 // One CSV field: a text cell starting with =, +, -, @, tab or CR gets a leading apostrophe; then
 // quotes when it holds a quote, comma, CR or LF, inner quotes doubled.
 std::string csv_text_field(std::string_view text);
+
+// A whole CSV document of text cells (other exports: inspection items, RFIs): every cell through
+// csv_text_field, CR LF between lines and none after the last. No byte-order mark: a string
+// crossing to JavaScript loses it, so the file writer adds it.
+std::string csv_document(const std::vector<std::vector<std::string>>& lines);
 
 }  // namespace veridraft

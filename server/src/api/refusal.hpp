@@ -12,6 +12,9 @@ inline constexpr std::string_view kPastVersion = "past_version";              //
 inline constexpr std::string_view kNotMember = "not_member";                  // missing, or not the caller's project
 inline constexpr std::string_view kMissingCapability = "missing_capability";  // the role lacks it (hint: its name)
 inline constexpr std::string_view kSignInRequired = "sign_in_required";
+inline constexpr std::string_view kColumnNotWritable =
+    "column_not_writable";                                        // only procedures change it (hint: column)
+inline constexpr std::string_view kStaleStatus = "stale_status";  // someone changed the status first
 }  // namespace refusal
 
 }  // namespace veridraft::api

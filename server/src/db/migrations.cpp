@@ -23,6 +23,7 @@ const std::vector<Migration>& migrations() {
       migration_0008_notifications(),
       migration_0009_user_settings(),
       migration_0010_chat(),
+      migration_0011_field_workflows(),
   };
   return list;
 }

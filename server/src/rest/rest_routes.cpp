@@ -12,6 +12,7 @@
 #include "api/api_error.hpp"
 #include "api/json_body.hpp"
 #include "api/query_string.hpp"
+#include "api/refusal.hpp"
 #include "api/responses.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
@@ -99,6 +100,20 @@ std::vector<std::string> first_column(const db::Result& result) {
 [[noreturn]] void unknown_write_column(const schema::Table& table, std::string_view column) {
   throw ApiError(Status::bad_request, "PGRST204",
                  "Could not find the '" + std::string{column} + "' column of '" + table.name + "' in the schema cache");
+}
+
+// A table that names its updatable columns refuses any other one in an update, rather than
+// letting it pass unwritten: those change only through procedures, with their checks and logs.
+void check_update_columns(const schema::Table& table, const json::object& body) {
+  const auto& allowed = table.rules.update_columns;
+  if (allowed.empty()) return;
+  for (const auto& entry : body) {
+    const std::string key{entry.key()};
+    if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+    if (!table.column(key)) unknown_write_column(table, key);
+    throw ApiError(Status::forbidden, "42501", "'" + key + "' 항목은 직접 바꿀 수 없습니다.",
+                   std::string{api::refusal::kColumnNotWritable}, key);
+  }
 }
 
 ApiError single_row_error(std::size_t rows) {
@@ -475,6 +490,7 @@ class RestService {
       std::vector<std::string> updated;
       for (const auto& id : ids) (existing.contains(id) ? updated : inserted).push_back(id);
       for (const auto& [id, changed] : changed_columns(connection, table, existing, updated)) {
+        check_update_columns(table, changed);
         if (table.hooks.before_update) table.hooks.before_update(changed);
       }
       check_rows(connection, caller, table, inserted, table.rules.insert);
@@ -503,6 +519,7 @@ class RestService {
     const Prefer prefer = parse_prefer(request);
     const auto body = api::parse_json_body(request);
     if (!body.is_object()) throw ApiError(Status::bad_request, "PGRST102", "Empty or invalid json");
+    check_update_columns(table, body.as_object());
     if (table.hooks.before_update) table.hooks.before_update(body.as_object());
     const auto filters = parse_filters(query, limits_);
     const bool single = wants_object(request);

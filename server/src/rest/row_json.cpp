@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "rest/sql_parts.hpp"
+
 namespace veridraft::rest {
 using schema::ColumnType;
 
@@ -85,6 +87,21 @@ std::string rows_to_json_array(const db::Result& result, const std::vector<Colum
     append_row(out, result, r, types);
   }
   out += ']';
+  return out;
+}
+
+std::string stored_row_json(db::Connection& connection, const schema::Table& table, const std::string& id) {
+  std::string columns;
+  std::vector<ColumnType> types;
+  for (const auto& column : table.columns) {
+    columns += (columns.empty() ? "" : ", ") + quote_identifier(column.name);
+    types.push_back(column.type);
+  }
+  const auto result =
+      connection.exec("SELECT " + columns + " FROM " + table.name + " WHERE id = $1", {db::Param::of(id)});
+  if (result.empty()) return "null";
+  std::string out;
+  append_row(out, result, 0, types);
   return out;
 }
 

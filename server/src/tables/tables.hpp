@@ -26,5 +26,16 @@ schema::Table channel_members();
 schema::Table messages();
 schema::Table message_drawing_refs();
 schema::Table message_reactions();
+schema::Table issue_stamps();
+schema::Table rfis();
+schema::Table issues();
+schema::Table issue_activity();
+schema::Table issue_comments();
+schema::Table issue_photos();
+schema::Table issue_watchers();
+schema::Table rfi_activity();
+schema::Table rfi_comments();
+schema::Table rfi_watchers();
+schema::Table rfi_attachments();
 
 }  // namespace veridraft::tables

@@ -33,7 +33,10 @@ let spare: TestUser; // a viewer whose role the actors try to change
 let project: string;
 let sheet: string;
 let projectName: string;
-const pdf = () => new Blob([new TextEncoder().encode('%PDF-1.4\n%%EOF\n')], { type: 'application/pdf' });
+const pdf = () =>
+  new Blob([new TextEncoder().encode('%PDF-1.4\n%%EOF\n')], {
+    type: 'application/pdf',
+  });
 let serial = 0;
 const unique = (prefix: string) => `${prefix}-${Date.now().toString(36)}-${(serial += 1)}`;
 
@@ -55,7 +58,13 @@ beforeAll(async () => {
   ]);
   projectName = 'Site A';
   sheet = await sheetIn(owner, project);
-  const users: Record<Exclude<Principal, 'anonymous'>, TestUser> = { owner, editor, reviewer, viewer, nonMember };
+  const users: Record<Exclude<Principal, 'anonymous'>, TestUser> = {
+    owner,
+    editor,
+    reviewer,
+    viewer,
+    nonMember,
+  };
   team = Object.fromEntries(
     PRINCIPALS.map((p) => [p, p === 'anonymous' ? { principal: p, client: backend.anon() } : { principal: p, client: users[p].client, user: users[p] }]),
   ) as Record<Principal, Actor>;
@@ -80,15 +89,51 @@ async function authorMarkup(published: boolean, onSheet = sheet): Promise<{ ann:
   const ann = unique('m');
   const { data, error } = await author.client
     .from('markups')
-    .insert({ sheet_id: onSheet, project_id: project, ann_id: ann, kind: 'rect', payload: drawable(ann), page_index: 0 })
+    .insert({
+      sheet_id: onSheet,
+      project_id: project,
+      ann_id: ann,
+      kind: 'rect',
+      payload: drawable(ann),
+      page_index: 0,
+    })
     .select('id')
     .single();
   if (error || !data) throw new Error(`markup: ${error?.message}`);
   if (published) {
-    const shared = await author.client.rpc('publish_markups', { p_ids: [data.id], p_publish: true });
+    const shared = await author.client.rpc('publish_markups', {
+      p_ids: [data.id],
+      p_publish: true,
+    });
     if (shared.error) throw new Error(`publish: ${shared.error.message}`);
   }
   return { ann, id: data.id as string };
+}
+
+/** An inspection item and an RFI of the owner, for actors to act on. */
+async function ownerIssue(): Promise<string> {
+  const { data, error } = await team.owner.client.rpc('create_issue', {
+    p_sheet: sheet,
+    p_page: 0,
+    p_x: 1,
+    p_y: 1,
+    p_title: unique('i'),
+    p_desc: null,
+    p_priority: null,
+    p_assignee: null,
+    p_due: null,
+  });
+  if (error) throw new Error(`issue: ${error.message}`);
+  return (data as { id: string }).id;
+}
+
+async function ownerRfi(): Promise<string> {
+  const { data, error } = await team.owner.client.rpc('create_rfi_v2', {
+    p_project: project,
+    p_subject: unique('r'),
+  });
+  if (error) throw new Error(`rfi: ${error.message}`);
+  return (data as { id: string }).id;
 }
 
 /** An imported markup without an author: every actor's own. */
@@ -163,7 +208,12 @@ const restAndRpc: Cell[] = [
       outcomes(
         async () => null,
         async ({ client }) => {
-          const { error } = await client.from('sheets').insert({ project_id: project, name: 'N', sheet_no: unique('S'), version_no: 1 });
+          const { error } = await client.from('sheets').insert({
+            project_id: project,
+            name: 'N',
+            sheet_no: unique('S'),
+            version_no: 1,
+          });
           return !error;
         },
       ),
@@ -212,9 +262,14 @@ const restAndRpc: Cell[] = [
         async () => null,
         async ({ client }) => {
           const ann = unique('d');
-          const { error } = await client
-            .from('markups')
-            .insert({ sheet_id: sheet, project_id: project, ann_id: ann, kind: 'rect', payload: drawable(ann), page_index: 0 });
+          const { error } = await client.from('markups').insert({
+            sheet_id: sheet,
+            project_id: project,
+            ann_id: ann,
+            kind: 'rect',
+            payload: drawable(ann),
+            page_index: 0,
+          });
           return !error;
         },
       ),
@@ -232,7 +287,14 @@ const restAndRpc: Cell[] = [
     action: "RPC: delete one's own markup",
     capability: 'editMarkup',
     run: () =>
-      outcomes(unownedMarkup, async ({ client }, m) => (await rpcCount(client, 'soft_delete_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann] })) === 1),
+      outcomes(
+        unownedMarkup,
+        async ({ client }, m) =>
+          (await rpcCount(client, 'soft_delete_markups_by_ann', {
+            p_sheet: sheet,
+            p_ann_ids: [m.ann],
+          })) === 1,
+      ),
   },
   {
     action: "RPC: publish one's own markup",
@@ -240,7 +302,12 @@ const restAndRpc: Cell[] = [
     run: () =>
       outcomes(
         unownedMarkup,
-        async ({ client }, m) => (await rpcCount(client, 'publish_markups_by_ann', { p_sheet: sheet, p_ann_ids: [m.ann], p_publish: true })) === 1,
+        async ({ client }, m) =>
+          (await rpcCount(client, 'publish_markups_by_ann', {
+            p_sheet: sheet,
+            p_ann_ids: [m.ann],
+            p_publish: true,
+          })) === 1,
       ),
   },
   {
@@ -249,7 +316,11 @@ const restAndRpc: Cell[] = [
     run: () =>
       outcomes(
         () => authorMarkup(true),
-        async ({ client }, m) => (await rpcCount(client, 'publish_markups', { p_ids: [m.id], p_publish: false })) === 1,
+        async ({ client }, m) =>
+          (await rpcCount(client, 'publish_markups', {
+            p_ids: [m.id],
+            p_publish: false,
+          })) === 1,
       ),
   },
   {
@@ -258,7 +329,11 @@ const restAndRpc: Cell[] = [
     run: () =>
       outcomes(
         () => authorMarkup(true),
-        async ({ client }, m) => (await rpcCount(client, 'set_markup_review', { p_ids: [m.id], p_status: 'approved' })) === 1,
+        async ({ client }, m) =>
+          (await rpcCount(client, 'set_markup_review', {
+            p_ids: [m.id],
+            p_status: 'approved',
+          })) === 1,
       ),
   },
   {
@@ -293,7 +368,14 @@ const restAndRpc: Cell[] = [
     run: () =>
       outcomes(
         async () => null,
-        async ({ client }) => !(await client.rpc('set_sheet_calibration', { p_sheet: sheet, p_page: 0, p_cal: { pdfPointsPerMm: 2.835 } })).error,
+        async ({ client }) =>
+          !(
+            await client.rpc('set_sheet_calibration', {
+              p_sheet: sheet,
+              p_page: 0,
+              p_cal: { pdfPointsPerMm: 2.835 },
+            })
+          ).error,
       ),
   },
   {
@@ -322,10 +404,20 @@ const restAndRpc: Cell[] = [
         async () => {
           const chain = unique('C');
           const from = await freshSheet({ sheet_no: chain, version_no: 1 });
-          const to = await freshSheet({ sheet_no: chain, version_no: 2, is_current: false });
+          const to = await freshSheet({
+            sheet_no: chain,
+            version_no: 2,
+            is_current: false,
+          });
           return { from, to };
         },
-        async ({ client }, { from, to }) => !(await client.rpc('carry_forward_markups', { p_from_sheet: from, p_to_sheet: to })).error,
+        async ({ client }, { from, to }) =>
+          !(
+            await client.rpc('carry_forward_markups', {
+              p_from_sheet: from,
+              p_to_sheet: to,
+            })
+          ).error,
       ),
   },
   {
@@ -334,7 +426,14 @@ const restAndRpc: Cell[] = [
     run: () =>
       outcomes(
         async () => null,
-        async ({ client }) => !(await client.from('invitations').insert({ project_id: project, email: `${unique('i')}@example.com`, role: 'viewer' })).error,
+        async ({ client }) =>
+          !(
+            await client.from('invitations').insert({
+              project_id: project,
+              email: `${unique('i')}@example.com`,
+              role: 'viewer',
+            })
+          ).error,
       ),
   },
   {
@@ -374,6 +473,70 @@ const restAndRpc: Cell[] = [
       ),
   },
   {
+    action: 'RPC: pin an inspection item',
+    capability: 'manageIssues',
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) =>
+          !(
+            await client.rpc('create_issue', {
+              p_sheet: sheet,
+              p_page: 0,
+              p_x: 1,
+              p_y: 1,
+              p_title: unique('i'),
+              p_desc: null,
+              p_priority: null,
+              p_assignee: null,
+              p_due: null,
+            })
+          ).error,
+      ),
+  },
+  {
+    action: 'REST: comment on an inspection item',
+    capability: 'inspectIssues',
+    run: () =>
+      outcomes(
+        async () => (await ownerIssue()) as string,
+        async ({ client }, issue) => !(await client.from('issue_comments').insert({ issue_id: issue, project_id: project, body: 'ok' })).error,
+      ),
+  },
+  {
+    action: 'RPC: create an RFI',
+    capability: 'answerRfis',
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) =>
+          !(
+            await client.rpc('create_rfi_v2', {
+              p_project: project,
+              p_subject: unique('r'),
+            })
+          ).error,
+      ),
+  },
+  {
+    action: "RPC: set an RFI's ball-in-court",
+    capability: 'manageRfis',
+    run: () =>
+      outcomes(
+        async () => (await ownerRfi()) as string,
+        async ({ client }, rfi) => !(await client.rpc('set_rfi_ball', { p_id: rfi, p_ball: null })).error,
+      ),
+  },
+  {
+    action: 'REST: delete an RFI',
+    capability: 'deleteRfis',
+    run: () =>
+      outcomes(
+        async () => (await ownerRfi()) as string,
+        async ({ client }, rfi) => ((await client.from('rfis').delete().eq('id', rfi).select('id')).data ?? []).length === 1,
+      ),
+  },
+  {
     action: 'storage: download a drawing file',
     capability: 'view',
     run: () =>
@@ -400,7 +563,10 @@ const restAndRpc: Cell[] = [
 
 describe('the capability table on REST, procedures and storage', () => {
   it.each(restAndRpc.map((cell) => [cell.action, cell] as const))('%s', async (_action, cell) => {
-    expect({ action: cell.action, outcomes: await cell.run() }).toEqual({ action: cell.action, outcomes: granted(cell.capability) });
+    expect({ action: cell.action, outcomes: await cell.run() }).toEqual({
+      action: cell.action,
+      outcomes: granted(cell.capability),
+    });
   });
 });
 
@@ -447,7 +613,11 @@ describe('the capability table on realtime', () => {
   ] as const)('realtime: %s', async (_action, topic) => {
     const result = {} as Outcomes;
     for (const principal of PRINCIPALS) {
-      result[principal] = await joined((await live(team[principal])).channel(topic(), { config: { private: true } }));
+      result[principal] = await joined(
+        (await live(team[principal])).channel(topic(), {
+          config: { private: true },
+        }),
+      );
     }
     expect(result).toEqual(granted('view'));
   });
@@ -456,12 +626,19 @@ describe('the capability table on realtime', () => {
     const target = await freshSheet();
     const received = Object.fromEntries(PRINCIPALS.map((p) => [p, new Set<string>()])) as Record<Principal, Set<string>>;
     for (const principal of PRINCIPALS) {
-      const channel = (await live(team[principal]))
-        .channel(`collab:markups:${target}`, { config: { private: true } })
-        .on('postgres_changes', { event: '*', schema: 'public', table: 'markups', filter: `sheet_id=eq.${target}` }, (change) => {
+      const channel = (await live(team[principal])).channel(`collab:markups:${target}`, { config: { private: true } }).on(
+        'postgres_changes',
+        {
+          event: '*',
+          schema: 'public',
+          table: 'markups',
+          filter: `sheet_id=eq.${target}`,
+        },
+        (change) => {
           const row = change.new as { ann_id?: string };
           if (row.ann_id) received[principal].add(row.ann_id);
-        });
+        },
+      );
       await joined(channel);
     }
     const shared = await authorMarkup(true, target);
@@ -471,6 +648,9 @@ describe('the capability table on realtime', () => {
     await until(() => PRINCIPALS.every((p) => received[p].has(shared.ann) === expectedShared[p] && received[p].has(kept.ann) === expectedKept[p]));
     await new Promise((resolve) => setTimeout(resolve, 300));
     const seen = (ann: string) => Object.fromEntries(PRINCIPALS.map((p) => [p, received[p].has(ann)]));
-    expect({ published: seen(shared.ann), private: seen(kept.ann) }).toEqual({ published: expectedShared, private: expectedKept });
+    expect({ published: seen(shared.ann), private: seen(kept.ann) }).toEqual({
+      published: expectedShared,
+      private: expectedKept,
+    });
   });
 });

@@ -11,6 +11,7 @@ import { membersTexts } from './members';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
+import { workflowsTexts } from './workflows';
 
 export const enParts = {
   core: coreTexts,
@@ -24,6 +25,7 @@ export const enParts = {
   measure: measureTexts,
   notify: notifyTexts,
   chat: chatTexts,
+  workflows: workflowsTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -38,4 +40,5 @@ export const en: Record<TranslatedKey, string> = {
   ...measureTexts,
   ...notifyTexts,
   ...chatTexts,
+  ...workflowsTexts,
 };

@@ -14,6 +14,7 @@ import { takeoffDiffTexts } from './takeoffDiff';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
+import { workflowsTexts } from './workflows';
 
 export const koParts = {
   core: coreTexts,
@@ -31,6 +32,7 @@ export const koParts = {
   measure: measureTexts,
   notify: notifyTexts,
   chat: chatTexts,
+  workflows: workflowsTexts,
 };
 
 export const ko = {
@@ -49,6 +51,7 @@ export const ko = {
   ...measureTexts,
   ...notifyTexts,
   ...chatTexts,
+  ...workflowsTexts,
 };
 
 export type TextKey = keyof typeof ko;

@@ -27,5 +27,6 @@ Migration migration_0007_trust();
 Migration migration_0008_notifications();
 Migration migration_0009_user_settings();
 Migration migration_0010_chat();
+Migration migration_0011_field_workflows();
 
 }  // namespace veridraft::db

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
+
 #include "api/api_error.hpp"
 #include "domain/notify/mentions.hpp"
 #include "domain/notify/notifications.hpp"
@@ -20,20 +22,49 @@ void check_comment_body(const boost::json::object& row) {
   }
 }
 
+namespace {
+
+// The mentions of one stored comment (its project, target and body in that order).
+void notify_mentions(db::Connection& connection, const api::Caller& caller, const db::Result& found,
+                     const std::function<void(NotificationTarget&, std::string)>& aim,
+                     std::vector<api::RowChange>& changes) {
+  if (found.empty()) return;
+  const std::string project = found.rows[0][0].value_or("");
+  const auto mentioned = mention_ids(found.rows[0][2].value_or(""));
+  if (mentioned.empty()) return;
+  NotificationEvent event;
+  event.kind = "mention";
+  event.actor = caller.user_id;
+  event.target.project_id = project;
+  event.recipients = mentioned_users(connection, project, mentioned);
+  aim(event.target, found.rows[0][1].value_or(""));
+  if (auto change = create_notifications(connection, event)) changes.push_back(std::move(*change));
+}
+
+}  // namespace
+
 void notify_sheet_comment_mentions(db::Connection& connection, const api::Caller& caller,
                                    const std::vector<std::string>& ids, std::vector<api::RowChange>& changes) {
   for (const auto& id : ids) {
-    const auto found =
-        connection.exec("SELECT project_id, sheet_id, body FROM sheet_comments WHERE id = $1", {Param::of(id)});
-    if (found.empty()) continue;
-    const std::string project = found.rows[0][0].value_or("");
-    const auto mentioned = mention_ids(found.rows[0][2].value_or(""));
-    if (mentioned.empty()) continue;
-    NotificationEvent event{.kind = "mention",
-                            .actor = caller.user_id,
-                            .target = {.project_id = project, .sheet_id = found.rows[0][1].value_or("")},
-                            .recipients = mentioned_users(connection, project, mentioned)};
-    if (auto change = create_notifications(connection, event)) changes.push_back(std::move(*change));
+    notify_mentions(
+        connection, caller,
+        connection.exec("SELECT project_id, sheet_id, body FROM sheet_comments WHERE id = $1", {Param::of(id)}),
+        [](NotificationTarget& target, std::string sheet) { target.sheet_id = std::move(sheet); }, changes);
+  }
+}
+
+void notify_record_comment_mentions(db::Connection& connection, const api::Caller& caller, CommentedRecord record,
+                                    const std::vector<std::string>& ids, std::vector<api::RowChange>& changes) {
+  const bool issue = record == CommentedRecord::issue;
+  const std::string sql = issue ? "SELECT project_id, issue_id, body FROM issue_comments WHERE id = $1"
+                                : "SELECT project_id, rfi_id, body FROM rfi_comments WHERE id = $1";
+  for (const auto& id : ids) {
+    notify_mentions(
+        connection, caller, connection.exec(sql, {Param::of(id)}),
+        [issue](NotificationTarget& target, std::string to) {
+          (issue ? target.issue_id : target.rfi_id) = std::move(to);
+        },
+        changes);
   }
 }
 

@@ -23,4 +23,10 @@ void check_comment_body(const boost::json::object& row);
 void notify_sheet_comment_mentions(db::Connection& connection, const api::Caller& caller,
                                    const std::vector<std::string>& ids, std::vector<api::RowChange>& changes);
 
+// The same for new comments on an inspection item ("issue_comments", leading to the item) or an
+// RFI ("rfi_comments", leading to the RFI).
+enum class CommentedRecord { issue, rfi };
+void notify_record_comment_mentions(db::Connection& connection, const api::Caller& caller, CommentedRecord record,
+                                    const std::vector<std::string>& ids, std::vector<api::RowChange>& changes);
+
 }  // namespace veridraft::domain

@@ -1,0 +1,84 @@
+// Inspection items in the project's "검측" tab: an editor pins items through the server, a reviewer
+// filters and sorts the list in the browser, decides a re-inspection, and the editor hears of it.
+import { PASSWORD, anonymousBackend, backendAs, signUp } from './accounts';
+import { expect, test } from './fixtures';
+import { addMember, createProject } from './projectSetup';
+
+test('a reviewer decides a re-inspection in the issues tab; the activity and the notification follow', async ({ page, server }) => {
+  test.setTimeout(120_000);
+  await page.setViewportSize({ width: 1280, height: 860 });
+  const stamp = Date.now();
+  const editorEmail = `editor${stamp}@example.com`;
+  const reviewerEmail = `reviewer${stamp}@example.com`;
+
+  // The editor's account and project, made in Node; the reviewer signs up in the browser.
+  const signedUp = await (await anonymousBackend(server.url)).auth.signUp({ email: editorEmail, password: PASSWORD, options: { data: { name: '김편집' } } });
+  expect(signedUp.error).toBeNull();
+  const editor = await backendAs(server.url, editorEmail);
+  await signUp(page, server.url, reviewerEmail, '박검토');
+  const reviewer = await backendAs(server.url, reviewerEmail);
+
+  const project = await createProject(editor.client, '판교 현장');
+  await addMember(editor.client, project, reviewer.id, 'reviewer');
+  const sheet = await editor.client.from('sheets').insert({ project_id: project, name: 'A-101', sheet_no: 'A-101', version_no: 1 }).select('id').single();
+  expect(sheet.error).toBeNull();
+  const create = async (title: string, priority: string, due: string | null) => {
+    const made = await editor.client.rpc('create_issue', {
+      p_sheet: (sheet.data as { id: string }).id,
+      p_page: 0,
+      p_x: 100,
+      p_y: 200,
+      p_title: title,
+      p_desc: null,
+      p_priority: priority,
+      p_assignee: null,
+      p_due: due,
+    });
+    expect(made.error).toBeNull();
+    return made.data as { id: string; status: string };
+  };
+  const crack = await create('슬래브 하부 균열', 'urgent', '2026-01-05');
+  await create('창호 실링 누락', 'low', null);
+  await create('기둥 피복 부족', 'high', '2030-06-01');
+  for (const [to, from] of [
+    ['inProgress', 'open'],
+    ['ready', 'inProgress'],
+  ]) {
+    expect((await editor.client.rpc('set_issue_status', { p_id: crack.id, p_status: to, p_expected: from })).error).toBeNull();
+  }
+
+  await page.reload();
+  await page.getByRole('button', { name: /판교 현장/ }).click();
+  await page.getByRole('tab', { name: '검측' }).click();
+  const table = page.getByRole('table', { name: '검측 목록' });
+  await expect(table.getByRole('row')).toHaveCount(4);
+
+  // Sorting by due date keeps the item without one last; the overdue filter keeps the crack only.
+  await table.getByRole('button', { name: /기한/ }).click();
+  await expect(table.getByRole('row').nth(3)).toContainText('창호 실링 누락');
+  await table.getByRole('button', { name: /기한/ }).click();
+  await expect(table.getByRole('row').nth(1)).toContainText('기둥 피복 부족');
+  await expect(table.getByRole('row').nth(3)).toContainText('창호 실링 누락');
+  await page.getByLabel('기한 초과', { exact: true }).check();
+  await expect(page.getByText('3건 중 1건')).toBeVisible();
+  await expect(table.getByRole('row')).toHaveCount(2);
+  await page.screenshot({ path: test.info().outputPath('issues-ko.png') });
+
+  // The reviewer fails the re-inspection: the item goes back to open with round 1.
+  await table.getByRole('button', { name: '슬래브 하부 균열' }).click();
+  const detail = page.getByRole('region', { name: /슬래브 하부 균열/ });
+  await expect(detail.getByRole('button', { name: '완료 처리' })).toBeEnabled();
+  await detail.getByRole('button', { name: '재검측 불합격' }).click();
+  await expect(detail.getByText('재검측 1회차')).toBeVisible();
+  await expect(detail.getByText('박검토 · 재검측 불합격 (1회차)')).toBeVisible();
+  await expect(detail.getByRole('button', { name: '시정조치 시작' })).toBeDisabled();
+  await page.screenshot({ path: test.info().outputPath('issue-detail-ko.png') });
+
+  const heard = await editor.client.from('notifications').select('kind, issue_id').eq('issue_id', crack.id);
+  expect(heard.data).toEqual([{ kind: 'status', issue_id: crack.id }]);
+
+  await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
+  await detail.getByRole('button', { name: 'Back to list' }).click();
+  await expect(page.getByRole('table', { name: 'Punch List' })).toBeVisible();
+  await page.screenshot({ path: test.info().outputPath('issues-en.png') });
+});

@@ -1,0 +1,36 @@
+// The backend calls of inspection items: list, status change, assignment and activity.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import type { ActivityRow, IssueRow } from './issueModel';
+
+export class IssueActionError extends Error {
+  constructor(
+    message: string,
+    /** The server's stable refusal code, e.g. "stale_status". */
+    readonly refusal: string | null,
+  ) {
+    super(message);
+  }
+}
+
+function failed(error: { message: string; details?: string | null }): IssueActionError {
+  return new IssueActionError(error.message, error.details ?? null);
+}
+
+export async function listIssues(client: SupabaseClient, projectId: string): Promise<IssueRow[]> {
+  const { data, error } = await client.from('issues').select('*').eq('project_id', projectId).order('number');
+  if (error) throw failed(error);
+  return (data ?? []) as IssueRow[];
+}
+
+/** Moves the item from the status the user sees (`expected`); the server refuses a stale one. */
+export async function setIssueStatus(client: SupabaseClient, id: string, status: string, expected: string): Promise<IssueRow> {
+  const { data, error } = await client.rpc('set_issue_status', { p_id: id, p_status: status, p_expected: expected });
+  if (error) throw failed(error);
+  return data as IssueRow;
+}
+
+export async function listIssueActivity(client: SupabaseClient, issueId: string): Promise<ActivityRow[]> {
+  const { data, error } = await client.from('issue_activity').select('*').eq('issue_id', issueId).order('created_at');
+  if (error) throw failed(error);
+  return (data ?? []) as ActivityRow[];
+}

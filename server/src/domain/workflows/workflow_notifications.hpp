@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rpc/registry.hpp"
+
+// Notifications of inspection-item and RFI events, created in the procedure's transaction.
+namespace veridraft::domain {
+
+enum class RecordKind { issue, rfi };
+
+struct RecordRef {
+  RecordKind kind;
+  std::string id;
+  std::string project_id;
+};
+
+// Those concerned with the record: its creator, its assignee (item) or ball-in-court holder (RFI),
+// and its watchers.
+std::vector<std::string> record_audience(rpc::Call& call, RecordKind kind, const std::string& id);
+
+// A notification of `kind` (a registered kind) leading to the record, for the recipients who are
+// active members of its project, never for the caller.
+void notify_record(rpc::Call& call, const RecordRef& record, const std::string& kind,
+                   std::vector<std::string> recipients);
+
+}  // namespace veridraft::domain
