@@ -57,17 +57,8 @@ schema::Table issues() {
            [](db::Connection& connection, const api::Caller& caller, const std::vector<std::string>& ids, bool inserted,
               const boost::json::object* body) {
              std::vector<api::RowChange> changes;
-             if (inserted || !body || !body->contains("due_date")) return changes;
-             const auto& due = body->at("due_date");
-             for (const auto& id : ids) {
-               const auto project = connection.exec("SELECT project_id FROM issues WHERE id = $1", {db::Param::of(id)});
-               if (project.empty()) continue;
-               domain::log_activity(
-                   connection, "issue_activity", "issue_id", id, project.rows[0][0].value_or(""), caller,
-                   {.kind = "due",
-                    .to = due.is_string() ? std::optional<std::string>{std::string{due.as_string()}} : std::nullopt},
-                   changes);
-             }
+             if (!inserted && body)
+               domain::log_due_changes(connection, "issues", "issue_activity", "issue_id", caller, ids, *body, changes);
              return changes;
            },
        .before_delete =

@@ -9,6 +9,7 @@
 #include "crypto/tokens.hpp"
 #include "domain/chat/channel_access.hpp"
 #include "domain/chat/chat_rows.hpp"
+#include "domain/workflows/workflow_records.hpp"
 #include "rest/sql_parts.hpp"
 
 namespace veridraft::domain {
@@ -22,13 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxLabelBytes = 200;
 
-bool active_member(db::Connection& connection, const std::string& project, const std::string& user) {
-  return !connection
-              .exec("SELECT 1 FROM project_members WHERE project_id = $1 AND user_id = $2 AND status = 'active'",
-                    {Param::of(project), Param::of(user)})
-              .empty();
-}
-
 json::value create_or_get_dm(Call& call) {
   call.require_signed_in();
   const auto project = call.text("p_project");
@@ -36,7 +30,7 @@ json::value create_or_get_dm(Call& call) {
   Call::require(access::role_in_project(call.connection, call.caller, project), Capability::chat,
                 "이 프로젝트의 채팅에 참여할 수 없습니다.");
   if (peer == call.caller.user_id) Call::refuse("자기 자신에게는 다이렉트 메시지를 보낼 수 없습니다.");
-  if (!active_member(call.connection, project, peer)) Call::refuse("상대가 이 프로젝트의 멤버가 아닙니다.");
+  if (!is_active_member(call.connection, project, peer)) Call::refuse("상대가 이 프로젝트의 멤버가 아닙니다.");
   const auto& self = call.caller.user_id;
   const std::string key = self < peer ? self + "|" + peer : peer + "|" + self;
   const auto now = clock::now_iso();
@@ -137,13 +131,9 @@ json::value send_channel_message(Call& call) {
   const auto project = require_channel(call.connection, call.caller, channel, true);
   std::optional<std::string> chain;
   if (location) {
-    // The sheet's chain is the version-1 row sharing its sheet_no; a sheet without one is its own.
-    const auto sheet = call.connection.exec(
-        "SELECT s.id, COALESCE((SELECT f.id FROM sheets f WHERE f.project_id = s.project_id AND f.sheet_no = "
-        "s.sheet_no AND f.version_no = 1 LIMIT 1), s.id) FROM sheets s WHERE s.id = $1 AND s.project_id = $2",
-        {Param::of(location->sheet_id), Param::of(project)});
-    if (sheet.empty()) Call::refuse("이 프로젝트의 도면이 아닙니다.");
-    chain = sheet.rows[0][1];
+    const auto pin = sheet_pin(call.connection, location->sheet_id);
+    if (!pin || pin->project_id != project) Call::refuse("이 프로젝트의 도면이 아닙니다.");
+    chain = pin->chain_id;
   }
   const auto id = crypto::random_uuid();
   const auto now = clock::now_iso();

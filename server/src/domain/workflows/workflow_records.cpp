@@ -1,5 +1,7 @@
 #include "domain/workflows/workflow_records.hpp"
 
+#include <boost/json.hpp>
+
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
 
@@ -27,6 +29,21 @@ void log_activity(db::Connection& connection, std::string_view table, std::strin
        caller.signed_in() ? Param::of(caller.user_id) : Param::null(), Param::of(activity.kind),
        Param::optional(activity.from), Param::optional(activity.to), Param::of(clock::now_iso())});
   changes.push_back({std::string{table}, api::RowChange::Kind::insert, {id}});
+}
+
+void log_due_changes(db::Connection& connection, std::string_view table, std::string_view activity_table,
+                     std::string_view record_column, const api::Caller& caller, const std::vector<std::string>& ids,
+                     const boost::json::object& update_body, std::vector<api::RowChange>& changes) {
+  const auto* due = update_body.if_contains("due_date");
+  if (!due) return;
+  const auto to = due->is_string() ? std::optional<std::string>{std::string{due->as_string()}} : std::nullopt;
+  for (const auto& id : ids) {
+    const auto project =
+        connection.exec("SELECT project_id FROM " + std::string{table} + " WHERE id = $1", {Param::of(id)});
+    if (project.empty()) continue;
+    log_activity(connection, activity_table, record_column, id, project.rows[0][0].value_or(""), caller,
+                 {.kind = "due", .to = to}, changes);
+  }
 }
 
 std::optional<SheetPin> sheet_pin(db::Connection& connection, const std::string& sheet_id) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/json/object.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,12 @@ struct Activity {
 void log_activity(db::Connection& connection, std::string_view table, std::string_view record_column,
                   const std::string& record_id, const std::string& project_id, const api::Caller& caller,
                   const Activity& activity, std::vector<api::RowChange>& changes);
+
+// After a direct update of records (ids) in `table`: a "due" activity row for each when the update
+// set `due_date`, with the new date (or none).
+void log_due_changes(db::Connection& connection, std::string_view table, std::string_view activity_table,
+                     std::string_view record_column, const api::Caller& caller, const std::vector<std::string>& ids,
+                     const boost::json::object& update_body, std::vector<api::RowChange>& changes);
 
 // Where a pin lies: the sheet's project and its chain (the id of the chain's version-1 row).
 struct SheetPin {
