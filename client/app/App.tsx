@@ -78,10 +78,11 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
     projects.reload();
     actions.navigate('project', projectId, sheetId);
   };
-  // Sheets open in their project; other targets open their project until their tabs exist.
+  // Sheets open in their project; other records open in their project's tab.
   const openTarget = (target: OpenTarget) => {
     if (target.kind === 'invitation' || !target.projectId) actions.navigate('dashboard');
     else if (target.kind === 'sheet') actions.navigate('project', target.projectId, target.entityId);
+    else if (target.entityId) actions.showInProject(target.projectId, { kind: target.kind, id: target.entityId });
     else actions.navigate('project', target.projectId);
   };
   useLinkInvitation(backendConfigured ? (user?.id ?? null) : null, (accepted) => openAccepted(accepted.projectId, accepted.sheetId));
@@ -136,6 +137,8 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
               onQueuedSheetTaken={() => actions.navigate('project', project.id, null)}
               openSheetId={state.openSheetId}
               onSheetOpened={actions.sheetOpened}
+              focus={state.projectFocus}
+              onFocusTaken={actions.projectFocusTaken}
             />
           </Suspense>
         );

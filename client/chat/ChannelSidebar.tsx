@@ -1,7 +1,7 @@
 // The chat's left column: channels (default first) and direct messages with unread badges, a new
 // channel for members with the upload right, and a member picker that opens a direct message.
 import { Hash, Lock, Plus } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useT } from '../core/i18n/i18n';
 import type { MemberSummary } from '../core/projects/projectSummary';
 import { IconButton } from '../core/ui/IconButton';
@@ -19,6 +19,8 @@ export interface ChannelSidebarProps {
   onSelect(id: string): void;
   onCreate(name: string): Promise<boolean>;
   onOpenDm(peer: string): void;
+  /** Shown under the lists (the archived channels). */
+  footer?: ReactNode;
 }
 
 export function channelLabel(channel: Channel, members: readonly MemberSummary[], userId: string, t: ReturnType<typeof useT>): string {
@@ -105,6 +107,7 @@ export function ChannelSidebar(props: ChannelSidebarProps) {
         </div>
       )}
       <ul aria-label={t('chat.dms')}>{props.dms.map(row)}</ul>
+      {props.footer}
     </nav>
   );
 }

@@ -12,6 +12,8 @@ import { confirm } from '../core/ui/confirmService';
 import { loadMentionCandidates } from '../notify/mentionCandidates';
 import { MentionInput } from '../notify/MentionInput';
 import type { MentionCandidate, MentionPick } from '../notify/mentions';
+import { ArchivedChannels } from './ArchivedChannels';
+import { ChannelMembers } from './ChannelMembers';
 import { ChannelSidebar, channelLabel } from './ChannelSidebar';
 import { archiveChannel, createChannel, openDm, sendMessage, toggleReaction } from './chatService';
 import type { DrawingRef } from './chatRecords';
@@ -118,12 +120,23 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
             setSelected(id);
           }, fail);
         }}
+        footer={
+          <ArchivedChannels
+            client={client}
+            projectId={projectId}
+            mayManage={mayManage}
+            onRestored={(id) => {
+              void list.reload().then(() => setSelected(id));
+            }}
+          />
+        }
       />
       <div className="vd-chat-main">
         {channel ? (
           <header className="vd-chat-head">
             <h3>{channelLabel(channel, members, userId, t)}</h3>
             {channel.kind === 'private' && !channel.is_dm && <span className="vd-muted">{t('chat.private')}</span>}
+            <ChannelMembers client={client} channel={channel} members={members} userId={userId} />
             {mayManage && !channel.is_default && !channel.is_dm && (
               <Button variant="quiet" icon={Archive} onClick={() => void archive()}>
                 {t('chat.archive')}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { badgeText, dayName, layoutMessages, menuPosition, reactionCounts } from './chatLayout';
+import { badgeText, channelMembersShown, dayName, layoutMessages, menuPosition, reactionCounts } from './chatLayout';
 import { dmPeer, type ChatMessage } from './chatRecords';
 
 const at = (day: number, hour: number, minute: number, second = 0) => new Date(2026, 11, day, hour, minute, second).toISOString();
@@ -78,4 +78,18 @@ describe('badges, reactions and menus', () => {
     expect(dmPeer({ dm_key: 'a|b' }, 'b')).toBe('a');
     expect(dmPeer({ dm_key: null }, 'a')).toBeNull();
   });
+});
+
+describe('channel members', () => {
+  const members = [
+    { id: 'u3', name: '최', status: 'active' },
+    { id: 'u1', name: '김', status: 'active' },
+    { id: 'i1', name: '박', status: 'invited' },
+    { id: 'u2', name: '이', status: 'active' },
+  ];
+  it.each([
+    ['a public channel lists every active member by name', null, ['u1', 'u2', 'u3']],
+    ['a private channel lists only its members', ['u3', 'u1', 'gone'], ['u1', 'u3']],
+    ['invitees are never members', ['i1'], []],
+  ])('%s', (_case, ids, expected) => expect(channelMembersShown(members, ids).map((m) => m.id)).toEqual(expected));
 });

@@ -80,3 +80,12 @@ export function menuPosition(x: number, y: number, viewport: { width: number; he
     top: Math.max(margin, Math.min(y, viewport.height - size.height - margin)),
   };
 }
+
+/**
+ * Who the members popover lists: the active project members for a public channel (`ids` null), else
+ * the project members among the channel's member ids, by name.
+ */
+export function channelMembersShown<M extends { id: string; name: string; status: string }>(members: readonly M[], ids: readonly string[] | null): M[] {
+  const inChannel = ids && new Set(ids);
+  return members.filter((m) => m.status === 'active' && (!inChannel || inChannel.has(m.id))).sort((a, b) => a.name.localeCompare(b.name, 'ko'));
+}

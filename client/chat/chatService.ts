@@ -39,6 +39,26 @@ export async function listChannels(client: SupabaseClient, projectId: string, fa
   return { channels: (channels.data ?? []) as Channel[], dms: (dms.data ?? []) as Channel[] };
 }
 
+/** Archived channels of the project, by name. */
+export async function listArchived(client: SupabaseClient, projectId: string, fallback: string): Promise<Channel[]> {
+  const { data, error } = await client
+    .from('channels')
+    .select(CHANNEL_COLUMNS)
+    .eq('project_id', projectId)
+    .eq('is_dm', false)
+    .not('archived_at', 'is', null)
+    .order('name');
+  if (error) fail(error, fallback);
+  return (data ?? []) as Channel[];
+}
+
+/** The user ids of a channel's members. */
+export async function channelMemberIds(client: SupabaseClient, channelId: string, fallback: string): Promise<string[]> {
+  const { data, error } = await client.from('channel_members').select('user_id').eq('channel_id', channelId);
+  if (error) fail(error, fallback);
+  return ((data ?? []) as Array<{ user_id: string }>).map((row) => row.user_id);
+}
+
 export async function createChannel(client: SupabaseClient, projectId: string, name: string, fallback: string): Promise<string> {
   const { data, error } = await client.from('channels').insert({ project_id: projectId, name: name.trim(), kind: 'public' }).select('id').single();
   if (error || !data) fail(error, fallback);

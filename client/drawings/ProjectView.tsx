@@ -13,6 +13,10 @@ import type { SheetRecord } from './sheetRecord';
 import { listCurrentSheets } from './sheetService';
 import { MembersTab } from '../members/MembersTab';
 import { ChatView } from '../chat/ChatView';
+import type { DrawingRef } from '../chat/chatRecords';
+import type { ProjectFocus } from '../core/shell/projectFocus';
+import { toast } from '../core/ui/toastService';
+import type { PagePin } from '../editor/canvas/useMarkupReveal';
 import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
@@ -48,24 +52,72 @@ export interface ProjectViewProps {
   openSheetId?: string | null;
   /** Tells the shell which sheet is open (null: none), so that the address follows. */
   onSheetOpened?(sheetId: string | null): void;
+  /** A record to show in its tab (a notification's target); handed back through `onFocusTaken`. */
+  focus?: ProjectFocus | null;
+  onFocusTaken?(): void;
 }
 
+/** The tab showing each kind of record that a notification can lead to. */
+const FOCUS_TAB: Partial<Record<ProjectFocus['kind'], Tab>> = { channel: 'chat', issue: 'issues' };
+
 export function ProjectView(props: ProjectViewProps) {
-  const { client, project, userId, onBack, onChanged, queuedSheetId, onQueuedSheetTaken, openSheetId = null, onSheetOpened } = props;
+  const {
+    client,
+    project,
+    userId,
+    onBack,
+    onChanged,
+    queuedSheetId,
+    onQueuedSheetTaken,
+    openSheetId = null,
+    onSheetOpened,
+    focus = null,
+    onFocusTaken,
+  } = props;
   const t = useT();
-  const [tab, setTab] = useState<Tab>('sheets');
+  const [tab, setTab] = useState<Tab>(() => (focus && FOCUS_TAB[focus.kind]) || 'sheets');
+  // The record a notification asked for, kept for its tab after the shell's request is taken.
+  const [shown, setShown] = useState<ProjectFocus | null>(focus);
+  // Counts requests, so that asking again for the same record shows it again.
+  const [requests, setRequests] = useState(0);
   const [sheets, setSheets] = useState<SheetRecord[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   const [uploading, setUploading] = useState(false);
-  const [opened, setOpened] = useState<{ sheet: SheetRecord; focusMarkupId: string | null } | null>(null);
+  const [opened, setOpened] = useState<{ sheet: SheetRecord; focusMarkupId: string | null; focusPin: PagePin | null } | null>(null);
   const open = opened?.sheet ?? null;
   const sheetOpened = useRef(onSheetOpened);
   sheetOpened.current = onSheetOpened;
-  const setOpen = useCallback((sheet: SheetRecord | null, focusMarkupId: string | null = null) => {
-    setOpened(sheet ? { sheet, focusMarkupId } : null);
+  const setOpen = useCallback((sheet: SheetRecord | null, focusMarkupId: string | null = null, focusPin: PagePin | null = null) => {
+    setOpened(sheet ? { sheet, focusMarkupId, focusPin } : null);
     sheetOpened.current?.(sheet?.id ?? null);
   }, []);
+
+  const focusTaken = useRef(onFocusTaken);
+  focusTaken.current = onFocusTaken;
+  useEffect(() => {
+    if (!focus) return;
+    const wanted = FOCUS_TAB[focus.kind];
+    if (wanted) {
+      setTab(wanted);
+      setShown(focus);
+      setRequests((n) => n + 1);
+    }
+    focusTaken.current?.();
+  }, [focus]);
+  const shownId = (kind: ProjectFocus['kind']) => (shown?.kind === kind ? shown.id : null);
+  const shownKey = (kind: ProjectFocus['kind']) => `${shownId(kind) ?? ''}:${requests}`;
+
+  // A chat location opens its sheet at the pin: the version it was placed on while it is current,
+  // else the chain's current sheet when that is the first version.
+  const openLocation = (ref: DrawingRef) => {
+    const sheet = sheets?.find((s) => s.id === ref.sheet_id) ?? sheets?.find((s) => s.id === ref.chain_id);
+    if (!sheet?.opensEditor) {
+      toast.error(t('chat.locationMissing'));
+      return;
+    }
+    setOpen(sheet, null, { pageIndex: ref.page_index, x: ref.pin_x, y: ref.pin_y });
+  };
   const mayUpload = can(project.myRole, 'uploadSheets');
 
   const reload = useCallback(() => {
@@ -115,6 +167,7 @@ export function ProjectView(props: ProjectViewProps) {
         client={client}
         sheet={opened.sheet}
         focusMarkupId={opened.focusMarkupId}
+        focusPin={opened.focusPin}
         userId={userId}
         role={project.myRole}
         members={project.members}
@@ -156,12 +209,14 @@ export function ProjectView(props: ProjectViewProps) {
         )}
         {tab === 'chat' && (
           <ChatView
+            key={shownKey('channel')}
+            initialChannelId={shownId('channel')}
             client={client}
             projectId={project.id}
             userId={userId}
             role={project.myRole}
             members={project.members}
-            onOpenLocation={(ref) => setOpen(sheets?.find((s) => s.id === ref.sheet_id) ?? null)}
+            onOpenLocation={openLocation}
           />
         )}
         {tab === 'annotations' && (
@@ -174,7 +229,16 @@ export function ProjectView(props: ProjectViewProps) {
             onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
           />
         )}
-        {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} />}
+        {tab === 'issues' && (
+          <IssuesTab
+            key={shownKey('issue')}
+            initialSelectedId={shownId('issue')}
+            client={client}
+            projectId={project.id}
+            role={project.myRole}
+            members={project.members}
+          />
+        )}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (

@@ -19,6 +19,7 @@ import { can } from '../core/projects/capabilities';
 import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
 import { InviteDialog } from '../members/InviteDialog';
+import type { PagePin } from '../editor/canvas/useMarkupReveal';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -30,10 +31,12 @@ export interface SheetEditorProps {
   onMembersChanged?: () => void;
   /** A markup to show once the sheet's markups are loaded ("도면에서 보기"). */
   focusMarkupId?: string | null;
+  /** A spot to show once the drawing is open (a chat message's drawing location). */
+  focusPin?: PagePin | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], onMembersChanged, focusMarkupId = null, onClose }: SheetEditorProps) {
+export function SheetEditor({ client, sheet, userId, role, members = [], onMembersChanged, focusMarkupId = null, focusPin = null, onClose }: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
@@ -147,6 +150,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onMembe
       persistence={persistence}
       sheetCalibrations={calibrations}
       focusMarkupId={focusMarkupId}
+      focusPin={focusPin}
       live={collaboration.link}
       lead={bar}
     />

@@ -1,6 +1,7 @@
 // Two members chat in a project: a message with a mention reaches the other live (with an unread
-// badge on another channel and the bell), reactions count, a drawing location opens the drawing,
-// and a direct message opens between the two.
+// badge on another channel and the bell), reactions count, a drawing location opens the drawing at
+// its page, a direct message opens between the two and its notification opens that conversation;
+// channel members are listed, and an archived channel comes back from the archived list.
 import type { Browser, Page } from '@playwright/test';
 import { backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
@@ -82,12 +83,13 @@ test('members chat live with mentions, reactions, drawing locations and direct m
   const located = await editorSide.client.rpc('send_channel_message', {
     p_channel: general.id,
     p_body: '여기 균열',
-    p_location: { sheet_id: sheet.id, page_index: 0, pin_x: 200, pin_y: 150 },
+    p_location: { sheet_id: sheet.id, page_index: 1, pin_x: 200, pin_y: 150 },
   });
   expect(located.error).toBeNull();
-  await expect(ownerLog.getByText('도면 위치 · 1페이지')).toBeVisible();
+  await expect(ownerLog.getByText('도면 위치 · 2페이지')).toBeVisible();
   await ownerLog.getByRole('button', { name: '도면에서 보기' }).click();
   await expect(owner.getByTestId('status-text')).toHaveText('A-101.pdf · 3쪽', FIRST_LOAD);
+  await expect(owner.getByTestId('page-indicator')).toHaveText('페이지 2/3');
 
   // A direct message from the editor reaches only the owner.
   await editor.getByRole('button', { name: '대화 상대 찾기' }).click();
@@ -98,4 +100,27 @@ test('members chat live with mentions, reactions, drawing locations and direct m
   await editor.getByRole('button', { name: '보내기' }).click();
   await expect(editorLog.getByText('잠깐 통화 가능하세요?')).toBeVisible();
   await expect(owner.getByTestId('notification-badge')).toHaveText('2');
+
+  // The owner opens the direct message from the bell, in the chat of its project.
+  await owner.getByRole('button', { name: '알림' }).click();
+  const dm = owner.getByRole('dialog', { name: '알림' }).getByRole('listitem').filter({ hasText: '다이렉트 메시지' });
+  await dm.getByRole('button').first().click();
+  await expect(owner.getByRole('heading', { name: '이공무' })).toBeVisible();
+  await expect(ownerLog.getByText('잠깐 통화 가능하세요?')).toBeVisible();
+
+  // Members of a public channel: every active project member, the user marked.
+  await owner.getByRole('list', { name: '채널' }).getByRole('button', { name: /구조/ }).click();
+  await owner.getByRole('button', { name: '멤버' }).click();
+  const people = owner.getByRole('dialog', { name: '멤버' }).getByRole('listitem');
+  await expect(people).toHaveText([/김소장 \(나\)\s*소유자/, /이공무\s*편집자/]);
+  await owner.keyboard.press('Escape');
+
+  // Archived, then brought back from the archived list.
+  await owner.getByRole('button', { name: '채널 보관' }).click();
+  await owner.getByRole('alertdialog').getByRole('button', { name: '보관' }).click();
+  await expect(channels.getByRole('button', { name: /구조/ })).toHaveCount(0);
+  await owner.getByRole('button', { name: '보관된 채널' }).click();
+  await owner.getByRole('button', { name: '구조 보관 해제' }).click();
+  await expect(owner.getByRole('heading', { name: '구조' })).toBeVisible();
+  await expect(channels.getByRole('button', { name: /구조/ })).toBeVisible();
 });

@@ -57,6 +57,14 @@ test('the English interface shows Korean only in content', async ({ page, server
     expect(await koreanShown(page), tab).toEqual([]);
   }
 
+  await page.getByRole('tab', { name: 'Chat' }).click();
+  await page.getByRole('button', { name: 'Members' }).click();
+  await expect(page.getByRole('dialog', { name: 'Members' }).getByRole('listitem')).toHaveText([/김소장 \(You\)\s*Owner/]);
+  await page.getByRole('button', { name: 'Archived channels' }).click();
+  await expect(page.getByText('No archived channels.')).toBeVisible();
+  expect(await koreanShown(page), 'chat').toEqual([]);
+  await page.keyboard.press('Escape');
+
   await page.getByRole('tab', { name: 'Sheets' }).click();
   await open.click();
   const canvas = page.getByTestId('drawing-canvas');

@@ -17,7 +17,7 @@ import type { ViewInfo } from '../editor/canvas/canvasController';
 import { engineContentSnapper } from '../editor/canvas/contentSnapper';
 import { DrawingCanvas, type CanvasControls } from '../editor/canvas/DrawingCanvas';
 import type { CanvasTool } from '../editor/canvas/tool';
-import { useMarkupReveal } from '../editor/canvas/useMarkupReveal';
+import { useMarkupReveal, type PagePin } from '../editor/canvas/useMarkupReveal';
 import { screenToPage, zoomReadout } from '../editor/canvas/viewport';
 import { PointMenu } from '../core/ui/Menu';
 import { DocBar } from '../editor/chrome/DocBar';
@@ -95,6 +95,8 @@ export interface EditorViewProps {
   persistence?: EditorPersistence | null;
   /** A markup to select and show (its page, centred) once it has loaded. */
   focusMarkupId?: string | null;
+  /** A spot to centre on once the drawing is shown (a chat message's drawing location). */
+  focusPin?: PagePin | null;
   /** Where the editor sits (a sheet's way back, its name and version), shown at the start of its top bar. */
   lead?: ReactNode;
 }
@@ -120,6 +122,7 @@ export function EditorView({
   live = null,
   persistence = null,
   focusMarkupId = null,
+  focusPin = null,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -223,7 +226,17 @@ export function EditorView({
 
   const pageCount = active?.pageCount ?? 0;
   const page = Math.min(pageIndex, Math.max(0, pageCount - 1));
-  const reveal = useMarkupReveal({ fileSet, chooseSheet, controls, page, focusMarkupId, ready: state.kind === 'ready', shown, select });
+  const reveal = useMarkupReveal({
+    fileSet,
+    chooseSheet,
+    controls,
+    page,
+    focusMarkupId,
+    focusPin,
+    ready: state.kind === 'ready' && !initialPending,
+    shown,
+    select,
+  });
 
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
   const startCalibrating = useRef<() => void>(() => {});

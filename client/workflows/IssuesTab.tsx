@@ -41,16 +41,18 @@ export interface IssuesTabProps {
   projectId: string;
   role: Role;
   members: readonly MemberSummary[];
+  /** The item to open first (a notification's target). */
+  initialSelectedId?: string | null;
 }
 
-export function IssuesTab({ client, projectId, role, members }: IssuesTabProps) {
+export function IssuesTab({ client, projectId, role, members, initialSelectedId = null }: IssuesTabProps) {
   const t = useT();
   const [issues, setIssues] = useState<IssueRow[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   const [filter, setFilter] = useState<IssueFilter>(NO_FILTER);
   const [sort, setSort] = useState<Sort>({ key: 'number', ascending: true });
-  const [selected, setSelected] = useState<string | null>(null);
+  const [selected, setSelected] = useState<string | null>(initialSelectedId);
   const reload = useCallback(() => setAttempt((a) => a + 1), []);
   const { engine } = useEngine();
 

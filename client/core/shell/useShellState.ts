@@ -10,6 +10,7 @@ import { parsePath, type RouteName, type RouteRecord } from '../routes/routeCode
 import { addressRecord, afterHistoryMove } from './shellAddress';
 import { applyAppearance } from './appearance';
 import { syncAddress } from './history';
+import type { ProjectFocus } from './projectFocus';
 import type { StartupInfo } from './startupInfo';
 
 export interface ShellState {
@@ -23,11 +24,17 @@ export interface ShellState {
   queuedSheetId: string | null;
   /** The sheet open in the project view's editor (part of the address). */
   openSheetId: string | null;
+  /** A record the project view is asked to show in its tab, until it takes the request. */
+  projectFocus: ProjectFocus | null;
 }
 
 export interface ShellActions {
   /** With a sheet id, the project opens that sheet once its list is read (null drops a queued one). */
   navigate(route: RouteName, curId?: string | null, sheetId?: string | null): void;
+  /** Opens a project at a record of one of its tabs (a chat channel, an inspection item). */
+  showInProject(projectId: string, focus: ProjectFocus): void;
+  /** The project view has shown the record asked for. */
+  projectFocusTaken(): void;
   /** The project view opened (or, with null, closed) a sheet. */
   sheetOpened(sheetId: string | null): void;
   setLang(lang: Lang): void;
@@ -54,6 +61,7 @@ function initialState(info: StartupInfo): { state: ShellState; deepLink: RouteRe
       theme: nav.theme ?? 'light',
       queuedSheetId: start.queuedSheetId,
       openSheetId: null,
+      projectFocus: null,
     },
     deepLink: start.pendingDeepLink,
   };
@@ -139,6 +147,8 @@ export function useShellState(info: StartupInfo): [ShellState, ShellActions] {
         ...(sheetId === undefined ? {} : { queuedSheetId: sheetId }),
         ...(route === 'project' && (curId === undefined || curId === state.curId) ? {} : { openSheetId: null }),
       }),
+    showInProject: (projectId, focus) => patch({ route: 'project', curId: projectId, openSheetId: null, queuedSheetId: null, projectFocus: focus }),
+    projectFocusTaken: () => patch({ projectFocus: null }),
     sheetOpened: (sheetId) => patch({ openSheetId: sheetId }),
     setLang: (lang) => patch({ lang }),
     setTheme: (theme) => patch({ theme }),

@@ -1,7 +1,8 @@
 // Showing a markup: its file's page is chosen and the view centred on it. A markup asked for from
-// outside (the project's "도면에서 보기") is selected and shown once, as soon as it has arrived.
+// outside (the project's "도면에서 보기") is selected and shown once, as soon as it has arrived; a
+// pinned spot (a chat message's drawing location) is shown once the drawing is ready.
 import { useCallback, useEffect, useRef, type RefObject } from 'react';
-import type { Annotation, Point } from '../annotations/annotation';
+import { DEFAULT_FILE_ID, type Annotation, type Point } from '../annotations/annotation';
 import type { FileSet } from '../files/fileSet';
 import { boundingCentre } from '../kernels/boundingCentre';
 import type { CanvasControls } from './DrawingCanvas';
@@ -14,12 +15,22 @@ export interface MarkupRevealOptions {
   page: number;
   /** The markup to show once it is among `shown`; null for none. */
   focusMarkupId: string | null;
+  /** A spot on a page of the sheet's drawing to centre on once; null for none. */
+  focusPin?: PagePin | null;
   ready: boolean;
   shown: readonly Annotation[];
   select(ids: Iterable<string>): void;
 }
 
-export function useMarkupReveal({ fileSet, chooseSheet, controls, page, focusMarkupId, ready, shown, select }: MarkupRevealOptions) {
+/** A point of a page of the sheet's own drawing, in page coordinates. */
+export interface PagePin {
+  pageIndex: number;
+  x: number;
+  y: number;
+}
+
+export function useMarkupReveal(options: MarkupRevealOptions) {
+  const { fileSet, chooseSheet, controls, page, focusMarkupId, focusPin = null, ready, shown, select } = options;
   const shownPage = useRef(page);
   shownPage.current = page;
   /** Shows a file's page and centres the view on a page point. */
@@ -39,7 +50,13 @@ export function useMarkupReveal({ fileSet, chooseSheet, controls, page, focusMar
     focused.current = focusMarkupId;
     select([target.id]);
     const centre = boundingCentre(target);
-    if (centre) reveal(target.fileId ?? 'f0', target.pageIndex, centre);
+    if (centre) reveal(target.fileId ?? DEFAULT_FILE_ID, target.pageIndex, centre);
   }, [focusMarkupId, shown, ready, reveal, select]);
+  const pinned = useRef<PagePin | null>(null);
+  useEffect(() => {
+    if (!focusPin || pinned.current === focusPin || !ready) return;
+    pinned.current = focusPin;
+    reveal(DEFAULT_FILE_ID, focusPin.pageIndex, { x: focusPin.x, y: focusPin.y });
+  }, [focusPin, ready, reveal]);
   return reveal;
 }

@@ -38,4 +38,12 @@ export const chatTexts = {
   'chat.archiveFailed': "Couldn't archive the channel",
   'chat.dmFailed': "Couldn't open the conversation",
   'chat.reactionFailed': "Couldn't add the reaction",
+  'chat.members': 'Members',
+  'chat.memberMe': '{name} (You)',
+  'chat.membersFailed': "Couldn't load the channel's members",
+  'chat.archived': 'Archived channels',
+  'chat.noArchived': 'No archived channels.',
+  'chat.unarchive': 'Unarchive {name}',
+  'chat.unarchiveFailed': "Couldn't unarchive the channel",
+  'chat.locationMissing': "The drawing of this location can't be found.",
 };

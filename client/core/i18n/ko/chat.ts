@@ -38,4 +38,12 @@ export const chatTexts = {
   'chat.archiveFailed': '채널을 보관하지 못했습니다',
   'chat.dmFailed': '대화를 열지 못했습니다',
   'chat.reactionFailed': '반응을 남기지 못했습니다',
+  'chat.members': '멤버',
+  'chat.memberMe': '{name} (나)',
+  'chat.membersFailed': '채널 멤버를 불러오지 못했습니다',
+  'chat.archived': '보관된 채널',
+  'chat.noArchived': '보관된 채널이 없습니다.',
+  'chat.unarchive': '{name} 보관 해제',
+  'chat.unarchiveFailed': '채널 보관을 해제하지 못했습니다',
+  'chat.locationMissing': '이 위치의 도면을 찾을 수 없습니다.',
 };
