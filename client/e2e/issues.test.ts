@@ -1,5 +1,6 @@
 // Inspection items in the project's "검측" tab: an editor pins items through the server, a reviewer
-// filters and sorts the list in the browser, decides a re-inspection, and the editor hears of it.
+// filters and sorts the list in the browser, decides a re-inspection, and the editor hears of it;
+// an item assigned to the reviewer opens from the bell.
 import { PASSWORD, anonymousBackend, backendAs, signUp } from './accounts';
 import { expect, test } from './fixtures';
 import { addMember, createProject } from './projectSetup';
@@ -22,7 +23,7 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
   await addMember(editor.client, project, reviewer.id, 'reviewer');
   const sheet = await editor.client.from('sheets').insert({ project_id: project, name: 'A-101', sheet_no: 'A-101', version_no: 1 }).select('id').single();
   expect(sheet.error).toBeNull();
-  const create = async (title: string, priority: string, due: string | null) => {
+  const create = async (title: string, priority: string, due: string | null, assignee: string | null = null) => {
     const made = await editor.client.rpc('create_issue', {
       p_sheet: (sheet.data as { id: string }).id,
       p_page: 0,
@@ -31,7 +32,7 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
       p_title: title,
       p_desc: null,
       p_priority: priority,
-      p_assignee: null,
+      p_assignee: assignee,
       p_due: due,
     });
     expect(made.error).toBeNull();
@@ -77,8 +78,16 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
   const heard = await editor.client.from('notifications').select('kind, issue_id').eq('issue_id', crack.id);
   expect(heard.data).toEqual([{ kind: 'status', issue_id: crack.id }]);
 
+  // An item assigned to the reviewer: the notification opens its detail, even from another item's.
+  await create('배수 구배 불량', 'normal', null, reviewer.id);
+  await page.getByRole('button', { name: '알림' }).click();
+  const assignment = page.getByRole('dialog', { name: '알림' }).getByRole('listitem').filter({ hasText: '배수 구배 불량' });
+  await assignment.getByRole('button').first().click();
+  const assigned = page.getByRole('region', { name: /배수 구배 불량/ });
+  await expect(assigned).toBeVisible();
+
   await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
-  await detail.getByRole('button', { name: 'Back to list' }).click();
+  await assigned.getByRole('button', { name: 'Back to list' }).click();
   await expect(page.getByRole('table', { name: 'Punch List' })).toBeVisible();
   await page.screenshot({ path: test.info().outputPath('issues-en.png') });
 });
