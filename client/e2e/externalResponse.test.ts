@@ -23,7 +23,12 @@ test('an outside party answers an RFI through its link and the project sees it l
   const project = await createProject(api, '판교 현장');
   const rfi = await api.rpc('create_rfi_v2', { p_project: project, p_subject: '기초 철근 간격 확인', p_question: '도면과 시방서의 간격이 다릅니다.' });
   expect(rfi.error).toBeNull();
-  const link = await api.rpc('create_external_token', { p_target_kind: 'rfi', p_target_id: (rfi.data as { id: string }).id, p_scope: 'respond', p_ttl_hours: 168 });
+  const link = await api.rpc('create_external_token', {
+    p_target_kind: 'rfi',
+    p_target_id: (rfi.data as { id: string }).id,
+    p_scope: 'respond',
+    p_ttl_hours: 168,
+  });
   expect(link.error).toBeNull();
   const token = (link.data as { token: string }).token;
 
