@@ -106,9 +106,7 @@ test('a submittal link issued from its detail takes one review comment, in Engli
   await expect(visitor.getByText('Your comment was submitted. Thank you.')).toBeVisible();
 
   // The owner sees the external opinion and the link answered.
-  await owner.reload();
-  await owner.getByRole('button', { name: /판교 현장/ }).click();
-  await owner.getByRole('tab', { name: '제출물' }).click();
+  await owner.getByRole('button', { name: '← 제출물 목록' }).click();
   await owner.getByRole('button', { name: '철골 제작도 1차 제출' }).click();
   await expect(owner.getByText('Weld sizes as noted on sheet 3.')).toBeVisible();
   await expect(owner.getByRole('region', { name: '외부 공유 링크' }).getByText('회신완료')).toBeVisible();
