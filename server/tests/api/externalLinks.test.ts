@@ -31,7 +31,13 @@ async function target(kind: Kind): Promise<string> {
 
 async function link(kind: Kind, scope = 'respond', on?: string): Promise<{ token: string; id: string; target: string }> {
   const id = on ?? (await target(kind));
-  const made = await ok(editor, 'create_external_token', { p_target_kind: kind, p_target_id: id, p_scope: scope, p_email: ' sub@example.com ', p_ttl_hours: 24 });
+  const made = await ok(editor, 'create_external_token', {
+    p_target_kind: kind,
+    p_target_id: id,
+    p_scope: scope,
+    p_email: ' sub@example.com ',
+    p_ttl_hours: 24,
+  });
   return { token: made.token as string, id: made.id as string, target: id };
 }
 
@@ -152,7 +158,10 @@ describe('files through a link', () => {
     const { data, error } = await issue(token, contentType);
     if (error) throw new Error(`external-upload: ${error.message}`);
     const { path, token: uploadToken } = data as { path: string; token: string };
-    const put = await backend.anon().storage.from('drawings').uploadToSignedUrl(path, uploadToken, new Blob([bytes], { type: contentType }));
+    const put = await backend
+      .anon()
+      .storage.from('drawings')
+      .uploadToSignedUrl(path, uploadToken, new Blob([bytes], { type: contentType }));
     return { path, stored: put.error === null };
   }
 

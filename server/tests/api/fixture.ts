@@ -166,5 +166,7 @@ export function databaseSql(backend: Backend, text: string): string {
     process.env.VERIDRAFT_TEST_DATABASE === 'postgres'
       ? ['psql', [inject('postgresUrl'), '-v', 'ON_ERROR_STOP=1', '-Atqc', text]]
       : ['sqlite3', ['-cmd', '.timeout 5000', join(backend.server.dataDir, 'veridraft.db'), text]];
-  return execFileSync(run[0] as string, run[1] as string[]).toString().trim();
+  return execFileSync(run[0] as string, run[1] as string[])
+    .toString()
+    .trim();
 }

@@ -40,7 +40,11 @@ async function inReview(): Promise<Row> {
 }
 
 async function activity(id: unknown): Promise<string[]> {
-  const { data, error } = await owner.client.from('submittal_activity').select('kind').eq('item_id', id as string).order('created_at');
+  const { data, error } = await owner.client
+    .from('submittal_activity')
+    .select('kind')
+    .eq('item_id', id as string)
+    .order('created_at');
   if (error) throw new Error(error.message);
   return (data ?? []).map((row) => row.kind as string);
 }
@@ -121,7 +125,11 @@ describe('submittals', () => {
     const second = await ok(editor, 'add_submittal_reviewer', { p_item: row.id, p_reviewer: reviewer.id, p_sequence: 2 });
     const first = await ok(editor, 'add_submittal_reviewer', { p_item: row.id, p_reviewer: viewer.id, p_sequence: 1 });
     expect((await rpc(editor, 'add_submittal_reviewer', { p_item: row.id, p_reviewer: viewer.id, p_sequence: 3 })).error).not.toBeNull();
-    const order = await owner.client.from('submittal_reviews').select('reviewer').eq('item_id', row.id as string).order('sequence_order');
+    const order = await owner.client
+      .from('submittal_reviews')
+      .select('reviewer')
+      .eq('item_id', row.id as string)
+      .order('sequence_order');
     expect(order.data?.map((r) => r.reviewer)).toEqual([viewer.id, reviewer.id]);
 
     // A reviewer answers their own review only; a manager answers any.
@@ -131,23 +139,46 @@ describe('submittals', () => {
     expect((await rpc(editor, 'submit_review', { p_review: second.id, p_response: 'approved' })).error?.message).toMatch(/^conflict/);
 
     // Direct deletion reaches pending reviews only; the procedure withdraws an answered one.
-    const direct = await editor.client.from('submittal_reviews').delete().eq('id', second.id as string).select('id');
+    const direct = await editor.client
+      .from('submittal_reviews')
+      .delete()
+      .eq('id', second.id as string)
+      .select('id');
     expect(direct.data ?? []).toHaveLength(0);
     const withdrawn = await ok(editor, 'remove_submittal_reviewer', { p_review: second.id });
     expect(withdrawn).toMatchObject({ response: 'rejected', comment: '치수 누락' });
     expect(withdrawn.withdrawn_at).toBeTruthy();
     await rpc(editor, 'remove_submittal_reviewer', { p_review: first.id });
-    const left = await owner.client.from('submittal_reviews').select('id').eq('item_id', row.id as string);
+    const left = await owner.client
+      .from('submittal_reviews')
+      .select('id')
+      .eq('item_id', row.id as string);
     expect(left.data?.map((r) => r.id)).toEqual([second.id]);
   });
 
   it('lets the fields be edited directly but never the status or the revision', async () => {
     const row = await newSubmittal();
-    const edited = await editor.client.from('submittal_items').update({ spec_section: 'KCS 14 31 10', due_date: '2027-01-31' }).eq('id', row.id as string).select('*').single();
+    const edited = await editor.client
+      .from('submittal_items')
+      .update({ spec_section: 'KCS 14 31 10', due_date: '2027-01-31' })
+      .eq('id', row.id as string)
+      .select('*')
+      .single();
     expect(edited.data).toMatchObject({ spec_section: 'KCS 14 31 10', due_date: '2027-01-31' });
-    const forged = await editor.client.from('submittal_items').update({ status: 'approved' }).eq('id', row.id as string);
+    const forged = await editor.client
+      .from('submittal_items')
+      .update({ status: 'approved' })
+      .eq('id', row.id as string);
     expect(forged.error).not.toBeNull();
-    expect((await viewer.client.from('submittal_items').update({ title: 'x' }).eq('id', row.id as string).select('id')).data ?? []).toHaveLength(0);
+    expect(
+      (
+        await viewer.client
+          .from('submittal_items')
+          .update({ title: 'x' })
+          .eq('id', row.id as string)
+          .select('id')
+      ).data ?? [],
+    ).toHaveLength(0);
   });
 });
 
@@ -165,7 +196,8 @@ describe('change orders', () => {
   it('run from draft through review to approval, refusing stale and unauthorised steps', async () => {
     const { data: order } = await create(editor);
     expect(order).toMatchObject({ title: '철골 보강', status: 'draft', impact_amount: null });
-    const step = (by: TestUser, status: string, expected: string) => rpc(by, 'set_change_order_status', { p_co_id: order!.id, p_status: status, p_expected: expected });
+    const step = (by: TestUser, status: string, expected: string) =>
+      rpc(by, 'set_change_order_status', { p_co_id: order!.id, p_status: status, p_expected: expected });
     expect((await step(reviewer, 'open', 'draft')).error?.code).toBe('42501');
     expect((await step(editor, 'approved', 'draft')).error).not.toBeNull();
     expect((await rpc(editor, 'approve_change_order', { p_co_id: order!.id, p_approval_notes: null })).error?.message).toMatch(/^conflict/);
@@ -180,8 +212,24 @@ describe('change orders', () => {
     expect(approved).toMatchObject({ status: 'approved' });
     expect(approved?.approved_by).toBeTruthy();
     expect((await step(editor, 'closed', 'approved')).data).toMatchObject({ status: 'closed' });
-    expect((await reviewer.client.from('change_orders').delete().eq('id', order!.id as string).select('id')).data ?? []).toHaveLength(0);
-    expect((await owner.client.from('change_orders').delete().eq('id', order!.id as string).select('id')).data).toHaveLength(1);
+    expect(
+      (
+        await reviewer.client
+          .from('change_orders')
+          .delete()
+          .eq('id', order!.id as string)
+          .select('id')
+      ).data ?? [],
+    ).toHaveLength(0);
+    expect(
+      (
+        await owner.client
+          .from('change_orders')
+          .delete()
+          .eq('id', order!.id as string)
+          .select('id')
+      ).data,
+    ).toHaveLength(1);
   });
 
   it('link only submittals, markups and inspection items of their own project', async () => {
@@ -212,7 +260,11 @@ describe('change orders', () => {
       notAnId: (await link('markup', "x' OR '1'='1")).error === null,
     };
     expect(outcomes).toEqual({ markup: true, issue: true, again: false, foreignSubmittal: false, wrongKind: false, unknownKind: false, notAnId: false });
-    const links = await owner.client.from('change_order_links').select('id, linked_type').eq('change_order_id', co as string).order('created_at');
+    const links = await owner.client
+      .from('change_order_links')
+      .select('id, linked_type')
+      .eq('change_order_id', co as string)
+      .order('created_at');
     expect(links.data?.map((l) => l.linked_type)).toEqual(['submittal', 'markup', 'issue']);
     expect((await rpc(reviewer, 'remove_change_order_link', { p_link_id: links.data![0]!.id })).error?.code).toBe('42501');
     expect((await rpc(editor, 'remove_change_order_link', { p_link_id: links.data![0]!.id })).error).toBeNull();
