@@ -31,6 +31,7 @@ import '../core/shell/shell.css';
 const ProjectView = lazy(() => import('../drawings/ProjectView').then((m) => ({ default: m.ProjectView })));
 const DemoProjectView = lazy(() => import('../drawings/DemoProjectView').then((m) => ({ default: m.DemoProjectView })));
 const EditorView = lazy(() => import('../views/EditorView').then((m) => ({ default: m.EditorView })));
+const ExternalResponsePage = lazy(() => import('../workflows/ExternalResponsePage').then((m) => ({ default: m.ExternalResponsePage })));
 const ShareViewer = lazy(() => import('../drawings/share/ShareViewer').then((m) => ({ default: m.ShareViewer })));
 
 /** `chrome` is shown beside the shell in its language (the desktop program's update badge). */
@@ -54,9 +55,24 @@ export function App({ info, chrome = null }: { info: StartupInfo; chrome?: React
         </Suspense>
       )}
       <div className={info.mobile ? 'vd-app vd-app-mobile' : 'vd-app'}>
-        {info.linkPage
-          ? info.linkPage.kind !== 'share' && <LinkPagePlaceholder page={info.linkPage} />
-          : !editor && <ShellViews info={info} state={state} actions={actions} />}
+        {info.linkPage ? (
+          info.linkPage.kind === 'external' ? (
+            <Suspense fallback={null}>
+              <ExternalResponsePage
+                client={backend()}
+                token={info.linkPage.token}
+                lang={state.lang}
+                theme={state.theme}
+                onLangChange={actions.setLang}
+                onThemeChange={actions.setTheme}
+              />
+            </Suspense>
+          ) : (
+            info.linkPage.kind !== 'share' && <LinkPagePlaceholder page={info.linkPage} />
+          )
+        ) : (
+          !editor && <ShellViews info={info} state={state} actions={actions} />
+        )}
         <DiagnosticsDrawer initiallyOpen={info.diagOpen} />
         <ToastLayer />
         <ConfirmDialog />

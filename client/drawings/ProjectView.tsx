@@ -21,19 +21,36 @@ import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import { IssuesTab } from '../workflows/IssuesTab';
-import { ClipboardCheck, FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { SubmittalsTab } from '../workflows/SubmittalsTab';
+import { ChangeOrdersPanel } from '../workflows/ChangeOrdersPanel';
+import {
+  ClipboardCheck,
+  FileCheck2,
+  FileDiff,
+  FileStack,
+  LayoutDashboard,
+  MessageSquareText,
+  MessagesSquare,
+  Settings,
+  Upload,
+  Users,
+  X,
+  type LucideIcon,
+} from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'chat', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'submittals' | 'changeOrders' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'submittals', 'changeOrders', 'chat', 'members', 'settings'];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
   annotations: MessageSquareText,
   issues: ClipboardCheck,
+  submittals: FileCheck2,
+  changeOrders: FileDiff,
   chat: MessagesSquare,
   members: Users,
   settings: Settings,
@@ -58,7 +75,7 @@ export interface ProjectViewProps {
 }
 
 /** The tab showing each kind of record that a notification can lead to. */
-const FOCUS_TAB: Partial<Record<ProjectFocus['kind'], Tab>> = { channel: 'chat', issue: 'issues' };
+const FOCUS_TAB: Partial<Record<ProjectFocus['kind'], Tab>> = { channel: 'chat', issue: 'issues', submittal: 'submittals' };
 
 export function ProjectView(props: ProjectViewProps) {
   const {
@@ -239,6 +256,18 @@ export function ProjectView(props: ProjectViewProps) {
             members={project.members}
           />
         )}
+        {tab === 'submittals' && (
+          <SubmittalsTab
+            client={client}
+            projectId={project.id}
+            projectName={project.name}
+            role={project.myRole}
+            userId={userId}
+            members={project.members}
+            sheets={(sheets ?? []).map((s) => ({ id: s.id, label: s.code ? `${s.code} · ${s.name}` : s.name }))}
+          />
+        )}
+        {tab === 'changeOrders' && <ChangeOrdersPanel client={client} projectId={project.id} projectName={project.name} role={project.myRole} />}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (

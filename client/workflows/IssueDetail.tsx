@@ -5,6 +5,7 @@ import { useT, type Translate } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { Button } from '../core/ui/Button';
+import { ExternalLinkPanel } from '../notify/ExternalLinkPanel';
 import { memberName } from './memberName';
 import { normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, transitionsFrom, type ActivityRow, type IssueRow } from './issueModel';
 import { IssueActionError, listIssueActivity, setIssueStatus } from './issueService';
@@ -126,6 +127,7 @@ export function IssueDetail({ client, issue, role, members, onBack, onChanged }:
           </li>
         ))}
       </ol>
+      <ExternalLinkPanel client={client} kind="issue" targetId={issue.id} canManage={can(role, 'manageIssues')} />
     </section>
   );
 }

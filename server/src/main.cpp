@@ -27,11 +27,14 @@
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
 #include "domain/settings/user_settings.hpp"
+#include "domain/sharing/external_tokens.hpp"
 #include "domain/sharing/share_links.hpp"
 #include "domain/sheets/calibration_procedure.hpp"
 #include "domain/sheets/version_procedures.hpp"
+#include "domain/workflows/change_order_procedures.hpp"
 #include "domain/workflows/issue_procedures.hpp"
 #include "domain/workflows/rfi_procedures.hpp"
+#include "domain/workflows/submittal_procedures.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"
@@ -143,6 +146,9 @@ int main(int argc, char** argv) {
     domain::register_chat_procedures(procedures);
     domain::register_issue_procedures(procedures);
     domain::register_rfi_procedures(procedures);
+    domain::register_submittal_procedures(procedures);
+    domain::register_change_order_procedures(procedures);
+    domain::register_external_link_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));

@@ -12,6 +12,7 @@
 #include "auth/rate_limiter.hpp"
 #include "clock/iso_time.hpp"
 #include "crypto/tokens.hpp"
+#include "functions/external_upload.hpp"
 #include "functions/invite_email.hpp"
 #include "functions/link_token_scrubber.hpp"
 #include "functions/share_sheet.hpp"
@@ -30,6 +31,7 @@ constexpr std::size_t kMaxEventsPerBatch = 20;
 constexpr std::size_t kBatchesPerMinute = 30;
 constexpr std::size_t kInviteMailsPerMinute = 20;
 constexpr std::size_t kShareOpensPerMinute = 120;
+constexpr std::size_t kExternalUploadsPerMinute = 30;
 
 // Applies the scrubber to every text inside a JSON value.
 json::value scrubbed(const json::value& value) {
@@ -76,6 +78,12 @@ class FunctionService {
         return send_invite_email(context_, request, caller);
       }
       if (name == "upload-scan") return upload_scan_.handle(request, caller);
+      if (name == "external-upload") {
+        if (!external_upload_limit_.take(std::string{request[http::kPeerHeader]})) {
+          throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many uploads through external links");
+        }
+        return external_upload(context_, signer_, request);
+      }
       if (name == "share-sheet") {
         if (!share_limit_.take(std::string{request[http::kPeerHeader]})) {
           throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many share link opens");
@@ -173,6 +181,7 @@ class FunctionService {
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter share_limit_{kShareOpensPerMinute, std::chrono::seconds(60)};
+  auth::RateLimiter external_upload_limit_{kExternalUploadsPerMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace veridraft::functions {
 // The handler for /functions/v1/<name>: "error-ingest" (anonymous allowed, size- and
 // rate-capped, at most `error_reports_per_day` events kept per client address and day, link tokens
 // removed before storing), "send-welcome-email" (once per user) and "upload-scan" (the gate
-// between an upload and a sheet's file).
+// between an upload and a sheet's file), "external-upload" (anonymous: a file for an external
+// response link, rate-capped per client address).
 http::Router::Handler function_routes(const api::ServiceContext& context, const storage::ObjectStore& store,
                                       const storage::UrlSigner& signer, std::size_t error_reports_per_day = 500);
 

@@ -17,6 +17,7 @@
 #include "api/refusal.hpp"
 #include "api/responses.hpp"
 #include "clock/iso_time.hpp"
+#include "domain/sharing/external_tokens.hpp"
 #include "domain/sheets/sheet_rules.hpp"
 #include "http/cors.hpp"
 #include "rest/rest_routes.hpp"
@@ -341,16 +342,28 @@ class StorageService {
       upload.declared_type = content_type;
       upload.cache_control = std::string{request[http::Field::cache_control]};
     }
-    if (is_sheet_thumbnail(target.second)) {
+    const bool external = grant.owner.starts_with(domain::kExternalUploadOwner);
+    if (is_sheet_thumbnail(target.second) || external) {
       std::string head{upload.bytes.substr(0, kSniffBytes)};
+      std::uint64_t size = upload.bytes.size();
       if (!upload.file.empty()) {
         std::ifstream in{upload.file, std::ios::binary};
         head.resize(kSniffBytes);
         in.read(head.data(), static_cast<std::streamsize>(kSniffBytes));
         head.resize(static_cast<std::size_t>(in.gcount()));
+        size = std::filesystem::file_size(upload.file);
+      }
+      // A file from an external link holder: the issued kind by content, within the size cap.
+      if (external) {
+        const std::string problem = domain::external_upload_problem(target.second, head, size);
+        if (!problem.empty()) {
+          const auto status =
+              size > domain::kExternalUploadMaxBytes ? Status::payload_too_large : Status::unsupported_media_type;
+          throw ApiError(status, "invalid_mime_type", problem);
+        }
       }
       const auto kind = sniff_kind(head);
-      if (kind != FileKind::jpeg && kind != FileKind::png && kind != FileKind::webp) {
+      if (!external && kind != FileKind::jpeg && kind != FileKind::png && kind != FileKind::webp) {
         throw ApiError(Status::unsupported_media_type, "invalid_mime_type", kThumbnailNotImage);
       }
     }

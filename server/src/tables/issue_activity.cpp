@@ -7,7 +7,7 @@ using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
 
-// The audit trail of inspection items and RFIs: written by their procedures and update hooks
+// The audit trail of inspection items, RFIs and submittals: written by their procedures and update hooks
 // alone, read by every member.
 namespace {
 
@@ -29,5 +29,6 @@ schema::Table activity(std::string name, std::string record_column) {
 
 schema::Table issue_activity() { return activity("issue_activity", "issue_id"); }
 schema::Table rfi_activity() { return activity("rfi_activity", "rfi_id"); }
+schema::Table submittal_activity() { return activity("submittal_activity", "item_id"); }
 
 }  // namespace veridraft::tables

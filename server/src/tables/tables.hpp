@@ -37,5 +37,14 @@ schema::Table rfi_activity();
 schema::Table rfi_comments();
 schema::Table rfi_watchers();
 schema::Table rfi_attachments();
+schema::Table submittal_items();
+schema::Table submittal_reviews();
+schema::Table submittal_activity();
+schema::Table submittal_comments();
+schema::Table submittal_watchers();
+schema::Table submittal_attachments();
+schema::Table change_orders();
+schema::Table change_order_links();
+schema::Table external_tokens();
 
 }  // namespace veridraft::tables

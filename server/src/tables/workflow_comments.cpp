@@ -9,7 +9,7 @@ using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
 
-// Comments on inspection items and RFIs. Their mentions become notifications leading to the
+// Comments on inspection items, RFIs and submittals. Their mentions become notifications leading to the
 // record (a mention of anyone outside the project refuses the write).
 namespace {
 
@@ -46,6 +46,11 @@ schema::Table comments(std::string name, std::string record_column, std::string 
 
 schema::Table issue_comments() {
   return comments("issue_comments", "issue_id", "issues", Capability::inspectIssues, domain::CommentedRecord::issue);
+}
+
+schema::Table submittal_comments() {
+  return comments("submittal_comments", "item_id", "submittal_items", Capability::collaborateSubmittals,
+                  domain::CommentedRecord::submittal);
 }
 
 schema::Table rfi_comments() {

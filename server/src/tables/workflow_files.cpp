@@ -67,4 +67,28 @@ schema::Table rfi_attachments() {
   };
 }
 
+// Files of submittals; those that external respondents upload carry their e-mail, set by the
+// server only.
+schema::Table submittal_attachments() {
+  return {
+      "submittal_attachments",
+      {column("id", T::uuid, Fill::new_uuid), column("item_id", T::uuid, Fill::client, true),
+       column("project_id", T::uuid, Fill::client, true), column("storage_path", T::text, Fill::client, true),
+       column("caption", T::text), column("version", T::integer), column("kind", T::text),
+       column("ext_email", T::text, Fill::server), column("created_at", T::timestamp, Fill::created_now)},
+      {},
+      {.select = access::member_may("submittal_attachments.project_id", Capability::view),
+       .insert = access::member_may("submittal_attachments.project_id", Capability::collaborateSubmittals) + " AND " +
+                 domain::record_in_project("submittal_attachments", "item_id", "submittal_items") + " AND " +
+                 domain::path_of_record("submittal_attachments", "storage_path", "item_id", "submittal"),
+       .update = "",
+       .remove = access::member_may("submittal_attachments.project_id", Capability::manageSubmittals)},
+      {},
+      {.before_delete =
+           [](db::Connection& connection, const std::vector<std::string>& ids) {
+             domain::queue_record_files(connection, "submittal_attachments", "id", {"storage_path"}, ids);
+           }},
+  };
+}
+
 }  // namespace veridraft::tables

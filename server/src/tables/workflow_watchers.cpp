@@ -8,7 +8,7 @@ using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
 
-// Watchers of inspection items and RFIs. Anyone who sees the record may watch it and stop
+// Watchers of inspection items, RFIs and submittals. Anyone who sees the record may watch it and stop
 // watching; adding or removing someone else takes the record's watcher rights. A watcher is always
 // an active member of the record's project.
 namespace {
@@ -40,6 +40,11 @@ schema::Table watchers(std::string name, std::string record_column, std::string 
 
 schema::Table issue_watchers() {
   return watchers("issue_watchers", "issue_id", "issues", domain::issue_item_rights("r"));
+}
+
+schema::Table submittal_watchers() {
+  return watchers("submittal_watchers", "item_id", "submittal_items",
+                  access::member_may("r.project_id", Capability::manageSubmittals));
 }
 
 schema::Table rfi_watchers() {

@@ -136,6 +136,18 @@ async function ownerRfi(): Promise<string> {
   return (data as { id: string }).id;
 }
 
+async function ownerSubmittal(): Promise<string> {
+  const { data, error } = await team.owner.client.rpc('create_submittal', { p_project: project, p_title: unique('s') });
+  if (error) throw new Error(`submittal: ${error.message}`);
+  return (data as { id: string }).id;
+}
+
+async function ownerChangeOrder(): Promise<string> {
+  const { data, error } = await team.owner.client.rpc('create_change_order', { p_project: project, p_title: unique('c') });
+  if (error) throw new Error(`change order: ${error.message}`);
+  return (data as { id: string }).id;
+}
+
 /** An imported markup without an author: every actor's own. */
 async function unownedMarkup(): Promise<{ ann: string; id: string }> {
   const ann = unique('imp');
@@ -534,6 +546,51 @@ const restAndRpc: Cell[] = [
       outcomes(
         async () => (await ownerRfi()) as string,
         async ({ client }, rfi) => ((await client.from('rfis').delete().eq('id', rfi).select('id')).data ?? []).length === 1,
+      ),
+  },
+  {
+    action: 'RPC: create a submittal',
+    capability: 'collaborateSubmittals',
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) => !(await client.rpc('create_submittal', { p_project: project, p_title: unique('s') })).error,
+      ),
+  },
+  {
+    action: "RPC: set a submittal's ball-in-court",
+    capability: 'manageSubmittals',
+    run: () =>
+      outcomes(
+        async () => ownerSubmittal(),
+        async ({ client }, item) => !(await client.rpc('set_submittal_ball', { p_id: item, p_ball: null })).error,
+      ),
+  },
+  {
+    action: 'REST: delete a submittal',
+    capability: 'deleteSubmittals',
+    run: () =>
+      outcomes(
+        async () => ownerSubmittal(),
+        async ({ client }, item) => ((await client.from('submittal_items').delete().eq('id', item).select('id')).data ?? []).length === 1,
+      ),
+  },
+  {
+    action: 'RPC: submit a change order for review',
+    capability: 'manageChangeOrders',
+    run: () =>
+      outcomes(
+        async () => ownerChangeOrder(),
+        async ({ client }, order) => !(await client.rpc('set_change_order_status', { p_co_id: order, p_status: 'open', p_expected: 'draft' })).error,
+      ),
+  },
+  {
+    action: 'REST: delete a change order',
+    capability: 'deleteChangeOrders',
+    run: () =>
+      outcomes(
+        async () => ownerChangeOrder(),
+        async ({ client }, order) => ((await client.from('change_orders').delete().eq('id', order).select('id')).data ?? []).length === 1,
       ),
   },
   {

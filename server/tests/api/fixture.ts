@@ -4,6 +4,7 @@ import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { randomUUID } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, inject } from 'vitest';
 import { confirmSignUp } from '../../../client/test/harness/confirmSignUp';
 import { startServer, type RunningServer } from '../../../client/test/harness/server';
@@ -154,4 +155,18 @@ export function drawable(id: string, extra: Record<string, unknown> = {}): Recor
     style: {},
     ...extra,
   };
+}
+
+/**
+ * Runs one SQL statement on the suite's database as it stands, behind the server's back: for states
+ * no request can make (a link whose expiry has passed). Answers psql's or sqlite3's text output.
+ */
+export function databaseSql(backend: Backend, text: string): string {
+  const run =
+    process.env.VERIDRAFT_TEST_DATABASE === 'postgres'
+      ? ['psql', [inject('postgresUrl'), '-v', 'ON_ERROR_STOP=1', '-Atqc', text]]
+      : ['sqlite3', ['-cmd', '.timeout 5000', join(backend.server.dataDir, 'veridraft.db'), text]];
+  return execFileSync(run[0] as string, run[1] as string[])
+    .toString()
+    .trim();
 }

@@ -12,6 +12,8 @@ import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
+import { submittalsTexts } from './submittals';
+import { externalLinksTexts } from './externalLinks';
 
 export const enParts = {
   core: coreTexts,
@@ -26,6 +28,8 @@ export const enParts = {
   notify: notifyTexts,
   chat: chatTexts,
   workflows: workflowsTexts,
+  submittals: submittalsTexts,
+  externalLinks: externalLinksTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -41,4 +45,6 @@ export const en: Record<TranslatedKey, string> = {
   ...notifyTexts,
   ...chatTexts,
   ...workflowsTexts,
+  ...submittalsTexts,
+  ...externalLinksTexts,
 };

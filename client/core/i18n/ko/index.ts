@@ -15,6 +15,8 @@ import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
+import { submittalsTexts } from './submittals';
+import { externalLinksTexts } from './externalLinks';
 
 export const koParts = {
   core: coreTexts,
@@ -33,6 +35,8 @@ export const koParts = {
   notify: notifyTexts,
   chat: chatTexts,
   workflows: workflowsTexts,
+  submittals: submittalsTexts,
+  externalLinks: externalLinksTexts,
 };
 
 export const ko = {
@@ -52,6 +56,8 @@ export const ko = {
   ...notifyTexts,
   ...chatTexts,
   ...workflowsTexts,
+  ...submittalsTexts,
+  ...externalLinksTexts,
 };
 
 export type TextKey = keyof typeof ko;

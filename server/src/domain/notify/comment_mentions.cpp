@@ -55,14 +55,17 @@ void notify_sheet_comment_mentions(db::Connection& connection, const api::Caller
 
 void notify_record_comment_mentions(db::Connection& connection, const api::Caller& caller, CommentedRecord record,
                                     const std::vector<std::string>& ids, std::vector<api::RowChange>& changes) {
-  const bool issue = record == CommentedRecord::issue;
-  const std::string sql = issue ? "SELECT project_id, issue_id, body FROM issue_comments WHERE id = $1"
-                                : "SELECT project_id, rfi_id, body FROM rfi_comments WHERE id = $1";
+  const std::string sql =
+      record == CommentedRecord::issue ? "SELECT project_id, issue_id, body FROM issue_comments WHERE id = $1"
+      : record == CommentedRecord::rfi ? "SELECT project_id, rfi_id, body FROM rfi_comments WHERE id = $1"
+                                       : "SELECT project_id, item_id, body FROM submittal_comments WHERE id = $1";
   for (const auto& id : ids) {
     notify_mentions(
         connection, caller, connection.exec(sql, {Param::of(id)}),
-        [issue](NotificationTarget& target, std::string to) {
-          (issue ? target.issue_id : target.rfi_id) = std::move(to);
+        [record](NotificationTarget& target, std::string to) {
+          (record == CommentedRecord::issue ? target.issue_id
+           : record == CommentedRecord::rfi ? target.rfi_id
+                                            : target.submittal_id) = std::move(to);
         },
         changes);
   }

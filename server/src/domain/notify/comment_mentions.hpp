@@ -24,8 +24,8 @@ void notify_sheet_comment_mentions(db::Connection& connection, const api::Caller
                                    const std::vector<std::string>& ids, std::vector<api::RowChange>& changes);
 
 // The same for new comments on an inspection item ("issue_comments", leading to the item) or an
-// RFI ("rfi_comments", leading to the RFI).
-enum class CommentedRecord { issue, rfi };
+// RFI ("rfi_comments", leading to the RFI) or a submittal ("submittal_comments").
+enum class CommentedRecord { issue, rfi, submittal };
 void notify_record_comment_mentions(db::Connection& connection, const api::Caller& caller, CommentedRecord record,
                                     const std::vector<std::string>& ids, std::vector<api::RowChange>& changes);
 

@@ -128,15 +128,6 @@ std::string insert_issue(Call& call, const NewIssue& pin) {
   return id;
 }
 
-std::string coordinate(const Call& call, std::string_view name) {
-  const auto& value = call.json(name);
-  const double number = value.is_double()  ? value.as_double()
-                        : value.is_int64() ? static_cast<double>(value.as_int64())
-                                           : 0.0;
-  if (!std::isfinite(number)) Call::refuse("핀 위치가 올바르지 않습니다.");
-  return Param::real(number).text;
-}
-
 json::value create_issue(Call& call) {
   call.require_signed_in();
   const std::string sheet = call.text("p_sheet");
@@ -149,7 +140,8 @@ json::value create_issue(Call& call) {
   const std::int64_t page = call.integer("p_page");
   if (page < 0) Call::refuse("페이지 번호가 올바르지 않습니다.");
   const std::string id = insert_issue(
-      call, {pin->project_id, pin->chain_id, sheet, page, coordinate(call, "p_x"), coordinate(call, "p_y"), {}});
+      call,
+      {pin->project_id, pin->chain_id, sheet, page, pin_coordinate(call, "p_x"), pin_coordinate(call, "p_y"), {}});
   return answer_row(call, id);
 }
 

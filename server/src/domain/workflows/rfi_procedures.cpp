@@ -43,17 +43,6 @@ constexpr std::array<Next, 9> kNext{{
     {"closed", "open"},
 }};
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  return first == std::string::npos ? std::string{} : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::optional<std::string> trimmed_or_null(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  auto value = trimmed(*text);
-  return value.empty() ? std::nullopt : std::optional<std::string>{std::move(value)};
-}
-
 struct RfiRow {
   std::string id;
   std::string project_id;
@@ -84,16 +73,6 @@ json::value answer_row(Call& call, const std::string& id) {
 
 void log(Call& call, const RfiRow& rfi, Activity activity) {
   log_activity(call.connection, "rfi_activity", "rfi_id", rfi.id, rfi.project_id, call.caller, activity, call.changes);
-}
-
-std::string coordinate(const Call& call, std::string_view name) {
-  if (call.is_null(name)) return "0";
-  const auto& value = call.json(name);
-  const double number = value.is_double()  ? value.as_double()
-                        : value.is_int64() ? static_cast<double>(value.as_int64())
-                                           : 0.0;
-  if (!std::isfinite(number)) Call::refuse("핀 위치가 올바르지 않습니다.");
-  return Param::real(number).text;
 }
 
 json::value create(Call& call, bool with_extras) {
@@ -133,8 +112,8 @@ json::value create(Call& call, bool with_extras) {
        Param::optional(trimmed_or_null(call.optional_text("p_discipline"))), Param::optional(due),
        Param::of(call.caller.user_id), Param::of(now), Param::optional(chain), Param::optional(sheet),
        sheet ? Param::of(page) : Param::null(),
-       sheet ? Param{Param::Kind::real, coordinate(call, "p_x")} : Param::null(),
-       sheet ? Param{Param::Kind::real, coordinate(call, "p_y")} : Param::null()});
+       sheet ? Param{Param::Kind::real, pin_coordinate(call, "p_x")} : Param::null(),
+       sheet ? Param{Param::Kind::real, pin_coordinate(call, "p_y")} : Param::null()});
   call.changes.push_back({"rfis", api::RowChange::Kind::insert, {id}});
   const RfiRow rfi{id, project, "open", role};
   log(call, rfi, {.kind = "created"});

@@ -18,6 +18,13 @@ std::string rfi_edit_rights(std::string_view rfi) {
          std::string{rfi} + ".created_by = :uid) AND " + member_may(project, Capability::answerRfis) + "))";
 }
 
+std::string submittal_edit_rights(std::string_view item) {
+  const std::string project = std::string{item} + ".project_id";
+  return "(" + member_may(project, Capability::manageSubmittals) + " OR ((" + std::string{item} +
+         ".ball_in_court = :uid OR " + std::string{item} + ".created_by = :uid) AND " +
+         member_may(project, Capability::collaborateSubmittals) + "))";
+}
+
 std::string record_in_project(std::string_view table, std::string_view record_column, std::string_view records) {
   const std::string t{table};
   return "EXISTS (SELECT 1 FROM " + std::string{records} + " rec WHERE rec.id = " + t + "." +

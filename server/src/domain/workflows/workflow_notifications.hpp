@@ -8,7 +8,7 @@
 // Notifications of inspection-item and RFI events, created in the procedure's transaction.
 namespace veridraft::domain {
 
-enum class RecordKind { issue, rfi };
+enum class RecordKind { issue, rfi, submittal };
 
 struct RecordRef {
   RecordKind kind;
@@ -16,8 +16,8 @@ struct RecordRef {
   std::string project_id;
 };
 
-// Those concerned with the record: its creator, its assignee (item) or ball-in-court holder (RFI),
-// and its watchers.
+// Those concerned with the record: its creator, its assignee (item) or ball-in-court holder (RFI,
+// submittal), its watchers, and a submittal's reviewers who were not withdrawn.
 std::vector<std::string> record_audience(rpc::Call& call, RecordKind kind, const std::string& id);
 
 // A notification of `kind` (a registered kind) leading to the record, for the recipients who are
