@@ -17,19 +17,23 @@ import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import { IssuesTab } from '../workflows/IssuesTab';
-import { ClipboardCheck, FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { DailyLogsTab } from '../forms/DailyLogsTab';
+import { InspectionsTab } from '../forms/InspectionsTab';
+import { ClipboardCheck, FileStack, HardHat, NotebookPen, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'chat', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'dailyLogs' | 'inspections' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'dailyLogs', 'inspections', 'chat', 'members', 'settings'];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
   annotations: MessageSquareText,
   issues: ClipboardCheck,
+  dailyLogs: NotebookPen,
+  inspections: HardHat,
   chat: MessagesSquare,
   members: Users,
   settings: Settings,
@@ -174,6 +178,8 @@ export function ProjectView(props: ProjectViewProps) {
             onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
           />
         )}
+        {tab === 'dailyLogs' && <DailyLogsTab client={client} project={project} userId={userId} />}
+        {tab === 'inspections' && <InspectionsTab client={client} project={project} userId={userId} />}
         {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} />}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">

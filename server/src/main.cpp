@@ -32,6 +32,7 @@
 #include "domain/sheets/version_procedures.hpp"
 #include "domain/workflows/issue_procedures.hpp"
 #include "domain/workflows/rfi_procedures.hpp"
+#include "domain/forms/approval_procedures.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     domain::register_chat_procedures(procedures);
     domain::register_issue_procedures(procedures);
     domain::register_rfi_procedures(procedures);
+    domain::register_approval_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
@@ -173,7 +175,9 @@ int main(int argc, char** argv) {
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
     router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer,
-                                                                           settings->error_reports_per_day),
+                                                                           settings->error_reports_per_day,
+                                                                           {settings->kma_service_key,
+                                                                            settings->kma_base_url}),
                                                 cors_origins));
     realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};

@@ -22,6 +22,7 @@ const NAMES = {
   manageRfis: true,
   answerRfis: true,
   deleteRfis: true,
+  writeSiteForms: true,
   editAnyMarkup: true,
   readPrivateMarkups: true,
   lockSheets: true,

@@ -37,5 +37,9 @@ schema::Table rfi_activity();
 schema::Table rfi_comments();
 schema::Table rfi_watchers();
 schema::Table rfi_attachments();
+schema::Table daily_logs();
+schema::Table inspection_logs();
+schema::Table approval_lines();
+schema::Table approval_steps();
 
 }  // namespace veridraft::tables

@@ -12,6 +12,7 @@ import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
+import { formsTexts } from './forms';
 
 export const enParts = {
   core: coreTexts,
@@ -26,6 +27,7 @@ export const enParts = {
   notify: notifyTexts,
   chat: chatTexts,
   workflows: workflowsTexts,
+  forms: formsTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -41,4 +43,5 @@ export const en: Record<TranslatedKey, string> = {
   ...notifyTexts,
   ...chatTexts,
   ...workflowsTexts,
+  ...formsTexts,
 };

@@ -15,6 +15,7 @@ import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
 import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
+import { formsTexts } from './forms';
 
 export const koParts = {
   core: coreTexts,
@@ -33,6 +34,7 @@ export const koParts = {
   notify: notifyTexts,
   chat: chatTexts,
   workflows: workflowsTexts,
+  forms: formsTexts,
 };
 
 export const ko = {
@@ -52,6 +54,7 @@ export const ko = {
   ...notifyTexts,
   ...chatTexts,
   ...workflowsTexts,
+  ...formsTexts,
 };
 
 export type TextKey = keyof typeof ko;

@@ -28,5 +28,6 @@ Migration migration_0008_notifications();
 Migration migration_0009_user_settings();
 Migration migration_0010_chat();
 Migration migration_0011_field_workflows();
+Migration migration_0012_daily_logs();
 
 }  // namespace veridraft::db
