@@ -19,7 +19,20 @@ import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import { IssuesTab } from '../workflows/IssuesTab';
 import { DailyLogsTab } from '../forms/DailyLogsTab';
 import { InspectionsTab } from '../forms/InspectionsTab';
-import { ClipboardCheck, FileStack, HardHat, NotebookPen, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import {
+  ClipboardCheck,
+  FileStack,
+  HardHat,
+  NotebookPen,
+  LayoutDashboard,
+  MessageSquareText,
+  MessagesSquare,
+  Settings,
+  Upload,
+  Users,
+  X,
+  type LucideIcon,
+} from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';

@@ -8,7 +8,16 @@ import type { ProjectSummary } from '../core/projects/projectSummary';
 import { Button } from '../core/ui/Button';
 import { Field } from '../core/ui/Field';
 import { FormFrame } from './FormFrame';
-import { localDate, readDailyBody, WEATHER_CHOICES, type DailyLogBody, type DailyLogRow, type EquipmentRow, type MaterialRow, type WorkforceRow } from './formModel';
+import {
+  localDate,
+  readDailyBody,
+  WEATHER_CHOICES,
+  type DailyLogBody,
+  type DailyLogRow,
+  type EquipmentRow,
+  type MaterialRow,
+  type WorkforceRow,
+} from './formModel';
 import { dailyLogPdf } from './formPdfContent';
 import { fetchWeather, type WeatherAnswer } from './formService';
 import { RowTable } from './RowTable';

@@ -57,9 +57,7 @@ export function InspectionForm(props: {
     <FormFrame
       title={t('inspection.title')}
       editable={editable}
-      lock={
-        locked ? { key: inspection?.status === 'submitted' ? 'inspection.lockSubmitted' : 'inspection.lockOther', author: props.authorLabel } : null
-      }
+      lock={locked ? { key: inspection?.status === 'submitted' ? 'inspection.lockSubmitted' : 'inspection.lockOther', author: props.authorLabel } : null}
       stored={inspection !== null}
       date={date}
       actions={actions}

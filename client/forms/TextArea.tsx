@@ -6,7 +6,14 @@ export function TextArea(props: { label: string; value: string; onChange(v: stri
   return (
     <div className="vd-field vd-form-text">
       <label htmlFor={id}>{props.label}</label>
-      <textarea id={id} rows={3} value={props.value} disabled={props.disabled} placeholder={props.placeholder} onChange={(e) => props.onChange(e.target.value)} />
+      <textarea
+        id={id}
+        rows={3}
+        value={props.value}
+        disabled={props.disabled}
+        placeholder={props.placeholder}
+        onChange={(e) => props.onChange(e.target.value)}
+      />
     </div>
   );
 }

@@ -1,6 +1,16 @@
 // The site forms' rules that lists and the drafts panel rely on.
 import { afterEach, describe, expect, it } from 'vitest';
-import { cellNumber, draftEntries, localDate, mayEditForm, readDailyBody, resultCounts, workforceTotal, type DailyLogRow, type InspectionRow } from './formModel';
+import {
+  cellNumber,
+  draftEntries,
+  localDate,
+  mayEditForm,
+  readDailyBody,
+  resultCounts,
+  workforceTotal,
+  type DailyLogRow,
+  type InspectionRow,
+} from './formModel';
 
 const zone = process.env.TZ;
 afterEach(() => {
@@ -19,7 +29,14 @@ describe('form records', () => {
     expect(readDailyBody(null)).toEqual({ workforce: [], equipment: [], materials: [], workToday: '', workTomorrow: '', notes: '', safety: '' });
     expect(cellNumber('abc')).toBe(0);
     expect(cellNumber('12.5')).toBe(12.5);
-    expect(workforceTotal({ workforce: [{ trade: '철근', count: 'abc' }, { trade: '형틀', count: 0 }] })).toBe(0);
+    expect(
+      workforceTotal({
+        workforce: [
+          { trade: '철근', count: 'abc' },
+          { trade: '형틀', count: 0 },
+        ],
+      }),
+    ).toBe(0);
     expect(workforceTotal({ workforce: [{ trade: '철근', count: 3 }, { count: '4' }] })).toBe(7);
     const items = ['pass', 'pass', 'na', 'fail'].map((result) => ({ category: '', item: '', result, note: '' }));
     expect(resultCounts({ items })).toEqual({ pass: 2, fail: 1 });

@@ -188,10 +188,6 @@ export function draftEntries(daily: readonly DailyLogRow[], inspections: readonl
   ].map((e) => ({ ...e, stale: e.date < today }));
   const rank = (e: DraftEntry) => (e.kind === 'daily' ? 0 : 1);
   return entries.sort(
-    (a, b) =>
-      Number(b.stale) - Number(a.stale) ||
-      a.date.localeCompare(b.date) ||
-      rank(a) - rank(b) ||
-      (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
+    (a, b) => Number(b.stale) - Number(a.stale) || a.date.localeCompare(b.date) || rank(a) - rank(b) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
   );
 }

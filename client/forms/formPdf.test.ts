@@ -28,7 +28,9 @@ interface Word {
 function read(pdf: Uint8Array): { pages: string[]; words: Word[] } {
   const file = join(mkdtempSync(join(tmpdir(), 'form-pdf-')), 'form.pdf');
   writeFileSync(file, pdf);
-  const pages = execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }).split('\f').filter((p) => p.trim() !== '');
+  const pages = execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' })
+    .split('\f')
+    .filter((p) => p.trim() !== '');
   const words: Word[] = [];
   let page = 0;
   for (const line of execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' }).split('\n')) {

@@ -7,8 +7,7 @@ import { embedKoreanFont, type FontOptions } from '../export/exportFonts';
 import { fitText } from '../export/takeoffDiffPdf';
 
 export type FormSection =
-  | { kind: 'table'; heading: string; columns: readonly string[]; rows: readonly (readonly string[])[] }
-  | { kind: 'text'; heading: string; text: string };
+  { kind: 'table'; heading: string; columns: readonly string[]; rows: readonly (readonly string[])[] } | { kind: 'text'; heading: string; text: string };
 
 export interface FormPdfContent {
   title: string;

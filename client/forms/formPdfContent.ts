@@ -26,7 +26,12 @@ export function dailyLogPdf(
     ],
     none: t('forms.none'),
     sections: [
-      { kind: 'table', heading: t('daily.workforce'), columns: [t('daily.trade'), t('daily.count.column')], rows: body.workforce.map((r) => [r.trade, num(r.count)]) },
+      {
+        kind: 'table',
+        heading: t('daily.workforce'),
+        columns: [t('daily.trade'), t('daily.count.column')],
+        rows: body.workforce.map((r) => [r.trade, num(r.count)]),
+      },
       {
         kind: 'table',
         heading: t('daily.equipment'),

@@ -21,6 +21,7 @@
 #include "db/migrations.hpp"
 #include "domain/chat/chat_procedures.hpp"
 #include "domain/feedback/submit_voc.hpp"
+#include "domain/forms/approval_procedures.hpp"
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
 #include "domain/notify/notification_procedures.hpp"
@@ -32,7 +33,6 @@
 #include "domain/sheets/version_procedures.hpp"
 #include "domain/workflows/issue_procedures.hpp"
 #include "domain/workflows/rfi_procedures.hpp"
-#include "domain/forms/approval_procedures.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"
@@ -174,11 +174,10 @@ int main(int argc, char** argv) {
     auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer,
-                                                                           settings->error_reports_per_day,
-                                                                           {settings->kma_service_key,
-                                                                            settings->kma_base_url}),
-                                                cors_origins));
+    router.add("/functions/v1",
+               http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day,
+                                                          {settings->kma_service_key, settings->kma_base_url}),
+                               cors_origins));
     realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);

@@ -18,10 +18,8 @@ TEST(KmaGrid, MapsPublishedReferencePoints) {
     int ny;
   };
   const Case cases[] = {
-      {"origin", 38.0, 126.0, 43, 136},
-      {"Seoul", 37.5635694, 126.9800083, 60, 127},
-      {"Busan", 35.1770194, 129.0769528, 98, 76},
-      {"Daejeon", 36.3471194, 127.3865666, 67, 100},
+      {"origin", 38.0, 126.0, 43, 136},           {"Seoul", 37.5635694, 126.9800083, 60, 127},
+      {"Busan", 35.1770194, 129.0769528, 98, 76}, {"Daejeon", 36.3471194, 127.3865666, 67, 100},
       {"Jeju", 33.4856944, 126.5003333, 52, 38},
   };
   for (const auto& c : cases) {
@@ -47,9 +45,9 @@ TEST(KmaGrid, SkyAndPrecipitationCodesBecomeTheFiveChoices) {
     const char* choice;
   };
   const Case cases[] = {
-      {"1", "0", "clear"},  {"3", "0", "cloudy"}, {"4", "0", "cloudy"}, {"1", "1", "rain"},
-      {"4", "4", "rain"},   {"3", "5", "rain"},   {"4", "3", "snow"},   {"4", "7", "snow"},
-      {"4", "2", "other"},  {"4", "6", "other"},  {"", "0", "other"},   {"9", "0", "other"},
+      {"1", "0", "clear"}, {"3", "0", "cloudy"}, {"4", "0", "cloudy"}, {"1", "1", "rain"},
+      {"4", "4", "rain"},  {"3", "5", "rain"},   {"4", "3", "snow"},   {"4", "7", "snow"},
+      {"4", "2", "other"}, {"4", "6", "other"},  {"", "0", "other"},   {"9", "0", "other"},
   };
   for (const auto& c : cases) EXPECT_EQ(weather_choice(c.sky, c.pty), c.choice) << c.sky << "/" << c.pty;
   EXPECT_EQ(weather_text("clear", false), "맑음");

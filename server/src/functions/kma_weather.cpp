@@ -141,8 +141,8 @@ http::Response kma_weather(const http::Request& request, const api::Caller& call
     spdlog::warn("[kma-weather] the answer held no sky or precipitation forecast");
     return failed(request, "service_unavailable");
   }
-  const std::string choice = weather_choice(values.contains("SKY") ? values.at("SKY") : "",
-                                            values.contains("PTY") ? values.at("PTY") : "0");
+  const std::string choice =
+      weather_choice(values.contains("SKY") ? values.at("SKY") : "", values.contains("PTY") ? values.at("PTY") : "0");
   json::object result{{"configured", true},
                       {"weather", weather_text(choice, english)},
                       {"weather_code", choice},

@@ -88,11 +88,10 @@ json::value line_json(Call& call, const std::string& id) {
                                  {"signed_by", text(step[5])},
                                  {"comment", text(step[6])}});
   }
-  return json::object{{"id", text(row[0])},         {"project_id", text(row[1])},
-                      {"sheet_id", text(row[2])},   {"title", text(row[3])},
-                      {"status", text(row[4])},     {"current_step", db::to_integer(row[5])},
-                      {"created_by", text(row[6])}, {"created_at", text(row[7])},
-                      {"steps", std::move(steps)}};
+  return json::object{
+      {"id", text(row[0])},         {"project_id", text(row[1])}, {"sheet_id", text(row[2])},
+      {"title", text(row[3])},      {"status", text(row[4])},     {"current_step", db::to_integer(row[5])},
+      {"created_by", text(row[6])}, {"created_at", text(row[7])}, {"steps", std::move(steps)}};
 }
 
 struct StepPlan {
@@ -197,8 +196,8 @@ json::value sign_step(Call& call) {
       "WHERE line_id = $1 AND step_order = $2",
       {Param::of(line.id), Param::of(order), Param::of(approve ? "approved" : "rejected"), Param::of(now),
        Param::of(call.caller.user_id), comment.empty() ? Param::null() : Param::of(comment)});
-  const auto count = call.connection.exec("SELECT count(*) FROM approval_steps WHERE line_id = $1",
-                                          {Param::of(line.id)});
+  const auto count =
+      call.connection.exec("SELECT count(*) FROM approval_steps WHERE line_id = $1", {Param::of(line.id)});
   const bool last = order + 1 >= db::to_integer(count.rows.at(0).at(0));
   if (!approve) {
     call.connection.exec("UPDATE approval_steps SET status = 'skipped' WHERE line_id = $1 AND status = 'pending'",
@@ -211,9 +210,8 @@ json::value sign_step(Call& call) {
   } else {
     call.connection.exec("UPDATE approval_lines SET current_step = $2, updated_at = $3 WHERE id = $1",
                          {Param::of(line.id), Param::of(order + 1), Param::of(now)});
-    const auto next = call.connection.exec(
-        "SELECT assignee FROM approval_steps WHERE line_id = $1 AND step_order = $2",
-        {Param::of(line.id), Param::of(order + 1)});
+    const auto next = call.connection.exec("SELECT assignee FROM approval_steps WHERE line_id = $1 AND step_order = $2",
+                                           {Param::of(line.id), Param::of(order + 1)});
     if (!next.empty()) notify_turn(call, line, next.rows[0][0].value_or(""));
   }
   call.changes.push_back({"approval_lines", api::RowChange::Kind::update, {line.id}});

@@ -48,10 +48,9 @@ schema::Table site_form_table(const SiteFormShape& shape) {
   const std::string any_status = " AND " + t + ".status IN ('draft', 'submitted')";
   const std::string draft = " AND " + t + ".status = 'draft'";
 
-  std::vector<schema::Column> columns{column("id", T::uuid, Fill::new_uuid),
-                                      column("project_id", T::uuid, Fill::client, true),
-                                      column("author", T::uuid, Fill::caller),
-                                      column(shape.date_column, T::text, Fill::client, true)};
+  std::vector<schema::Column> columns{
+      column("id", T::uuid, Fill::new_uuid), column("project_id", T::uuid, Fill::client, true),
+      column("author", T::uuid, Fill::caller), column(shape.date_column, T::text, Fill::client, true)};
   for (const auto& name : shape.text_columns) columns.push_back(column(name, T::text));
   columns.push_back(column("body", T::json));
   columns.push_back(column("status", T::text));

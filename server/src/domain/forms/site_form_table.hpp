@@ -11,9 +11,9 @@
 namespace veridraft::domain {
 
 struct SiteFormShape {
-  std::string table;                       // "daily_logs"
-  std::string date_column;                 // "log_date"
-  std::vector<std::string> text_columns;   // nullable header texts ("weather", "temperature")
+  std::string table;                      // "daily_logs"
+  std::string date_column;                // "log_date"
+  std::vector<std::string> text_columns;  // nullable header texts ("weather", "temperature")
   std::vector<schema::UniqueKey> unique_keys;
 };
 
