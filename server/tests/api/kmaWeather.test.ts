@@ -94,8 +94,11 @@ const withoutKey = useBackend();
 
 const SEOUL = { lat: 37.5635694, lng: 126.9800083 };
 
+// One account per server: signing up hashes a password, which is slow on purpose.
+const users = new Map<Backend, Promise<TestUser>>();
 async function weather(backend: Backend, body: Record<string, unknown>) {
-  const user = await backend.user();
+  if (!users.has(backend)) users.set(backend, backend.user());
+  const user = await users.get(backend)!;
   const { data, error } = await user.client.functions.invoke("kma-weather", {
     body,
   });
