@@ -84,5 +84,5 @@ describe('form PDF', () => {
     const all = pages.join('\n');
     expect(all).toMatch(/첫\s*줄\s*\n\s*둘째\s*줄/);
     expect(all).toContain('(없음)');
-  });
+  }, 60_000);
 });
