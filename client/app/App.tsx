@@ -12,6 +12,7 @@ import { useLinkInvitation } from '../notify/useLinkInvitation';
 import { NotificationBell, type OpenTarget } from '../notify/NotificationBell';
 import { ConfirmDialog } from '../core/ui/ConfirmDialog';
 import { ToastLayer } from '../core/ui/ToastLayer';
+import { MyDraftsPanel } from '../forms/MyDraftsPanel';
 import { DashboardView } from '../core/dashboard/DashboardView';
 import { HelpMenu } from '../core/shell/HelpMenu';
 import { LinkPagePlaceholder } from '../core/shell/LinkPagePlaceholder';
@@ -132,6 +133,9 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       main = (
         <>
           <PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} />
+          {backend() && projects.projects && (
+            <MyDraftsPanel client={backend()!} projects={projects.projects} userId={user.id} onOpen={(id) => actions.navigate('project', id)} />
+          )}
           <DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />
         </>
       );

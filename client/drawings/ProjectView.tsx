@@ -23,11 +23,15 @@ import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import { IssuesTab } from '../workflows/IssuesTab';
 import { SubmittalsTab } from '../workflows/SubmittalsTab';
 import { ChangeOrdersPanel } from '../workflows/ChangeOrdersPanel';
+import { DailyLogsTab } from '../forms/DailyLogsTab';
+import { InspectionsTab } from '../forms/InspectionsTab';
 import {
   ClipboardCheck,
   FileCheck2,
   FileDiff,
   FileStack,
+  HardHat,
+  NotebookPen,
   LayoutDashboard,
   MessageSquareText,
   MessagesSquare,
@@ -42,8 +46,8 @@ import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'submittals' | 'changeOrders' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'submittals', 'changeOrders', 'chat', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'submittals' | 'changeOrders' | 'dailyLogs' | 'inspections' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'submittals', 'changeOrders', 'dailyLogs', 'inspections', 'chat', 'members', 'settings'];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
@@ -51,6 +55,8 @@ const TAB_ICONS: Record<Tab, LucideIcon> = {
   issues: ClipboardCheck,
   submittals: FileCheck2,
   changeOrders: FileDiff,
+  dailyLogs: NotebookPen,
+  inspections: HardHat,
   chat: MessagesSquare,
   members: Users,
   settings: Settings,
@@ -268,6 +274,8 @@ export function ProjectView(props: ProjectViewProps) {
           />
         )}
         {tab === 'changeOrders' && <ChangeOrdersPanel client={client} projectId={project.id} projectName={project.name} role={project.myRole} />}
+        {tab === 'dailyLogs' && <DailyLogsTab client={client} project={project} userId={userId} />}
+        {tab === 'inspections' && <InspectionsTab client={client} project={project} userId={userId} />}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (

@@ -13,9 +13,10 @@ export const LAYERS = {
   members: ['core', 'notify'],
   chat: ['core', 'notify'],
   workflows: ['core', 'editor', 'notify'],
+  forms: ['core', 'editor', 'export', 'notify', 'workflows'],
   views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
-  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'views', 'drawings'],
+  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views', 'drawings'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

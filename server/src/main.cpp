@@ -21,6 +21,7 @@
 #include "db/migrations.hpp"
 #include "domain/chat/chat_procedures.hpp"
 #include "domain/feedback/submit_voc.hpp"
+#include "domain/forms/approval_procedures.hpp"
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
 #include "domain/notify/notification_procedures.hpp"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     domain::register_submittal_procedures(procedures);
     domain::register_change_order_procedures(procedures);
     domain::register_external_link_procedures(procedures);
+    domain::register_approval_procedures(procedures);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
@@ -178,9 +180,10 @@ int main(int argc, char** argv) {
     auto storage_routes = storage::storage_routes(context, objects, url_signer, settings->max_upload_bytes);
     router.add(storage::kStoragePrefix, http::with_cors(std::move(storage_routes.api), cors_origins));
     router.add_streaming(http::with_cors(std::move(storage_routes.uploads), cors_origins));
-    router.add("/functions/v1", http::with_cors(functions::function_routes(context, objects, url_signer,
-                                                                           settings->error_reports_per_day),
-                                                cors_origins));
+    router.add("/functions/v1",
+               http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day,
+                                                          {settings->kma_service_key, settings->kma_base_url}),
+                               cors_origins));
     realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};
     context.listeners.push_back(&hub);

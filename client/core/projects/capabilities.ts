@@ -27,6 +27,7 @@ const NAMES = {
   deleteSubmittals: true,
   manageChangeOrders: true,
   deleteChangeOrders: true,
+  writeSiteForms: true,
   editAnyMarkup: true,
   readPrivateMarkups: true,
   lockSheets: true,

@@ -101,6 +101,11 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
   cli.add_option("--realtime-queue-bytes", settings.realtime_queue_bytes,
                  "Bytes waiting for one realtime socket before a client that stopped reading is dropped")
       ->envname("VERIDRAFT_REALTIME_QUEUE_BYTES");
+  cli.add_option("--kma-service-key", settings.kma_service_key,
+                 "Service key of the KMA short-term forecast (data.go.kr); empty = auto weather not configured")
+      ->envname("VERIDRAFT_KMA_SERVICE_KEY");
+  cli.add_option("--kma-base-url", settings.kma_base_url, "Address of the KMA short-term forecast service")
+      ->envname("VERIDRAFT_KMA_BASE_URL");
   cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
                  "Client error reports kept per address and day")
       ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");

@@ -51,6 +51,9 @@ struct Settings {
   std::size_t realtime_queue_bytes = 16 * 1024 * 1024;
   // Error reports kept per client address and day.
   unsigned error_reports_per_day = 500;
+  // The national weather service's short-term forecast ("kma-weather"); no key = not configured.
+  std::string kma_service_key;
+  std::string kma_base_url = "https://apis.data.go.kr/1360000/VilageFcstInfoService_2.0";
   // How often unread notifications are gathered into one e-mail per user (who has not turned
   // e-mail notifications off).
   unsigned notification_mail_seconds = 300;

@@ -57,4 +57,11 @@ OutgoingResponse get_with_bearer(const std::string& url, const std::string& bear
   return perform(curl, headers);
 }
 
+OutgoingResponse get_plain(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  return perform(curl, curl_slist_append(nullptr, "Accept: application/json"));
+}
+
 }  // namespace veridraft::auth

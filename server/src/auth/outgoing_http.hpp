@@ -15,5 +15,7 @@ struct OutgoingResponse {
 // provider cannot be reached. Thread-safe.
 OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields);
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& bearer);
+// A plain GET (public services keyed in the query, e.g. the weather service).
+OutgoingResponse get_plain(const std::string& url);
 
 }  // namespace veridraft::auth

@@ -24,6 +24,7 @@ const std::vector<Migration>& migrations() {
       migration_0009_user_settings(),
       migration_0010_chat(),
       migration_0011_field_workflows(),
+      migration_0012_daily_logs(),
       migration_0013_submittals(),
   };
   return list;

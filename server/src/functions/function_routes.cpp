@@ -32,6 +32,7 @@ constexpr std::size_t kBatchesPerMinute = 30;
 constexpr std::size_t kInviteMailsPerMinute = 20;
 constexpr std::size_t kShareOpensPerMinute = 120;
 constexpr std::size_t kExternalUploadsPerMinute = 30;
+constexpr std::size_t kWeatherCallsPerMinute = 30;
 
 // Applies the scrubber to every text inside a JSON value.
 json::value scrubbed(const json::value& value) {
@@ -52,11 +53,12 @@ json::value scrubbed(const json::value& value) {
 class FunctionService {
  public:
   FunctionService(const api::ServiceContext& context, const storage::ObjectStore& store,
-                  const storage::UrlSigner& signer, std::size_t error_reports_per_day)
+                  const storage::UrlSigner& signer, std::size_t error_reports_per_day, KmaSettings kma)
       : context_(context),
         signer_(signer),
         upload_scan_(context, store, signer),
-        reports_per_day_(error_reports_per_day) {}
+        reports_per_day_(error_reports_per_day),
+        kma_(std::move(kma)) {}
 
   http::Response handle(http::Request&& request) {
     api::Caller caller;
@@ -76,6 +78,12 @@ class FunctionService {
                          "초대 메일을 너무 자주 보냈습니다. 잠시 후 다시 시도하세요.");
         }
         return send_invite_email(context_, request, caller);
+      }
+      if (name == "kma-weather") {
+        if (caller.signed_in() && !weather_limit_.take(caller.user_id)) {
+          throw ApiError(Status::too_many_requests, "RATE_LIMITED", "Too many weather requests");
+        }
+        return kma_weather(request, caller, kma_);
       }
       if (name == "upload-scan") return upload_scan_.handle(request, caller);
       if (name == "external-upload") {
@@ -178,17 +186,20 @@ class FunctionService {
   const storage::UrlSigner& signer_;
   const UploadScan upload_scan_;
   const std::size_t reports_per_day_;
+  const KmaSettings kma_;
   auth::RateLimiter ingest_limit_{kBatchesPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter invite_limit_{kInviteMailsPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter share_limit_{kShareOpensPerMinute, std::chrono::seconds(60)};
   auth::RateLimiter external_upload_limit_{kExternalUploadsPerMinute, std::chrono::seconds(60)};
+  auth::RateLimiter weather_limit_{kWeatherCallsPerMinute, std::chrono::seconds(60)};
 };
 
 }  // namespace
 
 http::Router::Handler function_routes(const api::ServiceContext& context, const storage::ObjectStore& store,
-                                      const storage::UrlSigner& signer, std::size_t error_reports_per_day) {
-  auto service = std::make_shared<FunctionService>(context, store, signer, error_reports_per_day);
+                                      const storage::UrlSigner& signer, std::size_t error_reports_per_day,
+                                      KmaSettings kma) {
+  auto service = std::make_shared<FunctionService>(context, store, signer, error_reports_per_day, std::move(kma));
   return [service](http::Request&& request) { return service->handle(std::move(request)); };
 }
 

@@ -301,6 +301,20 @@ class RestService {
                            params.params());
   }
 
+  static const std::string& updated_rule(const schema::Table& table) {
+    return table.rules.update_check.empty() ? table.rules.update : table.rules.update_check;
+  }
+
+  // An upsert that meets a row the caller may not change fails as a whole (as row-level security
+  // does), on tables that tell a changeable row from a final one; elsewhere such rows are skipped.
+  static void refuse_unwritten(const api::Caller& caller, const schema::Table& table, const StoredCells& existing,
+                               const std::vector<std::string>& updated) {
+    if (table.rules.update_check.empty() || caller.role == api::Role::service) return;
+    if (existing.size() == updated.size()) return;
+    throw ApiError(caller.signed_in() ? Status::forbidden : Status::unauthorized, "42501",
+                   "new row violates row-level security policy (USING expression) for table \"" + table.name + "\"");
+  }
+
   // Refuses the write when a written row breaks the rule (row-level security "WITH CHECK").
   void check_rows(db::Connection& connection, const api::Caller& caller, const schema::Table& table,
                   const std::vector<std::string>& ids, const std::string& rule) const {
@@ -489,12 +503,13 @@ class RestService {
       std::vector<std::string> inserted;
       std::vector<std::string> updated;
       for (const auto& id : ids) (existing.contains(id) ? updated : inserted).push_back(id);
+      refuse_unwritten(caller, table, existing, updated);
       for (const auto& [id, changed] : changed_columns(connection, table, existing, updated)) {
         check_update_columns(table, changed);
         if (table.hooks.before_update) table.hooks.before_update(changed);
       }
       check_rows(connection, caller, table, inserted, table.rules.insert);
-      check_rows(connection, caller, table, updated, table.rules.update);
+      check_rows(connection, caller, table, updated, updated_rule(table));
       if (table.hooks.after_write) {
         if (!inserted.empty()) side_changes = table.hooks.after_write(connection, caller, inserted, true, nullptr);
         if (!updated.empty()) {
@@ -548,7 +563,7 @@ class RestService {
                             " RETURNING id";
     context_.database.transaction([&](db::Connection& connection) {
       ids = first_column(connection.exec(sql, params.params()));
-      check_rows(connection, caller, table, ids, table.rules.update);
+      check_rows(connection, caller, table, ids, updated_rule(table));
       if (table.hooks.after_write)
         side_changes = table.hooks.after_write(connection, caller, ids, false, &body.as_object());
       if (prefer.return_mode == "representation") {

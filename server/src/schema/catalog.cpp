@@ -45,7 +45,11 @@ std::vector<Table> build() {
           tables::channel_members(),
           tables::messages(),
           tables::message_drawing_refs(),
-          tables::message_reactions()};
+          tables::message_reactions(),
+          tables::daily_logs(),
+          tables::inspection_logs(),
+          tables::approval_lines(),
+          tables::approval_steps()};
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ struct AccessRules {
   std::string owner_column{};
   std::string insert{};  // checked against each new row
   std::string update{};  // which existing rows may change (and what they may become)
+  // What an updated row may become, when that differs from which rows may change (a draft that
+  // may be submitted but not changed afterwards); empty = the update rule.
+  std::string update_check{};
   // The only columns a REST update (or an upsert meeting a row) may write; empty = every
   // client-filled column. Everything else changes only through the table's procedures.
   std::vector<std::string> update_columns{};

@@ -46,5 +46,9 @@ schema::Table submittal_attachments();
 schema::Table change_orders();
 schema::Table change_order_links();
 schema::Table external_tokens();
+schema::Table daily_logs();
+schema::Table inspection_logs();
+schema::Table approval_lines();
+schema::Table approval_steps();
 
 }  // namespace veridraft::tables

@@ -594,6 +594,22 @@ const restAndRpc: Cell[] = [
       ),
   },
   {
+    action: 'REST: write a daily log',
+    capability: 'writeSiteForms',
+    run: () =>
+      outcomes(
+        async () => null,
+        async ({ client }) =>
+          !(
+            await client.from('daily_logs').insert({
+              project_id: project,
+              log_date: new Date(Date.UTC(2020, 0, 1 + (serial += 1))).toISOString().slice(0, 10),
+              body: {},
+            })
+          ).error,
+      ),
+  },
+  {
     action: 'storage: download a drawing file',
     capability: 'view',
     run: () =>

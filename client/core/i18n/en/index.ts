@@ -14,6 +14,7 @@ import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
+import { formsTexts } from './forms';
 
 export const enParts = {
   core: coreTexts,
@@ -30,6 +31,7 @@ export const enParts = {
   workflows: workflowsTexts,
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
+  forms: formsTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -47,4 +49,5 @@ export const en: Record<TranslatedKey, string> = {
   ...workflowsTexts,
   ...submittalsTexts,
   ...externalLinksTexts,
+  ...formsTexts,
 };

@@ -17,6 +17,7 @@ import { chatTexts } from './chat';
 import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
+import { formsTexts } from './forms';
 
 export const koParts = {
   core: coreTexts,
@@ -37,6 +38,7 @@ export const koParts = {
   workflows: workflowsTexts,
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
+  forms: formsTexts,
 };
 
 export const ko = {
@@ -58,6 +60,7 @@ export const ko = {
   ...workflowsTexts,
   ...submittalsTexts,
   ...externalLinksTexts,
+  ...formsTexts,
 };
 
 export type TextKey = keyof typeof ko;

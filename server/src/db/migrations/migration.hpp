@@ -28,6 +28,7 @@ Migration migration_0008_notifications();
 Migration migration_0009_user_settings();
 Migration migration_0010_chat();
 Migration migration_0011_field_workflows();
+Migration migration_0012_daily_logs();
 Migration migration_0013_submittals();
 
 }  // namespace veridraft::db

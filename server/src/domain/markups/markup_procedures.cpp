@@ -82,7 +82,9 @@ json::value publish(Call& call, const std::vector<MarkupRef>& rows) {
                         {Param::of(clock::now_iso())});
 }
 
-json::value set_review(Call& call) {
+}  // namespace
+
+json::value set_markup_review(Call& call) {
   call.require_signed_in();
   const std::string status = call.text("p_status");
   if (!known_review_status(status)) Call::refuse("알 수 없는 검토 상태입니다: " + status);
@@ -107,6 +109,8 @@ json::value set_review(Call& call) {
   notify_markup_reviews(call.connection, call.caller, reviewed, call.changes);
   return count;
 }
+
+namespace {
 
 json::value owner_edit(Call& call) {
   call.require_signed_in();
@@ -204,7 +208,7 @@ void register_markup_procedures(rpc::Registry& registry) {
   registry.add({"publish_markups", {{"p_ids", ArgType::uuid_list}, {"p_publish", ArgType::boolean}}, [](Call& call) {
                   return publish(call, markups_by_id(call, call.list("p_ids")));
                 }});
-  registry.add({"set_markup_review", {{"p_ids", ArgType::uuid_list}, {"p_status", ArgType::text}}, set_review});
+  registry.add({"set_markup_review", {{"p_ids", ArgType::uuid_list}, {"p_status", ArgType::text}}, set_markup_review});
 }
 
 }  // namespace veridraft::domain

@@ -18,4 +18,9 @@ void register_markup_procedures(rpc::Registry& registry);
 // Returns the number of rows deleted.
 std::int64_t soft_delete_markups(rpc::Call& call, const std::vector<MarkupRef>& rows);
 
+// set_markup_review with the call's p_ids (row ids) and p_status: the caller's own rows for roles
+// that may edit markups, other members' published rows for roles that may review them; other rows
+// are left out. Returns the number of rows changed.
+boost::json::value set_markup_review(rpc::Call& call);
+
 }  // namespace veridraft::domain
