@@ -17,19 +17,33 @@ import { UploadDialog } from './UploadDialog';
 import { useUploadRun } from './useUploadRun';
 import { ProjectAnnotations } from '../sync/ProjectAnnotations';
 import { IssuesTab } from '../workflows/IssuesTab';
-import { ClipboardCheck, FileStack, LayoutDashboard, MessageSquareText, MessagesSquare, Settings, Upload, Users, X, type LucideIcon } from 'lucide-react';
+import { RfisTab } from '../workflows/RfisTab';
+import {
+  ClipboardCheck,
+  FileQuestion,
+  FileStack,
+  LayoutDashboard,
+  MessageSquareText,
+  MessagesSquare,
+  Settings,
+  Upload,
+  Users,
+  X,
+  type LucideIcon,
+} from 'lucide-react';
 import { Button } from '../core/ui/Button';
 import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'chat', 'members', 'settings'];
+type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'rfis' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'rfis', 'chat', 'members', 'settings'];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
   annotations: MessageSquareText,
   issues: ClipboardCheck,
+  rfis: FileQuestion,
   chat: MessagesSquare,
   members: Users,
   settings: Settings,
@@ -175,6 +189,18 @@ export function ProjectView(props: ProjectViewProps) {
           />
         )}
         {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} />}
+        {tab === 'rfis' && (
+          <RfisTab
+            client={client}
+            projectId={project.id}
+            role={project.myRole}
+            userId={userId}
+            members={project.members}
+            sheets={(sheets ?? []).map((s) => ({ id: s.id, code: s.code, name: s.name }))}
+            onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)}
+            onOpenIssue={() => setTab('issues')}
+          />
+        )}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (
