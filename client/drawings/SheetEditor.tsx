@@ -9,7 +9,8 @@ import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
-import { downloadSheetFile } from './sheetService';
+import { downloadSheetFile, listChainVersions } from './sheetService';
+import { useIssuePins } from '../workflows/useIssuePins';
 import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
@@ -30,10 +31,22 @@ export interface SheetEditorProps {
   onMembersChanged?: () => void;
   /** A markup to show once the sheet's markups are loaded ("도면에서 보기"). */
   focusMarkupId?: string | null;
+  /** An inspection item to show in the punch-list panel. */
+  focusIssueId?: string | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], onMembersChanged, focusMarkupId = null, onClose }: SheetEditorProps) {
+export function SheetEditor({
+  client,
+  sheet,
+  userId,
+  role,
+  members = [],
+  onMembersChanged,
+  focusMarkupId = null,
+  focusIssueId = null,
+  onClose,
+}: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
@@ -72,6 +85,29 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onMembe
     onShare: () => setDialog('invite'),
   });
   const { seeding } = collaboration;
+  // Items pinned on earlier versions of the drawing stay on it: the chain is every version's id.
+  const [chainIds, setChainIds] = useState<readonly string[]>([sheet.id]);
+  useEffect(() => {
+    if (!sheet.sheetNo) return;
+    let wanted = true;
+    listChainVersions(client, sheet.projectId, sheet.sheetNo).then(
+      (versions) => wanted && setChainIds([sheet.id, ...versions.map((v) => v.id)]),
+      () => undefined,
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, sheet.id, sheet.projectId, sheet.sheetNo]);
+  const issuePins = useIssuePins({
+    client,
+    projectId: sheet.projectId,
+    sheetId: sheet.id,
+    chainIds,
+    sheetLabel: sheet.code || sheet.sheetNo || sheet.name,
+    role,
+    members,
+    focusIssueId,
+  });
   const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
 
   useEffect(() => {
@@ -149,6 +185,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onMembe
       focusMarkupId={focusMarkupId}
       live={collaboration.link}
       lead={bar}
+      sheetPins={issuePins}
     />
   );
 }
