@@ -24,7 +24,7 @@ constexpr std::array<RecordFolder, 2> kRecordFolders{{
 }};
 
 bool adds_record_file(db::Connection& connection, const std::string& role, const std::string& project,
-                        std::string_view path) {
+                      std::string_view path) {
   const std::string_view name = path.substr(project.size() + 1);
   if (name.find('/') != std::string_view::npos) return false;
   for (const auto& folder : kRecordFolders) {
