@@ -13,6 +13,7 @@ import { NotificationBell, type OpenTarget } from '../notify/NotificationBell';
 import { ConfirmDialog } from '../core/ui/ConfirmDialog';
 import { ToastLayer } from '../core/ui/ToastLayer';
 import { DashboardView } from '../core/dashboard/DashboardView';
+import { MyWorkPanel } from '../workflows/MyWorkPanel';
 import { HelpMenu } from '../core/shell/HelpMenu';
 import { LinkPagePlaceholder } from '../core/shell/LinkPagePlaceholder';
 import { ProjectPlaceholder } from '../core/shell/ProjectPlaceholder';
@@ -110,11 +111,15 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   if (consentMissing) return <ConsentGate onDone={consentGiven} onSignOut={() => void actions.signOut()} />;
 
   let main;
+  const dashboardClient = state.route === 'dashboard' ? backend() : null;
   switch (state.route) {
     case 'dashboard':
       main = (
         <>
           <PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} />
+          {dashboardClient && projects.projects && (
+            <MyWorkPanel client={dashboardClient} userId={user.id} projects={projects.projects} onOpenProject={(id) => actions.navigate('project', id)} />
+          )}
           <DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />
         </>
       );

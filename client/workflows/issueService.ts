@@ -77,3 +77,16 @@ export async function listStamps(client: SupabaseClient, projectId: string): Pro
   if (error) throw failed(error);
   return (data ?? []) as StampRow[];
 }
+
+/** The items of the projects assigned to the user (the server filters). */
+export async function listAssignedIssues(client: SupabaseClient, projectIds: readonly string[], userId: string): Promise<IssueRow[]> {
+  if (projectIds.length === 0) return [];
+  const { data, error } = await client
+    .from('issues')
+    .select('*')
+    .in('project_id', [...projectIds])
+    .eq('assignee', userId)
+    .order('number');
+  if (error) throw failed(error);
+  return (data ?? []) as IssueRow[];
+}

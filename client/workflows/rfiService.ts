@@ -195,3 +195,16 @@ export async function bridgeRfiToIssue(client: SupabaseClient, rfi: RfiRow, prio
   if (error) throw failed(error);
   return data as { id: string; number: number };
 }
+
+/** The RFIs of the projects whose ball is in the user's court (the server filters). */
+export async function listRfisInCourt(client: SupabaseClient, projectIds: readonly string[], userId: string): Promise<RfiRow[]> {
+  if (projectIds.length === 0) return [];
+  const { data, error } = await client
+    .from('rfis')
+    .select('*')
+    .in('project_id', [...projectIds])
+    .eq('ball_in_court', userId)
+    .order('number');
+  if (error) throw failed(error);
+  return (data ?? []) as RfiRow[];
+}
