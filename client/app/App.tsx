@@ -117,7 +117,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
       main = (
         <>
           <PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} />
-          {dashboardClient && projects.projects && (
+          {dashboardClient && projects.projects && projects.projects.length > 0 && (
             <MyWorkPanel client={dashboardClient} userId={user.id} projects={projects.projects} onOpenProject={(id) => actions.navigate('project', id)} />
           )}
           <DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />
