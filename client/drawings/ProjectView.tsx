@@ -188,7 +188,7 @@ export function ProjectView(props: ProjectViewProps) {
             onOpenSheet={(id, annId) => setOpen(sheets?.find((s) => s.id === id) ?? null, annId)}
           />
         )}
-        {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} />}
+        {tab === 'issues' && <IssuesTab client={client} projectId={project.id} role={project.myRole} members={project.members} userId={userId} />}
         {tab === 'rfis' && (
           <RfisTab
             client={client}

@@ -105,6 +105,7 @@ export function SheetEditor({
     chainIds,
     sheetLabel: sheet.code || sheet.sheetNo || sheet.name,
     role,
+    userId,
     members,
     focusIssueId,
   });

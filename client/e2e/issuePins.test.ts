@@ -70,7 +70,15 @@ test('an owner pins an item on the sheet from the editor and sees its pin', asyn
 
   // Choosing the row opens its detail; a click on the pin does as well.
   await row.click();
-  await expect(panel.getByRole('region', { name: /슬래브 하부 균열/ })).toBeVisible();
+  const detail = panel.getByRole('region', { name: /슬래브 하부 균열/ });
+  await expect(detail).toBeVisible();
+  // The owner watches the item and comments on it.
+  await detail.getByRole('button', { name: '관전', exact: true }).click();
+  await expect(detail.getByRole('button', { name: '관전 해제', exact: true })).toBeVisible();
+  await detail.getByRole('textbox', { name: '코멘트 추가' }).fill('하부 보수 후 사진 부탁드립니다');
+  await detail.getByRole('button', { name: '코멘트 추가' }).click();
+  await expect(detail.getByText('하부 보수 후 사진 부탁드립니다')).toBeVisible();
+  await expect(detail.getByRole('textbox', { name: '코멘트 추가' })).toHaveValue('');
   await panel.getByRole('button', { name: '목록으로' }).click();
   await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
   await expect(page.getByRole('complementary', { name: 'Punch List' })).toBeVisible();

@@ -41,9 +41,10 @@ export interface IssuesTabProps {
   projectId: string;
   role: Role;
   members: readonly MemberSummary[];
+  userId?: string | null;
 }
 
-export function IssuesTab({ client, projectId, role, members }: IssuesTabProps) {
+export function IssuesTab({ client, projectId, role, members, userId = null }: IssuesTabProps) {
   const t = useT();
   const [issues, setIssues] = useState<IssueRow[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -72,7 +73,7 @@ export function IssuesTab({ client, projectId, role, members }: IssuesTabProps) 
   const current = issues?.find((issue) => issue.id === selected) ?? null;
 
   if (current) {
-    return <IssueDetail client={client} issue={current} role={role} members={members} onBack={() => setSelected(null)} onChanged={reload} />;
+    return <IssueDetail client={client} issue={current} role={role} members={members} userId={userId} onBack={() => setSelected(null)} onChanged={reload} />;
   }
 
   const kpis = [

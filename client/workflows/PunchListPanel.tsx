@@ -20,6 +20,7 @@ export interface PunchListPanelProps {
   client: SupabaseClient;
   view: SheetPinsView;
   role: Role;
+  userId: string;
   members: readonly MemberSummary[];
   issues: readonly IssueRow[] | null;
   loadError: string | null;
@@ -36,7 +37,7 @@ export interface PunchListPanelProps {
 }
 
 export function PunchListPanel(props: PunchListPanelProps) {
-  const { client, view, role, members, issues, loadError, sheetScope, sheetLabel, scope, selected } = props;
+  const { client, view, role, userId, members, issues, loadError, sheetScope, sheetLabel, scope, selected } = props;
   const t = useT();
   const mayPlace = can(role, 'manageIssues');
   const shown = (issues ?? []).filter((issue) => scope === 'all' || onSheet(issue, sheetScope));
@@ -62,7 +63,15 @@ export function PunchListPanel(props: PunchListPanelProps) {
         <IconButton icon={X} label={t('issues.panel.close')} onClick={props.onClose} />
       </header>
       {current ? (
-        <IssueDetail client={client} issue={current} role={role} members={members} onBack={() => props.onSelect(null)} onChanged={props.onChanged} />
+        <IssueDetail
+          client={client}
+          issue={current}
+          role={role}
+          members={members}
+          userId={userId}
+          onBack={() => props.onSelect(null)}
+          onChanged={props.onChanged}
+        />
       ) : (
         <>
           <div className="vd-punch-tools" role="group" aria-label={t('issues.panel.title')}>

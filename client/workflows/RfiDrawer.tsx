@@ -11,9 +11,10 @@ import { Button } from '../core/ui/Button';
 import { confirm } from '../core/ui/confirmService';
 import { IconButton } from '../core/ui/IconButton';
 import { Select } from '../core/ui/Select';
-import { MentionInput } from '../notify/MentionInput';
-import { MentionText } from '../notify/MentionText';
-import { encodeMentions, type MentionCandidate, type MentionPick } from '../notify/mentions';
+import type { MentionCandidate } from '../notify/mentions';
+import { RecordComments } from './RecordComments';
+import { RecordWatchers } from './RecordWatchers';
+import { addComment, addWatcher, removeWatcher } from './recordThread';
 import type { IssueRow } from './issueModel';
 import { memberName } from './memberName';
 import { sheetChoiceLabel, type SheetChoice } from './NewRfiDialog';
@@ -33,15 +34,12 @@ import {
   type RfiRow,
 } from './rfiModel';
 import {
-  addRfiComment,
-  addRfiWatcher,
   answerRfi,
   attachmentUrl,
   attachRfiFile,
   bridgeRfiToIssue,
   deleteRfi,
   loadRfiThread,
-  removeRfiWatcher,
   setRfiBall,
   setRfiStatus,
   updateRfi,
@@ -86,10 +84,7 @@ export function RfiDrawer(props: RfiDrawerProps) {
   const [error, setError] = useState<string | null>(null);
   const [note, setNote] = useState<string | null>(null);
   const [answer, setAnswer] = useState('');
-  const [comment, setComment] = useState('');
-  const [picks, setPicks] = useState<MentionPick[]>([]);
   const [editing, setEditing] = useState<{ subject: string; question: string; discipline: string; due: string; priority: RfiPriority } | null>(null);
-  const [watcherPick, setWatcherPick] = useState('');
   const [bridgedNumber, setBridgedNumber] = useState<number | null>(null);
 
   const status = normalRfiStatus(rfi.status);
@@ -140,7 +135,7 @@ export function RfiDrawer(props: RfiDrawerProps) {
   const sheet = sheets.find((s) => s.id === rfi.sheet_id) ?? null;
   const bridge = bridgeState(rfi, manage, issues);
   const linkedNumber = bridge.linked?.number ?? bridgedNumber;
-  const watching = new Set(thread.watchers.map((w) => w.user_id));
+  const record = { kind: 'rfi' as const, id: rfi.id, projectId: rfi.project_id };
 
   return (
     <aside className="vd-rfi-drawer" aria-label={`RFI #${rfi.number} ${rfi.subject}`}>
@@ -351,34 +346,14 @@ export function RfiDrawer(props: RfiDrawerProps) {
       )}
 
       <Section title={t('rfis.section.comments')}>
-        <ol className="vd-rfi-comments">
-          {thread.comments.map((c) => (
-            <li key={c.id}>
-              <strong>{name(c.author)}</strong> <time className="vd-muted">{c.created_at.slice(0, 16).replace('T', ' ')}</time>
-              <p>
-                <MentionText body={c.body} candidates={candidates} currentUserId={userId} />
-              </p>
-            </li>
-          ))}
-        </ol>
-        {collaborate && (
-          <div className="vd-rfi-composer">
-            <MentionInput
-              value={comment}
-              onChange={setComment}
-              picks={picks}
-              onPicksChange={setPicks}
-              candidates={candidates}
-              currentUserId={userId}
-              ariaLabel={t('rfis.addComment')}
-              disabled={busy}
-              onSubmit={() => sendComment()}
-            />
-            <Button disabled={busy || !comment.trim()} onClick={() => sendComment()}>
-              {t('rfis.addComment')}
-            </Button>
-          </div>
-        )}
+        <RecordComments
+          comments={thread.comments}
+          members={members}
+          candidates={candidates}
+          userId={userId}
+          busy={busy}
+          onSend={collaborate ? (body) => run(() => addComment(client, record, body)) : null}
+        />
       </Section>
 
       <Section title={t('rfis.section.activity')}>
@@ -395,40 +370,15 @@ export function RfiDrawer(props: RfiDrawerProps) {
       </Section>
 
       <Section title={t('rfis.section.watchers')}>
-        <ul className="vd-rfi-watchers">
-          {thread.watchers.map((w) => (
-            <li key={w.user_id}>
-              {name(w.user_id)}
-              {(manage || w.user_id === userId) && (
-                <IconButton
-                  icon={X}
-                  label={t('rfis.removeWatcher', { name: name(w.user_id) })}
-                  disabled={busy}
-                  onClick={() => void run(() => removeRfiWatcher(client, rfi.id, w.user_id))}
-                />
-              )}
-            </li>
-          ))}
-        </ul>
-        {manage && active.some((m) => !watching.has(m.id)) && (
-          <div className="vd-issue-status">
-            <Select
-              label={t('rfis.addWatcher')}
-              value={watcherPick || 'none'}
-              options={[
-                { value: 'none', label: '—' },
-                ...active.filter((m) => !watching.has(m.id)).map((m) => ({ value: m.id, label: m.name || m.id.slice(0, 8) })),
-              ]}
-              onChange={(v) => setWatcherPick(v === 'none' ? '' : v)}
-            />
-            <Button
-              disabled={busy || !watcherPick}
-              onClick={() => void run(() => addRfiWatcher(client, rfi, watcherPick, userId)).then((ok) => ok && setWatcherPick(''))}
-            >
-              {t('rfis.addWatcher')}
-            </Button>
-          </div>
-        )}
+        <RecordWatchers
+          watchers={thread.watchers}
+          members={members}
+          userId={userId}
+          manage={manage}
+          busy={busy}
+          onAdd={(id) => void run(() => addWatcher(client, record, id, userId))}
+          onRemove={(id) => void run(() => removeWatcher(client, record, id))}
+        />
       </Section>
 
       <Section title={t('rfis.section.attachments')}>
@@ -479,14 +429,4 @@ export function RfiDrawer(props: RfiDrawerProps) {
       )}
     </aside>
   );
-
-  function sendComment() {
-    const body = encodeMentions(comment, picks).trim();
-    if (!body || busy) return;
-    void run(() => addRfiComment(client, rfi, body)).then((ok) => {
-      if (!ok) return;
-      setComment('');
-      setPicks([]);
-    });
-  }
 }

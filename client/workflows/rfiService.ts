@@ -2,6 +2,7 @@
 // ball-in-court, fields, deletion, and the comments, activity, watchers and attachments of one RFI.
 // Every call throws an Error carrying the server's message.
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { listComments, listWatchers, type RecordComment } from './recordThread';
 import { attachmentExtension, attachmentPath, type RfiActivityRow, type RfiRow } from './rfiModel';
 
 const BUCKET = 'drawings';
@@ -108,15 +109,6 @@ export async function deleteRfi(client: SupabaseClient, id: string): Promise<voi
   if (error) throw failed(error);
 }
 
-export interface RfiComment {
-  id: string;
-  author: string | null;
-  body: string;
-  created_at: string;
-}
-export interface RfiWatcher {
-  user_id: string;
-}
 export interface RfiAttachment {
   id: string;
   storage_path: string;
@@ -125,9 +117,10 @@ export interface RfiAttachment {
 }
 
 export interface RfiThread {
-  comments: RfiComment[];
+  comments: RecordComment[];
   activity: RfiActivityRow[];
-  watchers: RfiWatcher[];
+  /** Watching user ids. */
+  watchers: string[];
   attachments: RfiAttachment[];
 }
 
@@ -139,28 +132,14 @@ async function listOf<T>(client: SupabaseClient, table: string, columns: string,
 
 /** Comments, activity, watchers and attachments of one RFI, read together. */
 export async function loadRfiThread(client: SupabaseClient, rfiId: string): Promise<RfiThread> {
+  const record = { kind: 'rfi' as const, id: rfiId, projectId: '' };
   const [comments, activity, watchers, attachments] = await Promise.all([
-    listOf<RfiComment>(client, 'rfi_comments', 'id, author, body, created_at', rfiId),
+    listComments(client, record),
     listOf<RfiActivityRow>(client, 'rfi_activity', 'id, actor, kind, from_val, to_val, created_at', rfiId),
-    listOf<RfiWatcher>(client, 'rfi_watchers', 'user_id', rfiId),
+    listWatchers(client, record),
     listOf<RfiAttachment>(client, 'rfi_attachments', 'id, storage_path, caption, created_at', rfiId),
   ]);
   return { comments, activity, watchers, attachments };
-}
-
-export async function addRfiComment(client: SupabaseClient, rfi: RfiRow, body: string): Promise<void> {
-  const { error } = await client.from('rfi_comments').insert({ rfi_id: rfi.id, project_id: rfi.project_id, body });
-  if (error) throw failed(error);
-}
-
-export async function addRfiWatcher(client: SupabaseClient, rfi: RfiRow, userId: string, addedBy: string): Promise<void> {
-  const { error } = await client.from('rfi_watchers').insert({ rfi_id: rfi.id, user_id: userId, project_id: rfi.project_id, added_by: addedBy });
-  if (error) throw failed(error);
-}
-
-export async function removeRfiWatcher(client: SupabaseClient, rfiId: string, userId: string): Promise<void> {
-  const { error } = await client.from('rfi_watchers').delete().eq('rfi_id', rfiId).eq('user_id', userId);
-  if (error) throw failed(error);
 }
 
 /** Uploads the file into the RFI's folder (never over another) and records it; a refused record takes the file away again. */

@@ -23,13 +23,14 @@ export interface IssuePinsOptions {
   /** The open sheet's number, shown for its items. */
   sheetLabel: string;
   role: Role;
+  userId: string;
   members: readonly MemberSummary[];
   /** An item to select (and show) once the items are read. */
   focusIssueId?: string | null;
 }
 
 export function useIssuePins(options: IssuePinsOptions): SheetPinsLink {
-  const { client, projectId, sheetId, chainIds, sheetLabel, role, members, focusIssueId = null } = options;
+  const { client, projectId, sheetId, chainIds, sheetLabel, role, userId, members, focusIssueId = null } = options;
   const t = useT();
   const [issues, setIssues] = useState<IssueRow[] | null>(null);
   const [stampCodes, setStampCodes] = useState<ReadonlyMap<string, string>>(new Map());
@@ -89,6 +90,7 @@ export function useIssuePins(options: IssuePinsOptions): SheetPinsLink {
               client={client}
               view={view}
               role={role}
+              userId={userId}
               members={members}
               issues={issues}
               loadError={loadError}
@@ -136,6 +138,6 @@ export function useIssuePins(options: IssuePinsOptions): SheetPinsLink {
         </>
       ),
     }),
-    [pins, open, client, role, members, issues, loadError, sheetScope, sheetLabel, scope, selected, placing, sheetId, reload, t],
+    [pins, open, client, role, userId, members, issues, loadError, sheetScope, sheetLabel, scope, selected, placing, sheetId, reload, t],
   );
 }
