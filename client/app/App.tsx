@@ -14,6 +14,7 @@ import { ConfirmDialog } from '../core/ui/ConfirmDialog';
 import { ToastLayer } from '../core/ui/ToastLayer';
 import { MyDraftsPanel } from '../forms/MyDraftsPanel';
 import { DashboardView } from '../core/dashboard/DashboardView';
+import { MyWorkPanel } from '../workflows/MyWorkPanel';
 import { HelpMenu } from '../core/shell/HelpMenu';
 import { LinkPagePlaceholder } from '../core/shell/LinkPagePlaceholder';
 import { ProjectPlaceholder } from '../core/shell/ProjectPlaceholder';
@@ -128,13 +129,17 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   if (consentMissing) return <ConsentGate onDone={consentGiven} onSignOut={() => void actions.signOut()} />;
 
   let main;
+  const dashboardClient = state.route === 'dashboard' ? backend() : null;
   switch (state.route) {
     case 'dashboard':
       main = (
         <>
           <PendingInvitesBanner client={backend()} email={user.email} onAccepted={openAccepted} />
-          {backend() && projects.projects && (
-            <MyDraftsPanel client={backend()!} projects={projects.projects} userId={user.id} onOpen={(id) => actions.navigate('project', id)} />
+          {dashboardClient && projects.projects && projects.projects.length > 0 && (
+            <MyWorkPanel client={dashboardClient} userId={user.id} projects={projects.projects} onOpenProject={(id) => actions.navigate('project', id)} />
+          )}
+          {dashboardClient && projects.projects && (
+            <MyDraftsPanel client={dashboardClient} projects={projects.projects} userId={user.id} onOpen={(id) => actions.navigate('project', id)} />
           )}
           <DashboardView state={projects} user={user} demo={!backendConfigured} onOpen={(id) => actions.navigate('project', id)} />
         </>

@@ -25,10 +25,12 @@ import { SubmittalsTab } from '../workflows/SubmittalsTab';
 import { ChangeOrdersPanel } from '../workflows/ChangeOrdersPanel';
 import { DailyLogsTab } from '../forms/DailyLogsTab';
 import { InspectionsTab } from '../forms/InspectionsTab';
+import { RfisTab } from '../workflows/RfisTab';
 import {
   ClipboardCheck,
   FileCheck2,
   FileDiff,
+  FileQuestion,
   FileStack,
   HardHat,
   NotebookPen,
@@ -46,13 +48,28 @@ import { IconButton } from '../core/ui/IconButton';
 import { Tabs } from '../core/ui/Tabs';
 import './drawings.css';
 
-type Tab = 'overview' | 'sheets' | 'annotations' | 'issues' | 'submittals' | 'changeOrders' | 'dailyLogs' | 'inspections' | 'chat' | 'members' | 'settings';
-const TABS: readonly Tab[] = ['overview', 'sheets', 'annotations', 'issues', 'submittals', 'changeOrders', 'dailyLogs', 'inspections', 'chat', 'members', 'settings'];
+type Tab =
+  'overview' | 'sheets' | 'annotations' | 'issues' | 'rfis' | 'submittals' | 'changeOrders' | 'dailyLogs' | 'inspections' | 'chat' | 'members' | 'settings';
+const TABS: readonly Tab[] = [
+  'overview',
+  'sheets',
+  'annotations',
+  'issues',
+  'rfis',
+  'submittals',
+  'changeOrders',
+  'dailyLogs',
+  'inspections',
+  'chat',
+  'members',
+  'settings',
+];
 const TAB_ICONS: Record<Tab, LucideIcon> = {
   overview: LayoutDashboard,
   sheets: FileStack,
   annotations: MessageSquareText,
   issues: ClipboardCheck,
+  rfis: FileQuestion,
   submittals: FileCheck2,
   changeOrders: FileDiff,
   dailyLogs: NotebookPen,
@@ -81,7 +98,7 @@ export interface ProjectViewProps {
 }
 
 /** The tab showing each kind of record that a notification can lead to. */
-const FOCUS_TAB: Partial<Record<ProjectFocus['kind'], Tab>> = { channel: 'chat', issue: 'issues', submittal: 'submittals' };
+const FOCUS_TAB: Partial<Record<ProjectFocus['kind'], Tab>> = { channel: 'chat', issue: 'issues', rfi: 'rfis', submittal: 'submittals' };
 
 export function ProjectView(props: ProjectViewProps) {
   const {
@@ -260,6 +277,7 @@ export function ProjectView(props: ProjectViewProps) {
             projectId={project.id}
             role={project.myRole}
             members={project.members}
+            userId={userId}
           />
         )}
         {tab === 'submittals' && (
@@ -276,6 +294,18 @@ export function ProjectView(props: ProjectViewProps) {
         {tab === 'changeOrders' && <ChangeOrdersPanel client={client} projectId={project.id} projectName={project.name} role={project.myRole} />}
         {tab === 'dailyLogs' && <DailyLogsTab client={client} project={project} userId={userId} />}
         {tab === 'inspections' && <InspectionsTab client={client} project={project} userId={userId} />}
+        {tab === 'rfis' && (
+          <RfisTab
+            client={client}
+            projectId={project.id}
+            role={project.myRole}
+            userId={userId}
+            members={project.members}
+            sheets={(sheets ?? []).map((s) => ({ id: s.id, code: s.code, name: s.name }))}
+            onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)}
+            onOpenIssue={() => setTab('issues')}
+          />
+        )}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
             {mayUpload && (

@@ -9,7 +9,8 @@ import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
-import { downloadSheetFile } from './sheetService';
+import { downloadSheetFile, listChainVersions } from './sheetService';
+import { useIssuePins } from '../workflows/useIssuePins';
 import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
@@ -33,10 +34,23 @@ export interface SheetEditorProps {
   focusMarkupId?: string | null;
   /** A spot to show once the drawing is open (a chat message's drawing location). */
   focusPin?: PagePin | null;
+  /** An inspection item to show in the punch-list panel. */
+  focusIssueId?: string | null;
   onClose(): void;
 }
 
-export function SheetEditor({ client, sheet, userId, role, members = [], onMembersChanged, focusMarkupId = null, focusPin = null, onClose }: SheetEditorProps) {
+export function SheetEditor({
+  client,
+  sheet,
+  userId,
+  role,
+  members = [],
+  onMembersChanged,
+  focusMarkupId = null,
+  focusPin = null,
+  focusIssueId = null,
+  onClose,
+}: SheetEditorProps) {
   const t = useT();
   const [file, setFile] = useState<IncomingFile | null>(null);
   // A missing file is kept as a flag, not a text, so a change of language does not fetch the drawing again.
@@ -75,6 +89,30 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onMembe
     onShare: () => setDialog('invite'),
   });
   const { seeding } = collaboration;
+  // Items pinned on earlier versions of the drawing stay on it: the chain is every version's id.
+  const [chainIds, setChainIds] = useState<readonly string[]>([sheet.id]);
+  useEffect(() => {
+    if (!sheet.sheetNo) return;
+    let wanted = true;
+    listChainVersions(client, sheet.projectId, sheet.sheetNo).then(
+      (versions) => wanted && setChainIds([sheet.id, ...versions.map((v) => v.id)]),
+      () => undefined,
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, sheet.id, sheet.projectId, sheet.sheetNo]);
+  const issuePins = useIssuePins({
+    client,
+    projectId: sheet.projectId,
+    sheetId: sheet.id,
+    chainIds,
+    sheetLabel: sheet.code || sheet.sheetNo || sheet.name,
+    role,
+    userId,
+    members,
+    focusIssueId,
+  });
   const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
 
   useEffect(() => {
@@ -153,6 +191,7 @@ export function SheetEditor({ client, sheet, userId, role, members = [], onMembe
       focusPin={focusPin}
       live={collaboration.link}
       lead={bar}
+      sheetPins={issuePins}
     />
   );
 }

@@ -42,6 +42,8 @@ import { layerNameOf } from '../editor/layers/layerModel';
 import { LayersPanel } from '../editor/layers/LayersPanel';
 import { useLayers } from '../editor/layers/useLayers';
 import type { LiveEditorLink } from '../editor/live/liveLink';
+import type { SheetPinsLink } from '../editor/canvas/sheetPinsLink';
+import { pinAt } from '../editor/kernels/canvasPins';
 import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
 import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
@@ -99,6 +101,8 @@ export interface EditorViewProps {
   focusPin?: PagePin | null;
   /** Where the editor sits (a sheet's way back, its name and version), shown at the start of its top bar. */
   lead?: ReactNode;
+  /** Records pinned on the sheet (inspection items, RFIs): their pins and their panel. */
+  sheetPins?: SheetPinsLink | null;
 }
 
 declare global {
@@ -123,6 +127,7 @@ export function EditorView({
   persistence = null,
   focusMarkupId = null,
   focusPin = null,
+  sheetPins = null,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -237,6 +242,14 @@ export function EditorView({
     shown,
     select,
   });
+  const [pinPick, setPinPick] = useState<{ onPick: (at: { pageIndex: number; x: number; y: number }) => void } | null>(null);
+  const [pinShow, setPinShow] = useState<{ pageIndex: number; x: number; y: number } | null>(null);
+  useEffect(() => {
+    // Centred once its page is shown (the canvas fits a new page first).
+    if (!pinShow || pinShow.pageIndex !== page) return;
+    controls.current?.centreOn(pinShow);
+    setPinShow(null);
+  }, [pinShow, page]);
 
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
   const startCalibrating = useRef<() => void>(() => {});
@@ -484,6 +497,12 @@ export function EditorView({
           className="vd-canvas-region"
           onDoubleClick={onDoubleClick}
           onContextMenu={onContextMenu}
+          onClick={(e) => {
+            const rect = sheetPins ? controls.current?.canvasRect() : null;
+            if (!sheetPins || !rect || e.target !== e.currentTarget.querySelector('canvas')) return;
+            const hit = pinAt(sheetPins.pins, page, controls.current!.viewport(), { x: e.clientX - rect.left, y: e.clientY - rect.top });
+            if (hit) sheetPins.onPinClick(hit.id);
+          }}
           onPointerMove={(e) => {
             const rect = live ? controls.current?.canvasRect() : null;
             if (!live || !rect || state.kind !== 'ready') return;
@@ -504,6 +523,7 @@ export function EditorView({
             selection={selection}
             panTool={canvasTool.name === 'pan'}
             contentSnapper={contentSnapper}
+            pins={sheetPins?.pins}
           />
           {state.kind === 'ready' && active && (
             <>
@@ -561,6 +581,31 @@ export function EditorView({
           {live &&
             state.kind === 'ready' &&
             live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
+          {sheetPins && state.kind === 'ready' && pinPick && (
+            <div
+              className="vd-pin-pick-layer"
+              data-testid="pin-pick-layer"
+              onClick={(e) => {
+                const rect = controls.current?.canvasRect();
+                if (!rect) return;
+                const at = screenToPage(controls.current!.viewport(), { x: e.clientX - rect.left, y: e.clientY - rect.top });
+                const { onPick } = pinPick;
+                setPinPick(null);
+                onPick({ pageIndex: page, x: at.x, y: at.y });
+              }}
+            />
+          )}
+          {sheetPins &&
+            state.kind === 'ready' &&
+            sheetPins.layer({
+              pageIndex: page,
+              show: (pageIndex, at) => {
+                setPageIndex(pageIndex);
+                setPinShow({ pageIndex, x: at.x, y: at.y });
+              },
+              pick: (onPick) => setPinPick(onPick ? { onPick } : null),
+              picking: pinPick !== null,
+            })}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>

@@ -1,12 +1,17 @@
 // One inspection item: its status with the allowed transitions, its meta line and its activity.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useT, type Translate } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { Button } from '../core/ui/Button';
 import { ExternalLinkPanel } from '../notify/ExternalLinkPanel';
+import { loadMentionCandidates } from '../notify/mentionCandidates';
+import type { MentionCandidate } from '../notify/mentions';
 import { memberName } from './memberName';
+import { RecordComments } from './RecordComments';
+import { RecordWatchers } from './RecordWatchers';
+import { addComment, addWatcher, listComments, listWatchers, removeWatcher, type RecordComment } from './recordThread';
 import { normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, transitionsFrom, type ActivityRow, type IssueRow } from './issueModel';
 import { IssueActionError, listIssueActivity, setIssueStatus } from './issueService';
 import { StatusChip } from './StatusChip';
@@ -16,6 +21,8 @@ export interface IssueDetailProps {
   issue: IssueRow;
   role: Role;
   members: readonly MemberSummary[];
+  /** The signed-in member: comments and watching need one. */
+  userId?: string | null;
   onBack(): void;
   onChanged(): void;
 }
@@ -45,9 +52,16 @@ export function activityText(t: Translate, row: ActivityRow): string {
   }
 }
 
-export function IssueDetail({ client, issue, role, members, onBack, onChanged }: IssueDetailProps) {
+export function IssueDetail({ client, issue, role, members, userId = null, onBack, onChanged }: IssueDetailProps) {
   const t = useT();
   const [activity, setActivity] = useState<ActivityRow[]>([]);
+  const [comments, setComments] = useState<RecordComment[]>([]);
+  const [watchers, setWatchers] = useState<string[]>([]);
+  const [candidates, setCandidates] = useState<MentionCandidate[]>([]);
+  const [thread, setThread] = useState(0);
+  const record = useMemo(() => ({ kind: 'issue' as const, id: issue.id, projectId: issue.project_id }), [issue.id, issue.project_id]);
+  // Item rights: editors, or the item's creator or assignee who may inspect.
+  const itemRights = can(role, 'manageIssues') || (can(role, 'inspectIssues') && !!userId && (issue.created_by === userId || issue.assignee === userId));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const status = normalStatus(issue.status);
@@ -64,6 +78,47 @@ export function IssueDetail({ client, issue, role, members, onBack, onChanged }:
       wanted = false;
     };
   }, [client, issue.id, issue.status, issue.updated_at]);
+
+  useEffect(() => {
+    let wanted = true;
+    Promise.all([listComments(client, record), listWatchers(client, record)]).then(
+      ([c, w]) => {
+        if (!wanted) return;
+        setComments(c);
+        setWatchers(w);
+      },
+      (failure: Error) => wanted && setError(failure.message),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, record, thread]);
+
+  useEffect(() => {
+    let wanted = true;
+    loadMentionCandidates(client, issue.project_id).then(
+      (list) => wanted && setCandidates(list),
+      () => undefined,
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, issue.project_id]);
+
+  const act = async (action: () => Promise<unknown>): Promise<boolean> => {
+    setBusy(true);
+    setError(null);
+    try {
+      await action();
+      setThread((n) => n + 1);
+      return true;
+    } catch (failure) {
+      setError((failure as Error).message);
+      return false;
+    } finally {
+      setBusy(false);
+    }
+  };
 
   const move = async (to: string) => {
     setBusy(true);
@@ -116,6 +171,29 @@ export function IssueDetail({ client, issue, role, members, onBack, onChanged }:
       <p>
         {t('issues.col.assignee')}: {memberName(members, issue.assignee) || t('issues.filter.unassigned')}
       </p>
+      {userId && (
+        <>
+          <h3>{t('issues.watchers')}</h3>
+          <RecordWatchers
+            watchers={watchers}
+            members={members}
+            userId={userId}
+            manage={itemRights}
+            busy={busy}
+            onAdd={(id) => void act(() => addWatcher(client, record, id, userId))}
+            onRemove={(id) => void act(() => removeWatcher(client, record, id))}
+          />
+          <h3>{t('issues.comments')}</h3>
+          <RecordComments
+            comments={comments}
+            members={members}
+            candidates={candidates}
+            userId={userId}
+            busy={busy}
+            onSend={can(role, 'inspectIssues') ? (body) => act(() => addComment(client, record, body)) : null}
+          />
+        </>
+      )}
       <h3>{t('issues.activity')}</h3>
       <ol className="vd-issue-activity">
         {activity.map((row) => (

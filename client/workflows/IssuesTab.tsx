@@ -43,9 +43,10 @@ export interface IssuesTabProps {
   members: readonly MemberSummary[];
   /** The item to open first (a notification's target). */
   initialSelectedId?: string | null;
+  userId?: string | null;
 }
 
-export function IssuesTab({ client, projectId, role, members, initialSelectedId = null }: IssuesTabProps) {
+export function IssuesTab({ client, projectId, role, members, initialSelectedId = null, userId = null }: IssuesTabProps) {
   const t = useT();
   const [issues, setIssues] = useState<IssueRow[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -74,7 +75,7 @@ export function IssuesTab({ client, projectId, role, members, initialSelectedId 
   const current = issues?.find((issue) => issue.id === selected) ?? null;
 
   if (current) {
-    return <IssueDetail client={client} issue={current} role={role} members={members} onBack={() => setSelected(null)} onChanged={reload} />;
+    return <IssueDetail client={client} issue={current} role={role} members={members} userId={userId} onBack={() => setSelected(null)} onChanged={reload} />;
   }
 
   const kpis = [

@@ -34,3 +34,59 @@ export async function listIssueActivity(client: SupabaseClient, issueId: string)
   if (error) throw failed(error);
   return (data ?? []) as ActivityRow[];
 }
+
+export interface NewIssue {
+  sheet: string;
+  page: number;
+  x: number;
+  y: number;
+  title: string;
+  description: string;
+  priority: string;
+  assignee: string | null;
+  due: string | null;
+}
+
+/** Pins a new item on the sheet; the server numbers it and derives its project and chain from the sheet. */
+export async function createIssue(client: SupabaseClient, issue: NewIssue): Promise<IssueRow> {
+  const { data, error } = await client.rpc('create_issue', {
+    p_sheet: issue.sheet,
+    p_page: issue.page,
+    p_x: issue.x,
+    p_y: issue.y,
+    p_title: issue.title,
+    p_desc: issue.description,
+    p_priority: issue.priority,
+    p_assignee: issue.assignee,
+    p_due: issue.due,
+  });
+  if (error) throw failed(error);
+  return data as IssueRow;
+}
+
+export interface StampRow {
+  id: string;
+  code: string;
+  label: string;
+  color: string;
+}
+
+/** The project's inspection types, by code. */
+export async function listStamps(client: SupabaseClient, projectId: string): Promise<StampRow[]> {
+  const { data, error } = await client.from('issue_stamps').select('id, code, label, color').eq('project_id', projectId).order('code');
+  if (error) throw failed(error);
+  return (data ?? []) as StampRow[];
+}
+
+/** The items of the projects assigned to the user (the server filters). */
+export async function listAssignedIssues(client: SupabaseClient, projectIds: readonly string[], userId: string): Promise<IssueRow[]> {
+  if (projectIds.length === 0) return [];
+  const { data, error } = await client
+    .from('issues')
+    .select('*')
+    .in('project_id', [...projectIds])
+    .eq('assignee', userId)
+    .order('number');
+  if (error) throw failed(error);
+  return (data ?? []) as IssueRow[];
+}

@@ -7,6 +7,7 @@ import { CanvasController, type ViewInfo } from './canvasController';
 import type { ContentSnapper } from './contentSnapper';
 import { readTheme, watchTheme } from './theme';
 import type { CanvasTool, ToolHost } from './tool';
+import type { CanvasPin } from '../kernels/canvasPins';
 
 export interface CanvasControls {
   zoomIn(step?: number): void;
@@ -34,7 +35,11 @@ interface Props {
   contentSnapper: ContentSnapper | null;
   /** Colours by layer name, for markups without a stroke colour of their own. */
   layerColours?: ReadonlyMap<string, string>;
+  /** Pins above the markups (inspection items, RFIs). */
+  pins?: readonly CanvasPin[];
 }
+
+const NO_PINS: readonly CanvasPin[] = [];
 
 export function DrawingCanvas({
   doc,
@@ -49,6 +54,7 @@ export function DrawingCanvas({
   panTool,
   contentSnapper,
   layerColours,
+  pins = NO_PINS,
 }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const controllerRef = useRef<CanvasController | null>(null);
@@ -73,6 +79,7 @@ export function DrawingCanvas({
   useEffect(() => controllerRef.current?.setTool(tool), [tool]);
   useEffect(() => controllerRef.current?.setToolHost(toolHost), [toolHost]);
   useEffect(() => controllerRef.current?.setSelection(selection), [selection]);
+  useEffect(() => controllerRef.current?.setPins(pins), [pins]);
   useEffect(() => controllerRef.current?.setPanTool(panTool), [panTool]);
   useEffect(() => controllerRef.current?.setContentSnapper(contentSnapper), [contentSnapper]);
   useEffect(() => {

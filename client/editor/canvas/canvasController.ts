@@ -8,7 +8,8 @@ import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
 import { layerNameOf } from '../layers/layerModel';
-import { drawAnnotations } from './drawAnnotations';
+import { drawAnnotations, drawPin } from './drawAnnotations';
+import type { CanvasPin } from '../kernels/canvasPins';
 import { PageTiles } from './pageTiles';
 import { DEFAULT_THEME, type CanvasTheme } from './theme';
 import type { CanvasTool, ToolContext, ToolHost } from './tool';
@@ -58,6 +59,7 @@ export class CanvasController {
   private bitmap: PageBitmap | null = null;
   private snapshot: { pageIndex: number; pixels: ImageData } | null = null;
   private annotations: readonly Annotation[] = [];
+  private pins: readonly CanvasPin[] = [];
   private layerColours: ReadonlyMap<string, string> = new Map();
   private readonly layerColour = (a: Annotation): string | null => this.layerColours.get(layerNameOf(a)) ?? null;
   private selected: ReadonlySet<string> = new Set();
@@ -146,6 +148,12 @@ export class CanvasController {
   setAnnotations(annotations: readonly Annotation[]): void {
     this.annotations = annotations;
     this.tiles.setAnnotations(annotations);
+    this.requestRedraw();
+  }
+
+  /** Pins drawn above the markups (inspection items, RFIs); those of the shown page appear. */
+  setPins(pins: readonly CanvasPin[]): void {
+    this.pins = pins;
     this.requestRedraw();
   }
 
@@ -377,6 +385,9 @@ export class CanvasController {
       this.drawDirect(ctx, page, view);
     }
     drawSelectionFrames(ctx, this.annotations, this.selected, this.vp, this.theme);
+    for (const pin of this.pins) {
+      if (pin.pageIndex === this.pageIndex) drawPin(ctx, pageToScreen(this.vp, pin), pin.colour, pin.text);
+    }
     this.tool?.onDrawOverlay?.(ctx, { ...this.vp }, this.toolContext());
   }
 

@@ -241,7 +241,8 @@ function drawCallout(ctx: CanvasRenderingContext2D, a: Annotation, points: Point
   });
 }
 
-function drawPin(ctx: CanvasRenderingContext2D, p: Point, colour: string, text: string): void {
+/** A round pin at a screen point in the colour, its short text in white (count ordinals, material and item pins). */
+export function drawPin(ctx: CanvasRenderingContext2D, p: Point, colour: string, text: string): void {
   ctx.save();
   ctx.shadowColor = 'rgba(0,0,0,0.22)';
   ctx.shadowBlur = 5;

@@ -1,5 +1,7 @@
 #include "storage/object_access.hpp"
 
+#include <array>
+
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
 #include "crypto/tokens.hpp"
@@ -8,21 +10,36 @@
 namespace veridraft::storage {
 namespace {
 
-// "{project}/issue_{id}__…" is an inspection item's photo, "{project}/rfi_…" an RFI's file: the
-// members who add those (reviewers too) write there, and only there.
-bool writes_record_file(db::Connection& connection, const std::string& role, const std::string& project,
-                        std::string_view path) {
+// The folders of record files: "{project}/issue_{id}__…" holds an inspection item's photos,
+// "{project}/rfi_{id}__…" an RFI's attachments. The members who add those (reviewers too) write
+// new files there, and only into the folder of a record of that project.
+struct RecordFolder {
+  std::string_view prefix;
+  std::string_view table;  // a fixed name, never from the request
+  access::Capability adds;
+};
+constexpr std::array<RecordFolder, 2> kRecordFolders{{
+    {"issue_", "issues", access::Capability::inspectIssues},
+    {"rfi_", "rfis", access::Capability::answerRfis},
+}};
+
+bool adds_record_file(db::Connection& connection, const std::string& role, const std::string& project,
+                      std::string_view path) {
   const std::string_view name = path.substr(project.size() + 1);
   if (name.find('/') != std::string_view::npos) return false;
-  if (name.rfind("rfi_", 0) == 0) return access::role_may(role, access::Capability::answerRfis);
-  if (name.rfind("issue_", 0) != 0 || !access::role_may(role, access::Capability::inspectIssues)) return false;
-  const auto end = name.find("__");
-  if (end == std::string_view::npos) return false;
-  const std::string issue{name.substr(6, end - 6)};
-  return !connection
-              .exec("SELECT 1 FROM issues WHERE id = $1 AND project_id = $2",
-                    {db::Param::of(issue), db::Param::of(project)})
-              .empty();
+  for (const auto& folder : kRecordFolders) {
+    if (name.rfind(folder.prefix, 0) != 0) continue;
+    if (!access::role_may(role, folder.adds)) return false;
+    const auto end = name.find("__");
+    if (end == std::string_view::npos || end + 2 == name.size()) return false;
+    const std::string record{name.substr(folder.prefix.size(), end - folder.prefix.size())};
+    if (!crypto::is_uuid(record)) return false;
+    return !connection
+                .exec("SELECT 1 FROM " + std::string{folder.table} + " WHERE id = $1 AND project_id = $2",
+                      {db::Param::of(record), db::Param::of(project)})
+                .empty();
+  }
+  return false;
 }
 
 }  // namespace
@@ -34,7 +51,7 @@ Access access_to(db::Connection& connection, const api::Caller& caller, std::str
   const std::string role = access::role_in_project(connection, caller, project);
   if (access::role_may(role, access::Capability::uploadSheets)) return Access::write;
   if (!access::role_may(role, access::Capability::view)) return Access::none;
-  if (path.size() > project.size() + 1 && writes_record_file(connection, role, project, path)) return Access::write;
+  if (path.size() > project.size() + 1 && adds_record_file(connection, role, project, path)) return Access::add;
   return Access::read;
 }
 

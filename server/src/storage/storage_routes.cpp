@@ -200,11 +200,15 @@ class StorageService {
 
   // Writing (not removing) an object: drawing files and the quarantine belong to the upload gate,
   // so an unchecked file never stands where members open drawings.
-  void require_object_write(const api::Caller& caller, std::string_view path) const {
+  // Whether the caller may write the object; `upsert` asks to replace an existing one, which a
+  // member who may only add record files (Access::add) never does.
+  void require_object_write(const api::Caller& caller, std::string_view path, bool upsert) const {
     if (caller.role != api::Role::service && written_only_by_gate(path)) {
       throw ApiError(Status::forbidden, "Unauthorized", kGateOnly);
     }
-    require_write(caller, path);
+    const Access granted = access(caller, path);
+    if (granted == Access::write || (granted == Access::add && !upsert)) return;
+    throw ApiError(Status::forbidden, "Unauthorized", kWriteRefused);
   }
 
   // Removing objects: a locked drawing's files stay, by the rule that keeps its rows. (The upload
@@ -278,8 +282,9 @@ class StorageService {
       return {grant->owner, grant->upsert};
     }
     const api::Caller caller = api::identify(request, context_);
-    require_object_write(caller, name);
-    return {caller.user_id, request.method() == Verb::put || header_says_upsert(request)};
+    const bool upsert = request.method() == Verb::put || header_says_upsert(request);
+    require_object_write(caller, name, upsert);
+    return {caller.user_id, upsert};
   }
 
  public:
@@ -376,8 +381,8 @@ class StorageService {
     const auto& [bucket, name] = target;
     ObjectStore::require_bucket(bucket);
     require_valid_path(name);
-    require_object_write(caller, name);
     const bool upsert = header_says_upsert(request);
+    require_object_write(caller, name, upsert);
     if (!upsert && store_.find(bucket, name)) {
       throw ApiError(Status::conflict, "Duplicate", "The resource already exists");
     }

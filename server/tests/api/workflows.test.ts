@@ -599,6 +599,49 @@ describe('RFIs', () => {
     ).toHaveLength(0);
   });
 
+  it('takes RFI files from collaborators as new objects in the folder of an RFI of the project only', async () => {
+    const rfi = await newRfi(editor);
+    const foreign = await ok(stranger, 'create_rfi_v2', {
+      p_project: otherProject,
+      p_subject: 'x',
+    });
+    const file = () => new Blob(['%PDF-1.4 answer'], { type: 'application/pdf' });
+    const bucket = (user: TestUser) => user.client.storage.from('drawings');
+    const folder = `${project}/rfi_${rfi.id}__`;
+    const cases: [string, TestUser, string, boolean][] = [
+      ['a reviewer, into the RFI folder', reviewer, `${folder}a.pdf`, true],
+      ['a viewer', viewer, `${folder}b.pdf`, false],
+      ['a folder of no RFI', reviewer, `${project}/rfi_${crypto.randomUUID()}__c.pdf`, false],
+      ['an RFI of another project', reviewer, `${project}/rfi_${foreign.id}__d.pdf`, false],
+      ['a name that is no record id', reviewer, `${project}/rfi_anything__e.pdf`, false],
+      ['a bare folder name', reviewer, folder, false],
+    ];
+    for (const [name, user, path, allowed] of cases) {
+      const { error } = await bucket(user).upload(path, file());
+      expect(error === null, name).toBe(allowed);
+    }
+    // A reviewer adds; replacing what is there stays with the sheet uploaders.
+    expect(
+      (
+        await bucket(reviewer).upload(`${folder}a.pdf`, file(), {
+          upsert: true,
+        })
+      ).error,
+    ).toBeTruthy();
+    expect((await bucket(reviewer).update(`${folder}a.pdf`, file())).error).toBeTruthy();
+    expect((await bucket(editor).upload(`${folder}a.pdf`, file(), { upsert: true })).error).toBeNull();
+    const row = await reviewer.client
+      .from('rfi_attachments')
+      .insert({
+        rfi_id: rfi.id,
+        project_id: project,
+        storage_path: `${folder}a.pdf`,
+        caption: '',
+      })
+      .select('storage_path');
+    expect(row.error).toBeNull();
+  });
+
   it('bridges an answered, pinned RFI to one item at its pin', async () => {
     const rfi = await newRfi(editor);
     const bridge = () =>
