@@ -97,6 +97,8 @@ export interface EditorViewProps {
   focusMarkupId?: string | null;
   /** Where the editor sits (a sheet's way back, its name and version), shown at the start of its top bar. */
   lead?: ReactNode;
+  /** Whether saves may reach the backend now; otherwise autosave keeps them on the device. */
+  online?: boolean;
 }
 
 declare global {
@@ -120,6 +122,7 @@ export function EditorView({
   live = null,
   persistence = null,
   focusMarkupId = null,
+  online = true,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -177,7 +180,7 @@ export function EditorView({
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
-  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, online, setStatus });
   const readOnlyText = readOnly ? t(READ_ONLY_TEXT[readOnlyReason]) : null;
   const shown = useMemo(
     () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),
