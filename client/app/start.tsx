@@ -15,6 +15,7 @@ import { readStartupAddress } from '../core/routes/startupAddress';
 import { App } from './App';
 import { changeAddress } from '../core/shell/history';
 import { DesktopChrome } from '../core/desktop/DesktopChrome';
+import { VersionGateBanner } from '../sync/versionGate/VersionGateBanner';
 
 /** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
 async function finishSocialSignIn(configured: boolean): Promise<string | null> {
@@ -69,7 +70,14 @@ export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unkn
           signInError: returnedError,
         }}
         // Update badge and restart button beside the shell.
-        chrome={desktop ? <DesktopChrome /> : null}
+        chrome={
+          desktop ? (
+            <>
+              <DesktopChrome />
+              <VersionGateBanner />
+            </>
+          ) : null
+        }
       />
     </StrictMode>,
   );
