@@ -13,10 +13,10 @@
 
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
-#include "app/version_manifest.hpp"
 #include "app/keys.hpp"
 #include "app/retention_sweep.hpp"
 #include "app/settings.hpp"
+#include "app/version_manifest.hpp"
 #include "auth/auth_routes.hpp"
 #include "db/database.hpp"
 #include "db/migrations.hpp"
