@@ -67,7 +67,8 @@ class Connection {
     const reopened = this.closedUnderUs;
     this.closedUnderUs = false;
     let blocked = false;
-    const opening = openDB(name, 1, {
+    // After a version change the database may be newer than 1: reopen whatever version it has.
+    const opening = openDB(name, reopened ? undefined : 1, {
       upgrade(upgrading) {
         if (!upgrading.objectStoreNames.contains(KV)) upgrading.createObjectStore(KV);
         if (!upgrading.objectStoreNames.contains(BLOBS)) upgrading.createObjectStore(BLOBS);
