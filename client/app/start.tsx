@@ -9,7 +9,9 @@ import type { BackendSettings } from '../core/backend/backendSettings';
 import type { DiagnosticsLog } from '../core/diagnostics/log';
 import { startErrorReporter } from '../core/diagnostics/startErrorReporter';
 import { loadEngine } from '../core/engine/browser';
-import { startCapabilityReport } from '../core/platform/capabilityReport';
+import { registerCapabilityReport, startCapabilityReport } from '../core/platform/capabilityReport';
+import { writeCapabilityReportIfAsked } from '../core/offline/storageCapabilityReport';
+import { CLIENT_VERSION } from '../sync/versionGate/versionGate';
 import { detectPlatform, isNativeMobile } from '../core/platform/platformKind';
 import { readStartupAddress } from '../core/routes/startupAddress';
 import { App } from './App';
@@ -50,6 +52,7 @@ export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unkn
 
   const desktop = detectPlatform() === 'desktop';
   if (desktop) {
+    registerCapabilityReport(() => writeCapabilityReportIfAsked(CLIENT_VERSION, settings.url, settings.publishableKey));
     startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
   }
 
