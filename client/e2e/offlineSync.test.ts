@@ -158,6 +158,16 @@ test('pinned sheet offline: open, draw and delete, flush on reconnect, owner edi
   page = await newContext(context);
   await page.goto(server.url);
   await expect.poll(async () => (await live()).has(late), { timeout: 20_000 }).toBe(true);
+
+  // The pin control and the offline banner in English.
+  await openProject(page);
+  await page.getByRole('button', { name: 'EN', exact: true }).click();
+  await context.setOffline(true);
+  await expect(page.getByRole('status').filter({ hasText: 'Offline — only pinned drawings can be opened.' })).toBeVisible();
+  await expect(page.locator('.vd-sheet-card').getByRole('button', { name: 'Remove offline copy' })).toHaveAttribute('aria-pressed', 'true');
+  await page.screenshot({ path: test.info().outputPath('offline-en.png') });
+  await page.getByRole('button', { name: 'KO', exact: true }).click();
+  await context.setOffline(false);
   await context.close();
   await ownerContext.close();
 });
