@@ -95,9 +95,9 @@ async function selfTest(root: FileSystemDirectoryHandle): Promise<BlobArea | nul
 export async function provenFileDirectory(option: FileSystemRootOption, timeoutMs = PROBE_TIMEOUT_MS): Promise<BlobArea | null> {
   try {
     if (option === 'none') return null;
-    const root = option ?? (await withTimeout(platformRoot(), timeoutMs, `OPFS 루트 열기 시간 초과 (${timeoutMs}ms)`));
+    const root = option ?? (await withTimeout(platformRoot(), timeoutMs, uiText('offline.opfsRootTimeout', { ms: timeoutMs })));
     if (!root) return null;
-    return await withTimeout(selfTest(root), timeoutMs, `OPFS 검증 시간 초과 (${timeoutMs}ms)`);
+    return await withTimeout(selfTest(root), timeoutMs, uiText('offline.opfsProbeTimeout', { ms: timeoutMs }));
   } catch {
     return null;
   }

@@ -87,7 +87,7 @@ class Connection {
     } catch (error) {
       this.db = null;
       if (blocked) throw new Error(uiText('offline.blocked', { name }));
-      throw error instanceof Error ? error : new Error(`IndexedDB를 열 수 없습니다 (${name})`);
+      throw error instanceof Error ? error : new Error(uiText('offline.openFailed', { name }));
     }
   }
 

@@ -4,6 +4,7 @@
 // folder.
 import { diagnostics } from '../diagnostics/diagnostics';
 import { desktopBridge } from '../platform/desktopBridge';
+import { uiText } from '../i18n/i18n';
 import { createOfflineStore, type OfflineStore } from './offlineStore';
 
 type Step = Record<string, unknown> & { ok: boolean; ms: number };
@@ -17,8 +18,6 @@ async function timed(run: () => Promise<Record<string, unknown>>): Promise<Step>
     return { ok: false, ms: Math.round(performance.now() - started), error: `${e.name}: ${e.message}` };
   }
 }
-
-const NO_STORE = '어댑터 생성 실패로 건너뜀 (createStorageAdapter 단계 참조)';
 
 export async function storageCapabilityReport(appVersion: string, backendUrl: string, publishableKey: string): Promise<Record<string, unknown>> {
   const steps: Record<string, Step> = {};
@@ -79,8 +78,11 @@ export async function storageCapabilityReport(appVersion: string, backendUrl: st
   });
   const opened = store as OfflineStore | null;
   steps.adapterRoundtrip = await timed(async () => {
-    if (!opened) throw new Error(NO_STORE);
-    const value = { at: Date.now(), 한글: '확인' };
+    if (!opened) throw new Error(uiText('offline.reportNoStore'));
+    // A Korean key and value (Hangul, escaped here): the round trip must keep both.
+    const key = '\uD55C\uAE00';
+    const probe = '\uD655\uC778';
+    const value = { at: Date.now(), [key]: probe };
     await opened.set('spike:kv', value);
     const blob = new Uint8Array(1 << 20);
     blob[0] = 7;
@@ -91,7 +93,7 @@ export async function storageCapabilityReport(appVersion: string, backendUrl: st
     t = performance.now();
     const back = await opened.blobGet('spike:blob');
     const blobGetMs1MiB = Math.round(performance.now() - t);
-    const kvOk = (await opened.get<typeof value>('spike:kv'))?.한글 === '확인';
+    const kvOk = (await opened.get<typeof value>('spike:kv'))?.[key] === probe;
     const blobOk = back?.length === blob.length && back[0] === 7 && back[back.length - 1] === 9;
     const requestPersistent = await opened.requestPersistent();
     const estimate = await opened.estimate();
@@ -100,7 +102,7 @@ export async function storageCapabilityReport(appVersion: string, backendUrl: st
     return { kvOk, blobOk, blobPutMs1MiB, blobGetMs1MiB, requestPersistent, estimate };
   });
   steps.persistenceMarker = await timed(async () => {
-    if (!opened) throw new Error(NO_STORE);
+    if (!opened) throw new Error(uiText('offline.reportNoStore'));
     const prior = await opened.get('spike:marker');
     const priorBlob = await opened.blobGet('spike:marker-blob');
     await opened.set('spike:marker', { at: new Date().toISOString(), origin: location.origin });

@@ -2,6 +2,10 @@
 import type { offlineTexts as ko } from '../ko/offline';
 
 export const offlineTexts: Record<keyof typeof ko, string> = {
+  'offline.opfsRootTimeout': 'Opening the OPFS root timed out ({ms}ms)',
+  'offline.opfsProbeTimeout': 'The OPFS self-test timed out ({ms}ms)',
+  'offline.openFailed': 'Cannot open IndexedDB ({name})',
+  'offline.reportNoStore': 'Skipped: the store could not be created (see the createStorageAdapter step)',
   'offline.noFile': 'This drawing has no file to save offline',
   'offline.pin': 'Save offline',
   'offline.unpin': 'Remove offline copy',

@@ -1,5 +1,9 @@
 // Korean texts of pinned sheets, offline editing and the version gate.
 export const offlineTexts = {
+  'offline.opfsRootTimeout': 'OPFS 루트 열기 시간 초과 ({ms}ms)',
+  'offline.opfsProbeTimeout': 'OPFS 검증 시간 초과 ({ms}ms)',
+  'offline.openFailed': 'IndexedDB를 열 수 없습니다 ({name})',
+  'offline.reportNoStore': '어댑터 생성 실패로 건너뜀 (createStorageAdapter 단계 참조)',
   'offline.noFile': '이 도면은 오프라인 저장 경로가 없습니다',
   'offline.pin': '오프라인 저장',
   'offline.unpin': '오프라인 저장 해제',
