@@ -80,8 +80,8 @@ export async function storageCapabilityReport(appVersion: string, backendUrl: st
   steps.adapterRoundtrip = await timed(async () => {
     if (!opened) throw new Error(uiText('offline.reportNoStore'));
     // A Korean key and value (Hangul, escaped here): the round trip must keep both.
-    const key = '\uD55C\uAE00';
-    const probe = '\uD655\uC778';
+    const key = String.fromCharCode(0xd55c, 0xae00);
+    const probe = String.fromCharCode(0xd655, 0xc778);
     const value = { at: Date.now(), [key]: probe };
     await opened.set('spike:kv', value);
     const blob = new Uint8Array(1 << 20);
