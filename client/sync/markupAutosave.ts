@@ -68,7 +68,8 @@ export class MarkupAutosave {
    * a change and the next save revives them.
    */
   forget(ids: readonly string[]): void {
-    if (!ids.some((id) => this.snapshot.has(id))) return;
+    // Offline the delete only left the store: the next offline save records it as a tombstone.
+    if (!this.input.online || !ids.some((id) => this.snapshot.has(id))) return;
     const next = new Map(this.snapshot);
     for (const id of ids) next.delete(id);
     this.snapshot = next;

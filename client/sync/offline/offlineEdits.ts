@@ -27,7 +27,8 @@ export async function loadOfflineMarkups(cache: OfflineCache, { sheetId, userId 
 
 /** Markups just loaded online: the pin's copy and its baseline follow the server. */
 export async function rememberOnlineMarkups(cache: OfflineCache, { sheetId, userId }: OfflineSheet, loaded: readonly Annotation[]): Promise<void> {
-  if (!(await cache.getPin(sheetId))) return;
+  // Unsent offline edits (another account's, or ones the server refused) keep their copy and baseline.
+  if (!(await cache.getPin(sheetId)) || (await cache.getDirty(sheetId))) return;
   await cache.cacheMarkupsIfPinned(sheetId, loaded);
   await cache.saveBaseline(sheetId, snapshotOf(loaded.filter((a) => isOwnMarkup(a, userId))));
 }

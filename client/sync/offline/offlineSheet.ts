@@ -25,7 +25,8 @@ export function offlineMarkupSource<F>(
     if (await cache.getDirty(sheet.sheetId)) {
       const result = await flushSheet(sheet.sheetId, { client, cache, userId: sheet.userId, held: syncHeld });
       announceFlush([result]);
-      if (result.preserved) return loadOfflineMarkups(cache, sheet);
+      // Another account's edits are never shown as this user's; the user's own unsent edits are.
+      if (result.preserved && result.status !== 'user-mismatch') return loadOfflineMarkups(cache, sheet);
     }
     const loaded = await online(file);
     await rememberOnlineMarkups(cache, sheet, loaded);
