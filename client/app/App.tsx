@@ -24,6 +24,7 @@ import { TopBar } from '../core/shell/TopBar';
 import type { StartupInfo } from '../core/shell/startupInfo';
 import { useConsentCheck } from '../core/shell/useConsentCheck';
 import { useOnline } from '../core/shell/useOnline';
+import { useOfflineFlush } from '../sync/offline/flushRunner';
 import { useProjects } from '../core/shell/useProjects';
 import { useShellState, type ShellActions, type ShellState } from '../core/shell/useShellState';
 import '../core/shell/shell.css';
@@ -91,6 +92,7 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
   const projects = useProjects(state.user, backendConfigured);
   const [consentMissing, consentGiven] = useConsentCheck(state.user?.id ?? null, backendConfigured);
   const user = state.user;
+  useOfflineFlush(backendConfigured ? backend() : null, user?.id ?? null, online);
   const busy = useSyncExternalStore(shellStatus.subscribe, shellStatus.busy);
   const openAccepted = (projectId: string, sheetId: string | null = null) => {
     projects.reload();

@@ -9,12 +9,15 @@ import type { BackendSettings } from '../core/backend/backendSettings';
 import type { DiagnosticsLog } from '../core/diagnostics/log';
 import { startErrorReporter } from '../core/diagnostics/startErrorReporter';
 import { loadEngine } from '../core/engine/browser';
-import { startCapabilityReport } from '../core/platform/capabilityReport';
+import { registerCapabilityReport, startCapabilityReport } from '../core/platform/capabilityReport';
+import { writeCapabilityReportIfAsked } from '../core/offline/storageCapabilityReport';
+import { CLIENT_VERSION } from '../sync/versionGate/versionGate';
 import { detectPlatform, isNativeMobile } from '../core/platform/platformKind';
 import { readStartupAddress } from '../core/routes/startupAddress';
 import { App } from './App';
 import { changeAddress } from '../core/shell/history';
 import { DesktopChrome } from '../core/desktop/DesktopChrome';
+import { VersionGateBanner } from '../sync/versionGate/VersionGateBanner';
 
 /** A social sign-in returns with `code` in the query: trade it for the session and tidy the address. */
 async function finishSocialSignIn(configured: boolean): Promise<string | null> {
@@ -49,6 +52,7 @@ export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unkn
 
   const desktop = detectPlatform() === 'desktop';
   if (desktop) {
+    registerCapabilityReport(() => writeCapabilityReportIfAsked(CLIENT_VERSION, settings.url, settings.publishableKey));
     startCapabilityReport((error) => log.warn('spike', '기능 점검 보고서 실패', { error: String(error) }));
   }
 
@@ -69,7 +73,14 @@ export async function start(log: DiagnosticsLog, onViewTreeFailure: (error: unkn
           signInError: returnedError,
         }}
         // Update badge and restart button beside the shell.
-        chrome={desktop ? <DesktopChrome /> : null}
+        chrome={
+          desktop ? (
+            <>
+              <DesktopChrome />
+              <VersionGateBanner />
+            </>
+          ) : null
+        }
       />
     </StrictMode>,
   );

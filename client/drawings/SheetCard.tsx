@@ -20,6 +20,7 @@ import { SheetThumbnail } from './thumbnails/SheetThumbnail';
 import { VersionHistory } from './VersionHistory';
 import { Star } from 'lucide-react';
 import { ShareDialog } from '../notify/ShareDialog';
+import { OfflineBadge, PinButton } from './PinButton';
 
 export interface SheetCardProps {
   client: SupabaseClient;
@@ -39,6 +40,8 @@ export interface SheetCardProps {
   /** The sheet's rows changed on the server (lock, info, deletion): reload the list. */
   onChanged(): void;
   onTagsChanged(): void;
+  /** The signed-in user: the pin control keeps their markups' baseline. */
+  userId?: string | null;
 }
 
 type Panel = 'tags' | 'info' | 'lock' | 'delete' | 'share' | null;
@@ -83,6 +86,7 @@ export function SheetCard(props: SheetCardProps) {
   return (
     <li className={`vd-sheet-card${selected ? ' is-selected' : ''}`} data-sheet-id={sheet.id}>
       <SheetThumbnail client={client} sheet={sheet} />
+      <OfflineBadge sheetId={sheet.id} />
       <div className="vd-sheet-card-head">
         <input type="checkbox" checked={selected} aria-label={t('sheetlist.select', { name: sheet.name })} onChange={() => props.onToggleSelected(sheet)} />
         {locked && (
@@ -100,6 +104,7 @@ export function SheetCard(props: SheetCardProps) {
         >
           <Star size={16} fill={favourite ? 'currentColor' : 'none'} aria-hidden="true" />
         </button>
+        {props.userId && <PinButton client={client} sheet={sheet} userId={props.userId} />}
         <span className="vd-sheet-scale">{scale}</span>
       </div>
       <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => props.onOpen(sheet)}>

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
-import { useT } from '../core/i18n/i18n';
+import { uiText, useT } from '../core/i18n/i18n';
 import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
@@ -16,6 +16,10 @@ import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
+import { offlineCache } from '../sync/offline/offlineCache';
+import { offlineMarkupSource, withOfflineSaving } from '../sync/offline/offlineSheet';
+import { useGateState } from '../sync/versionGate/gateState';
+import { editorFileName, mimeOf } from './sheetRecord';
 import { can } from '../core/projects/capabilities';
 import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
@@ -37,6 +41,21 @@ export interface SheetEditorProps {
   /** An inspection item to show in the punch-list panel. */
   focusIssueId?: string | null;
   onClose(): void;
+}
+
+/**
+ * The sheet's file: the pinned copy when there is one (even online, sparing a download), else a
+ * download; offline without a copy it cannot open.
+ */
+async function openSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<IncomingFile | null> {
+  const cache = await offlineCache();
+  const cached = await cache?.getCachedPdf(sheet.id).catch(() => undefined);
+  if (cached) return { name: editorFileName(sheet), data: cached, mimeType: mimeOf(sheet.fileType) };
+  if (navigator.onLine === false) throw new Error(uiText('offline.notPinned'));
+  const downloaded = await downloadSheetFile(client, sheet);
+  // A pin whose file went missing gets it back.
+  if (downloaded && cache && (await cache.getPin(sheet.id))) await cache.putCachedPdf(sheet.id, downloaded.data.slice()).catch(() => undefined);
+  return downloaded;
 }
 
 export function SheetEditor({
@@ -64,14 +83,21 @@ export function SheetEditor({
   useEffect(() => {
     textRef.current = t;
   }, [t]);
+  const binding = useMemo(() => ({ sheetId: sheet.id, projectId: sheet.projectId, userId }), [sheet.id, sheet.projectId, userId]);
   const loadMarkups = useMemo(
-    () => sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(textRef.current('editor.markupsSkipped', { n }))),
-    [client, sheet.id, readOnly],
+    () =>
+      offlineMarkupSource(
+        client,
+        binding,
+        sheetMarkupSource(client, sheet.id, !readOnly, (n) => toast.error(textRef.current('editor.markupsSkipped', { n }))),
+      ),
+    [client, binding, sheet.id, readOnly],
   );
   const persistence = useMemo(
-    () => (readOnly ? null : sheetPersistence(client, { sheetId: sheet.id, projectId: sheet.projectId, userId }, leaveEndpoint())),
-    [client, sheet.id, sheet.projectId, userId, readOnly],
+    () => (readOnly ? null : withOfflineSaving(sheetPersistence(client, binding, leaveEndpoint()), binding)),
+    [client, binding, readOnly],
   );
+  const gate = useGateState();
   const calibrations = useMemo(() => sheetCalibrationStore(client, sheet), [client, sheet]);
   const online = useOnline();
   const session = useMemo(() => ({ userId, role }), [userId, role]);
@@ -117,7 +143,7 @@ export function SheetEditor({
 
   useEffect(() => {
     let wanted = true;
-    downloadSheetFile(client, sheet).then(
+    openSheetFile(client, sheet).then(
       (downloaded) => {
         if (!wanted) return;
         if (downloaded) setFile(downloaded);
@@ -192,6 +218,7 @@ export function SheetEditor({
       live={collaboration.link}
       lead={bar}
       sheetPins={issuePins}
+      online={online && !gate.syncBlocked}
     />
   );
 }

@@ -48,7 +48,16 @@ const test = base.extend<object, { desktop: Desktop }>({
       const key = releaseKey();
       publishRelease(server.dataDir, key, RELEASE);
       const files = mkdtempSync(join(tmpdir(), 'vd-desktop-files-'));
-      const args = ['--backend-url', server.url, '--update-public-key', key.publicKeySetting, '--install-path', join(files, 'installed-veridraft')];
+      const args = [
+        '--backend-url',
+        server.url,
+        '--update-public-key',
+        key.publicKeySetting,
+        '--install-path',
+        join(files, 'installed-veridraft'),
+        '--capability-report',
+        'on',
+      ];
       const program = await startProgram({ args });
       const pageErrors: string[] = [];
       program.page.on('pageerror', (error) => pageErrors.push(error.message));
@@ -87,11 +96,21 @@ test('starts on the sign-in view with the backend it was given, in Korean and En
   await page.getByRole('button', { name: 'KO', exact: true }).click();
 
   // Started without a key, it asked the backend for one; the engine loaded from the program's files;
-  // the desktop capability report, when there is one, did not fail.
+  // the capability report its setting asked for went into the program's own data folder, and the
+  // offline store chose the private file directory where its self-test passes, and round-tripped.
   await expect.poll(async () => (await diagnosticEntries(page)).filter((e) => e.tag === 'engine').map((e) => e.level)).toEqual(['info']);
+  await expect.poll(async () => (await diagnosticEntries(page)).filter((e) => e.tag === 'spike').map((e) => e.level)).toEqual(['info']);
   const entries = await diagnosticEntries(page);
   expect(entries.find((e) => e.tag === 'backend')).toMatchObject({ msg: '백엔드 연결 설정됨', data: { url: desktop.server.url } });
-  expect(entries.filter((e) => e.level === 'error' || e.tag === 'spike')).toEqual([]);
+  expect(entries.filter((e) => e.level === 'error')).toEqual([]);
+  const reportPath = /기록 완료: (.+)$/.exec(entries.find((e) => e.tag === 'spike')!.msg)![1]!;
+  expect(reportPath.startsWith(join(desktop.program.home, 'data'))).toBe(true);
+  const report = JSON.parse(readFileSync(reportPath, 'utf8')) as { steps: Record<string, Record<string, unknown>> };
+  // Blobs go to the file directory exactly when its writer works there (this WebEngine may lack it).
+  const opfsWorks = report.steps.opfsDetail!.roundTrip === true;
+  expect(report.steps.createStorageAdapter).toMatchObject({ ok: true, blobBackend: opfsWorks ? 'opfs' : 'idb' });
+  expect(report.steps.adapterRoundtrip).toMatchObject({ ok: true, kvOk: true, blobOk: true });
+  expect(report.steps.backendReachability).toMatchObject({ ok: true, reachable: true });
 });
 
 test('signs up and in against the server, opens a project sheet, and Back and Forward follow the routes', async ({ desktop }) => {

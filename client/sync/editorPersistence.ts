@@ -2,6 +2,7 @@
 // calls them without knowing the backend; the sheet and project are bound into each.
 import type { Annotation, ReviewStatus } from '../editor/annotations/annotation';
 import type { MarkupChanges, PersistResult } from './markupService';
+import type { Snapshot } from '../editor/annotations/snapshot';
 
 export interface EditorPersistence {
   /** Server-diff persist of the own markups, inside the flush lock. `known`: see PersistRequest. */
@@ -13,8 +14,11 @@ export interface EditorPersistence {
    * publishes what auto-share publishes (see onAutoShareMarkups).
    */
   onSaveMarkupChanges?(changes: MarkupChanges, share: boolean): Promise<PersistResult>;
-  /** Offline: write to the offline copy instead (kept for the offline queue). */
-  onPersistOfflineMarkups?(records: readonly Annotation[]): Promise<unknown>;
+  /**
+   * Offline (or while sync is held): keep the own markups on the device for the flush.
+   * `serverSnapshot` is what the view last knew to be on the server.
+   */
+  onPersistOfflineMarkups?(records: readonly Annotation[], serverSnapshot: Snapshot): Promise<unknown>;
   /** Publish or retract by annotation id; the rows the server changed. */
   onPublishMarkups?(annIds: readonly string[], publish: boolean): Promise<number>;
   /** Soft delete by annotation id at once; the rows the server deleted. */

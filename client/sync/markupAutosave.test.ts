@@ -28,6 +28,40 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('autosave', () => {
+  it('offline keeps edits on the device against what the server last held, and a delete is recorded there', async () => {
+    const offline = vi.fn(async (_records: readonly Annotation[], _server: ReadonlyMap<string, number>) => undefined);
+    const { persist, statuses, autosave, input } = setUp({ onPersistOfflineMarkups: offline });
+    autosave.seed([mark('a'), mark('b')], 'f0');
+    // The delete command offline: the row was not deleted on the server, so the snapshot keeps it.
+    autosave.update(input([mark('a'), mark('b')], { online: false }));
+    autosave.forget(['b']);
+    autosave.update(input([mark('a')], { online: false }));
+    await vi.advanceTimersByTimeAsync(700);
+    autosave.update(input([mark('a'), mark('c')], { online: false }));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(persist).not.toHaveBeenCalled();
+    expect(offline.mock.calls.map((call) => call[0].map((a) => a.id))).toEqual([['a'], ['a', 'c']]);
+    // Both saves compare against the server's a and b, not against the previous offline save.
+    expect(offline.mock.calls.map((call) => [...call[1].keys()])).toEqual([
+      ['a', 'b'],
+      ['a', 'b'],
+    ]);
+    expect(statuses.at(-1)).toBe('saved');
+  });
+
+  it('offline without an offline target keeps the edits unsaved', async () => {
+    const { persist, statuses, autosave, input } = setUp();
+    autosave.seed([mark('a')], 'f0');
+    autosave.update(input([mark('a'), mark('b')], { online: false }));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(persist).not.toHaveBeenCalled();
+    expect(statuses).not.toContain('saved');
+    // Back online the change is still pending and goes out.
+    autosave.update(input([mark('a'), mark('b')]));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(persist.mock.calls.map((call) => call[0].map((a) => a.id))).toEqual([['a', 'b']]);
+  });
+
   it('saves the full own list 700 ms after the last change, never foreign markups', async () => {
     const { persist, statuses, autosave, input } = setUp();
     const base = [mark('a'), mark('theirs', undefined, 'other')];

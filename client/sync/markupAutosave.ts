@@ -31,6 +31,8 @@ export interface AutosaveOptions {
 
 export class MarkupAutosave {
   private snapshot: Snapshot = new Map();
+  /** What the server held when last loaded or written online; offline saves leave it alone. */
+  private serverSnapshot: Snapshot = new Map();
   /** Annotation ids this view has seen on the server: the server diff may only delete these. */
   private readonly known = new Set<string>();
   private timer: ReturnType<typeof setTimeout> | null = null;
@@ -57,6 +59,7 @@ export class MarkupAutosave {
   seed(loaded: readonly Annotation[], fileId: string | null): void {
     const own = ownMarkupsOfFile(loaded, this.options.userId, fileId);
     this.snapshot = snapshotOf(own);
+    this.serverSnapshot = this.snapshot;
     for (const a of loaded) this.known.add(a.id);
   }
 
@@ -65,7 +68,8 @@ export class MarkupAutosave {
    * a change and the next save revives them.
    */
   forget(ids: readonly string[]): void {
-    if (!ids.some((id) => this.snapshot.has(id))) return;
+    // Offline the delete only left the store: the next offline save records it as a tombstone.
+    if (!this.input.online || !ids.some((id) => this.snapshot.has(id))) return;
     const next = new Map(this.snapshot);
     for (const id of ids) next.delete(id);
     this.snapshot = next;
@@ -168,6 +172,7 @@ export class MarkupAutosave {
 
   private saved(own: readonly Annotation[]): void {
     this.snapshot = snapshotOf(own);
+    if (this.input.online) this.serverSnapshot = this.snapshot;
     for (const a of own) this.known.add(a.id);
   }
 
@@ -181,7 +186,8 @@ export class MarkupAutosave {
 
   private target(): Target | null {
     const p = this.options.persistence;
-    if (!this.input.online) return p.onPersistOfflineMarkups ? (own) => p.onPersistOfflineMarkups!(own) : null;
+    // Offline the edits go to the device; without an offline target they stay unsaved (never "saved").
+    if (!this.input.online) return p.onPersistOfflineMarkups ? (own) => p.onPersistOfflineMarkups!(own, this.serverSnapshot) : null;
     const share = this.live() && p.onAutoShareMarkups !== undefined;
     return (own, whole) => {
       // Autosave sends the change set against the last save; the server touches only those rows.

@@ -103,6 +103,8 @@ export interface EditorViewProps {
   lead?: ReactNode;
   /** Records pinned on the sheet (inspection items, RFIs): their pins and their panel. */
   sheetPins?: SheetPinsLink | null;
+  /** Whether saves may reach the backend now; otherwise autosave keeps them on the device. */
+  online?: boolean;
 }
 
 declare global {
@@ -128,6 +130,7 @@ export function EditorView({
   focusMarkupId = null,
   focusPin = null,
   sheetPins = null,
+  online = true,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -185,7 +188,7 @@ export function EditorView({
 
   const active = files.files.find((f) => f.id === files.activeId) ?? null;
   const state = files.state;
-  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, setStatus });
+  const sync = useMarkupSync({ store, annotations, persistence, session, fileId: active?.id ?? null, readOnly, online, setStatus });
   const readOnlyText = readOnly ? t(READ_ONLY_TEXT[readOnlyReason]) : null;
   const shown = useMemo(
     () => (live && active ? live.merge(annotations, active.id, sync.ownerEdited) : annotations),

@@ -16,6 +16,7 @@
 #include "app/keys.hpp"
 #include "app/retention_sweep.hpp"
 #include "app/settings.hpp"
+#include "app/version_manifest.hpp"
 #include "auth/auth_routes.hpp"
 #include "db/database.hpp"
 #include "db/migrations.hpp"
@@ -204,6 +205,9 @@ int main(int argc, char** argv) {
     router.add(
         "/client-config.json",
         http::with_cors(app::client_config_route(settings->public_url, keys.publishable, mailbox_url), cors_origins));
+
+    router.add("/app-version.json",
+               http::with_cors(app::version_manifest_route(settings->data_dir / "app-version.json"), cors_origins));
 
     std::vector<std::string> connect_origins{settings->public_url, http::websocket_origin(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) connect_origins.push_back(origin);

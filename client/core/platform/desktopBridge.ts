@@ -22,6 +22,8 @@ export interface DesktopCommands {
   dialog_save: { args: { defaultPath: string }; result: string | null };
   file_read: { args: { path: string }; result: string };
   file_write: { args: { path: string; base64: string }; result: null };
+  /** Writes the capability report into the program's own data folder; answers the file's path. */
+  capability_report_write: { args: { json: string }; result: string };
   update_check: { args: Record<string, never>; result: UpdateInfo | null };
   update_download: { args: Record<string, never>; result: null };
   update_install: { args: Record<string, never>; result: null };
@@ -36,6 +38,8 @@ export interface DesktopSettings {
   publishableKey: string;
   /** Public web origin (AI proxy, version manifest, help pages). */
   webOrigin: string;
+  /** The diagnostics setting that asks for the capability report at start. */
+  capabilityReport?: boolean;
 }
 
 export interface DesktopBridge {

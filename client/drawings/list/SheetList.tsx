@@ -176,6 +176,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
       <ul className="vd-sheet-grid" aria-label={t('projectTab.sheets')}>
         {shown.map((sheet) => (
           <SheetCard
+            userId={userId}
             key={sheet.id}
             client={client}
             sheet={sheet}

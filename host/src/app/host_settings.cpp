@@ -38,6 +38,9 @@ const Option options[] = {
      &HostSettings::install_path},
     {"dev-server", "VERIDRAFT_DEV_SERVER", "Load the client from this development server",
      &HostSettings::dev_server_url},
+    {"capability-report", "VERIDRAFT_CAPABILITY_REPORT",
+     "\"on\": write the storage and rendering capability report into the app's data folder at start",
+     &HostSettings::capability_report},
 };
 
 Result<std::map<QString, QString>> read_settings_file(const QString& path) {
@@ -137,10 +140,11 @@ HostSettings resolved(HostSettings settings) {
 }
 
 QByteArray client_settings_json(const HostSettings& settings) {
-  return QJsonDocument{QJsonObject{{QStringLiteral("backendUrl"), settings.backend_url},
-                                   {QStringLiteral("publishableKey"), settings.publishable_key},
-                                   {QStringLiteral("webOrigin"), settings.web_origin}}}
-      .toJson(QJsonDocument::Compact);
+  QJsonObject json{{QStringLiteral("backendUrl"), settings.backend_url},
+                   {QStringLiteral("publishableKey"), settings.publishable_key},
+                   {QStringLiteral("webOrigin"), settings.web_origin}};
+  if (settings.capability_report == QLatin1String("on")) json[QStringLiteral("capabilityReport")] = true;
+  return QJsonDocument{json}.toJson(QJsonDocument::Compact);
 }
 
 std::string host_content_security_policy(const HostSettings& settings) {

@@ -19,8 +19,9 @@ struct HostSettings {
   QString update_endpoint;    // empty: <web origin>/releases/beta/latest.json
   QString update_public_key;  // minisign public key (the key line, or base64 of the key file)
   QString windows_install_mode = QStringLiteral("passive");
-  QString install_path;    // empty: this program's own file
-  QString dev_server_url;  // non-empty: load the client from a development server
+  QString install_path;       // empty: this program's own file
+  QString dev_server_url;     // non-empty: load the client from a development server
+  QString capability_report;  // "on": write the capability report into the app's data folder at start
 };
 
 // Parses the command line; a failure carries the message to print. Help and version requests print

@@ -1,9 +1,12 @@
 #include "bridge/desktop_bridge.hpp"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace veridraft::host {
@@ -57,6 +60,7 @@ void DesktopBridge::run(int id, const QString& command, const QJsonObject& args)
   if (command == QLatin1String("dialog_save")) return answer(id, dialog_save(args));
   if (command == QLatin1String("file_read")) return answer(id, file_read(args));
   if (command == QLatin1String("file_write")) return answer(id, file_write(args));
+  if (command == QLatin1String("capability_report_write")) return answer(id, capability_report_write(args));
   if (command == QLatin1String("update_check")) {
     return updater_.check([this, id](Result<std::optional<UpdateOffer>> offer) {
       if (!offer.ok()) return answer(id, Failure{offer.error()});
@@ -129,6 +133,22 @@ Result<QJsonValue> DesktopBridge::file_write(const QJsonObject& args) {
   auto written = picked_.write(args.value(QStringLiteral("path")).toString(), decoded.decoded);
   if (!written.ok()) return Failure{written.error()};
   return QJsonValue{QJsonValue::Null};
+}
+
+// The report goes to one fixed file in this program's own data folder (never a path the page names,
+// never a shared temporary folder); the answer is the file's path.
+Result<QJsonValue> DesktopBridge::capability_report_write(const QJsonObject& args) {
+  constexpr qsizetype max_report_bytes = 1024 * 1024;
+  const QByteArray report = args.value(QStringLiteral("json")).toString().toUtf8();
+  if (report.isEmpty() || report.size() > max_report_bytes)
+    return Failure{QStringLiteral("보고서 내용이 없거나 너무 큽니다")};
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (folder.isEmpty() || !QDir{}.mkpath(folder)) return Failure{QStringLiteral("앱 데이터 폴더를 만들 수 없습니다")};
+  QSaveFile file{QDir{folder}.filePath(QStringLiteral("capability-report.json"))};
+  if (!file.open(QIODevice::WriteOnly) || file.write(report) != report.size() || !file.commit()) {
+    return Failure{QStringLiteral("보고서를 쓸 수 없습니다: %1").arg(file.errorString())};
+  }
+  return QJsonValue{file.fileName()};
 }
 
 }  // namespace veridraft::host

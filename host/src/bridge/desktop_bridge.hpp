@@ -38,6 +38,7 @@ class DesktopBridge : public QObject {
   Result<QJsonValue> dialog_save(const QJsonObject& args);
   Result<QJsonValue> file_read(const QJsonObject& args);
   Result<QJsonValue> file_write(const QJsonObject& args);
+  Result<QJsonValue> capability_report_write(const QJsonObject& args);
 
   FileDialogs& dialogs_;
   Updater& updater_;

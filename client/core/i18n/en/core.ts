@@ -84,5 +84,6 @@ export const coreTexts: Record<keyof typeof ko, string> = {
   'diag.prior': 'Previous session',
   'offline.unavailable': 'IndexedDB is not available here — the offline store cannot start',
   'offline.blocked': 'Opening IndexedDB was blocked by another connection ({name})',
+  'offline.opfsNoWritable': 'OPFS createWritable is not supported — use the IDB blob fallback',
   'common.me': 'Me',
 };

@@ -5,6 +5,7 @@ import { accountTexts } from './account';
 import { dashboardTexts } from './dashboard';
 import { editorTexts } from './editor';
 import { syncTexts } from './sync';
+import { offlineTexts } from './offline';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
@@ -22,6 +23,7 @@ export const enParts = {
   dashboard: dashboardTexts,
   editor: editorTexts,
   sync: syncTexts,
+  offline: offlineTexts,
   collab: collabTexts,
   drawings: drawingsTexts,
   members: membersTexts,
@@ -40,6 +42,7 @@ export const en: Record<TranslatedKey, string> = {
   ...dashboardTexts,
   ...editorTexts,
   ...syncTexts,
+  ...offlineTexts,
   ...collabTexts,
   ...drawingsTexts,
   ...membersTexts,

@@ -82,5 +82,6 @@ export const coreTexts = {
   'diag.prior': '이전 세션',
   'offline.unavailable': 'IndexedDB를 사용할 수 없는 환경입니다 — 오프라인 저장소를 초기화할 수 없습니다',
   'offline.blocked': 'IndexedDB 열기가 다른 연결에 의해 차단되었습니다 ({name})',
+  'offline.opfsNoWritable': 'OPFS createWritable 미지원 — IDB-blob 폴백을 사용해야 합니다',
   'common.me': '나',
 };

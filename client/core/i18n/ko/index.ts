@@ -4,6 +4,7 @@ import { accountTexts } from './account';
 import { dashboardTexts } from './dashboard';
 import { editorTexts } from './editor';
 import { syncTexts } from './sync';
+import { offlineTexts } from './offline';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
 import { membersTexts } from './members';
@@ -25,6 +26,7 @@ export const koParts = {
   dashboard: dashboardTexts,
   editor: editorTexts,
   sync: syncTexts,
+  offline: offlineTexts,
   collab: collabTexts,
   drawings: drawingsTexts,
   members: membersTexts,
@@ -47,6 +49,7 @@ export const ko = {
   ...dashboardTexts,
   ...editorTexts,
   ...syncTexts,
+  ...offlineTexts,
   ...collabTexts,
   ...drawingsTexts,
   ...membersTexts,
