@@ -44,6 +44,8 @@
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "mail/local_mailbox.hpp"
+#include "ops/metrics.hpp"
+#include "ops/ops_routes.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/peer_link.hpp"
 #include "realtime/realtime_route.hpp"
@@ -111,17 +113,25 @@ int main(int argc, char** argv) {
 
     boost::asio::io_context io{static_cast<int>(settings->threads)};
     http::Router router;
+    const auto metrics = std::make_shared<ops::Metrics>();
+    // Checked before serving: a mistyped address is a start-up error, not a page open to all.
+    const http::AddressBlocks metrics_allowed{settings->metrics_allow, "--metrics-allow"};
+    database.observe_transactions([metrics](std::chrono::microseconds elapsed) { metrics->record_statement(elapsed); });
     const storage::ObjectStore objects{database, settings->data_dir / "storage", settings->max_upload_bytes};
-    http::Server server{io,
-                        router,
-                        {.max_body_bytes = settings->max_body_bytes,
-                         .idle_timeout_seconds = static_cast<int>(settings->idle_timeout_seconds),
-                         .request_timeout_seconds = static_cast<int>(settings->request_timeout_seconds),
-                         .upload_timeout_seconds = static_cast<int>(settings->upload_timeout_seconds),
-                         .max_connections = settings->max_connections,
-                         .max_connections_per_address = settings->max_connections_per_address,
-                         .proxies = std::make_shared<http::TrustedProxies>(settings->trusted_proxies),
-                         .spool_dir = objects.spool_dir()}};
+    http::Server server{
+        io,
+        router,
+        {.max_body_bytes = settings->max_body_bytes,
+         .idle_timeout_seconds = static_cast<int>(settings->idle_timeout_seconds),
+         .request_timeout_seconds = static_cast<int>(settings->request_timeout_seconds),
+         .upload_timeout_seconds = static_cast<int>(settings->upload_timeout_seconds),
+         .max_connections = settings->max_connections,
+         .max_connections_per_address = settings->max_connections_per_address,
+         .proxies = std::make_shared<http::TrustedProxies>(settings->trusted_proxies),
+         .spool_dir = objects.spool_dir(),
+         .on_answered = [metrics](std::string_view route, unsigned status, std::chrono::microseconds elapsed) {
+           metrics->record_request(route, status, elapsed);
+         }}};
     const auto endpoint = server.listen(settings->listen_host, settings->listen_port);
     const std::string address = printable_address(endpoint);
     if (settings->public_url.empty()) settings->public_url = address;
@@ -196,6 +206,20 @@ int main(int argc, char** argv) {
       peers->start();
     }
     router.add_upgrade(realtime::kRealtimePath, realtime::realtime_route(hub, context.keys));
+    metrics->add_gauge("veridraft_realtime_sockets", "Open realtime sockets.",
+                       [] { return static_cast<double>(realtime::Session::totals().sockets); });
+    metrics->add_gauge("veridraft_realtime_queued_bytes", "Bytes waiting to be sent on realtime sockets.",
+                       [] { return static_cast<double>(realtime::Session::totals().queued_bytes); });
+    metrics->add_gauge("veridraft_realtime_channels", "Realtime channels with a subscriber or a presence.",
+                       [&hub] { return static_cast<double>(hub.channel_count()); });
+    metrics->add_gauge("veridraft_db_pool_connections", "Database connections of the pool.",
+                       [&database] { return static_cast<double>(database.pool_use().size); });
+    metrics->add_gauge("veridraft_db_pool_idle", "Free database connections of the pool.",
+                       [&database] { return static_cast<double>(database.pool_use().idle); });
+    metrics->add_gauge("veridraft_db_pool_waiting", "Requests waiting for a database connection.",
+                       [&database] { return static_cast<double>(database.pool_use().waiting); });
+    router.add(ops::kMetricsPath, ops::metrics_route(metrics, metrics_allowed));
+    router.add(ops::kReadinessPath, ops::readiness_route(database, settings->data_dir / "storage"));
     // Without SMTP, on a machine of its own, the outbox is readable as a page (never on a shared address).
     const bool local_mailbox = settings->smtp_url.empty() && mail::loopback_host(settings->listen_host);
     const std::string mailbox_url = local_mailbox ? settings->public_url + std::string{mail::kLocalMailboxPath} : "";

@@ -57,6 +57,10 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
                  "Proxy address or CIDR block whose X-Forwarded-For names the client")
       ->envname("VERIDRAFT_TRUSTED_PROXIES")
       ->delimiter(',');
+  cli.add_option("--metrics-allow", settings.metrics_allow,
+                 "Client address or CIDR block that may read /metrics (default: this machine only)")
+      ->envname("VERIDRAFT_METRICS_ALLOW")
+      ->delimiter(',');
   cli.add_option("--session-idle-hours", settings.session_idle_hours, "A session unused this long ends")
       ->envname("VERIDRAFT_SESSION_IDLE_HOURS");
   cli.add_option("--session-lifetime-hours", settings.session_lifetime_hours,

@@ -26,6 +26,8 @@ struct Settings {
   unsigned signin_failures_per_address = 100;
   // Proxies whose X-Forwarded-For is believed (addresses or CIDR blocks); others' is ignored.
   std::vector<std::string> trusted_proxies;
+  // Client addresses (or CIDR blocks) that may read /metrics; to others it does not exist.
+  std::vector<std::string> metrics_allow{"127.0.0.1", "::1"};
   // Sessions: a refresh token dies after this long unused, and every session after its lifetime;
   // a signed-out session's access tokens stop working within session_check_seconds.
   unsigned session_idle_hours = 7 * 24;

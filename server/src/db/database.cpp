@@ -18,7 +18,13 @@ Database::Database(const std::string& url, std::size_t pool_size, ConstraintName
   } else {
     throw std::invalid_argument("--database: expected sqlite:PATH or postgres://…");
   }
-  for (std::size_t i = 0; i < std::max<std::size_t>(pool_size, 1); ++i) idle_.push_back(open());
+  pool_size_ = std::max<std::size_t>(pool_size, 1);
+  for (std::size_t i = 0; i < pool_size_; ++i) idle_.push_back(open());
+}
+
+Database::PoolUse Database::pool_use() {
+  const std::lock_guard lock{mutex_};
+  return {pool_size_, idle_.size(), waiting_};
 }
 
 std::unique_ptr<Connection> Database::open() const {
@@ -28,7 +34,9 @@ std::unique_ptr<Connection> Database::open() const {
 
 Database::Lease Database::lease() {
   std::unique_lock lock{mutex_};
+  ++waiting_;
   available_.wait(lock, [&] { return !idle_.empty(); });
+  --waiting_;
   auto connection = std::move(idle_.back());
   idle_.pop_back();
   return Lease{*this, std::move(connection)};

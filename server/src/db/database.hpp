@@ -27,6 +27,17 @@ class Database {
 
   Dialect dialect() const { return dialect_; }
 
+  // Connections of the pool: how many exist, how many are free, and how many callers wait for one.
+  struct PoolUse {
+    std::size_t size = 0, idle = 0, waiting = 0;
+  };
+  PoolUse pool_use();
+
+  // Told the duration of every transaction (the server's metrics). Set before serving.
+  void observe_transactions(std::function<void(std::chrono::microseconds)> observer) {
+    observer_ = std::move(observer);
+  }
+
   // Runs work(connection) in one transaction: committed when it returns, rolled back when it
   // throws (the exception passes on). SQLite write transactions run one at a time.
   template <class Work>
@@ -48,6 +59,24 @@ class Database {
     std::unique_ptr<Connection> connection_;
   };
 
+  // Tells the observer how long the transaction took, however it ended.
+  class Timing {
+   public:
+    explicit Timing(const Database& owner) : owner_(owner), began_(std::chrono::steady_clock::now()) {}
+    Timing(const Timing&) = delete;
+    Timing& operator=(const Timing&) = delete;
+    ~Timing() {
+      if (owner_.observer_) {
+        owner_.observer_(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began_));
+      }
+    }
+
+   private:
+    const Database& owner_;
+    std::chrono::steady_clock::time_point began_;
+  };
+
   Lease lease();
   void give_back(std::unique_ptr<Connection> connection);
   std::unique_ptr<Connection> open() const;
@@ -59,11 +88,15 @@ class Database {
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t pool_size_ = 0;
+  std::size_t waiting_ = 0;
   std::mutex writer_;
+  std::function<void(std::chrono::microseconds)> observer_;
 };
 
 template <class Work>
 auto Database::transaction(Work&& work, bool write) -> decltype(work(std::declval<Connection&>())) {
+  const Timing timing{*this};
   std::unique_lock<std::mutex> writer{writer_, std::defer_lock};
   if (write && dialect_ == Dialect::sqlite) writer.lock();
   Lease connection = lease();

@@ -35,7 +35,7 @@ bool same_prefix(const Bytes& a, const Bytes& b, unsigned prefix) {
 
 }  // namespace
 
-TrustedProxies::TrustedProxies(const std::vector<std::string>& entries) {
+AddressBlocks::AddressBlocks(const std::vector<std::string>& entries, std::string_view setting) {
   for (const auto& raw : entries) {
     const std::string_view entry = trimmed(raw);
     if (entry.empty()) continue;
@@ -50,12 +50,20 @@ TrustedProxies::TrustedProxies(const std::vector<std::string>& entries) {
       const auto [end, parse_error] = std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
       ok = parse_error == std::errc{} && end == digits.data() + digits.size() && !digits.empty() && prefix <= width;
     }
-    if (!ok) throw std::invalid_argument("--trusted-proxy: not an address or CIDR block: " + std::string{entry});
+    if (!ok) {
+      throw std::invalid_argument(std::string{setting} + ": not an address or CIDR block: " + std::string{entry});
+    }
     blocks_.push_back({network, prefix});
   }
 }
 
-bool TrustedProxies::trusted(const asio::ip::address& raw) const {
+bool AddressBlocks::contains(std::string_view text) const {
+  boost::system::error_code error;
+  const auto address = asio::ip::make_address(std::string{text}, error);
+  return !error && contains(address);
+}
+
+bool AddressBlocks::contains(const asio::ip::address& raw) const {
   const auto address = plain(raw);
   for (const auto& block : blocks_) {
     if (block.network.is_v4() != address.is_v4()) continue;

@@ -48,6 +48,13 @@ const Router::UpgradeHandler* Router::upgrade_for(std::string_view path) const {
   return nullptr;
 }
 
+std::string_view Router::route_label(std::string_view path) const {
+  for (const auto& route : routes_) {
+    if (prefix_matches(path, route.prefix)) return route.prefix;
+  }
+  return "static";
+}
+
 Response Router::handle(Request&& request) const {
   const std::string path{target_path(request.target())};
   const Handler* handler = &fallback_;

@@ -47,6 +47,9 @@ class Router {
   const UpgradeHandler* upgrade_for(std::string_view path) const;
   // The streaming route that takes this request (by its header), or nullptr.
   const StreamingRoute* streaming_for(const Request& header) const;
+  // The prefix of the route that answers this path, "static" for the fallback: a label with few
+  // values, for the metrics.
+  std::string_view route_label(std::string_view path) const;
 
  private:
   struct Route {

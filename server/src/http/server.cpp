@@ -225,7 +225,9 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     }
 
     Response response = refusal(Status::internal_server_error, "500", "Internal server error");
+    std::string_view route_label = "static";
     if (const auto* route = router.streaming_for(request)) {
+      route_label = route->prefix;
       // An upload: decided on the header, then its body goes to a file, never to memory.
       deadline.arm(started + seconds(options.upload_timeout_seconds));
       const auto declared = header_parser.content_length();
@@ -297,6 +299,7 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
       }
       request.body() = std::move(parser.get().body());
       request.keep_alive(parser.get().keep_alive());
+      route_label = router.route_label(path);
       response = router.handle(std::move(request));
     }
 
@@ -304,8 +307,10 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     // Answers (drawings among them) may be large and the line slow: the upload time applies.
     stream.expires_after(seconds(options.upload_timeout_seconds));
     auto [write_error, written] = co_await beast::async_write(stream, std::move(response.message()), use_tuple);
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto micros = elapsed.count();
+    if (options.on_answered) options.on_answered(route_label, response.status(), elapsed);
     // Link pages carry their secret in the path ("/share/<token>"): the log keeps only the kind.
     spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, functions::scrub_link_tokens(path),
                  response.status(), written, micros);

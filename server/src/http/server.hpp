@@ -3,10 +3,13 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/client_address.hpp"
 #include "http/router.hpp"
@@ -30,6 +33,9 @@ struct ServerOptions {
   std::shared_ptr<const TrustedProxies> proxies = std::make_shared<TrustedProxies>();
   // Where streamed request bodies are written (on the file system of the stored objects).
   std::filesystem::path spool_dir;
+  // Told of every answered request: the route's label, the status and the time from its first
+  // byte to the last byte of the answer (the metrics). Called on the I/O threads; may be empty.
+  std::function<void(std::string_view route, unsigned status, std::chrono::microseconds elapsed)> on_answered;
 };
 
 // HTTP/1.1 server with keep-alive on Boost.Beast coroutines. Runs on the io_context it is given;

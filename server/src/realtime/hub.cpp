@@ -161,6 +161,11 @@ void Hub::leave(const Session& session, const std::string& topic, bool notify_cl
   if (channel.subscriptions.empty() && channel.presences.empty()) channels_.erase(found);
 }
 
+std::size_t Hub::channel_count() {
+  const std::lock_guard lock{mutex_};
+  return channels_.size();
+}
+
 void Hub::disconnected(const Session& session) {
   std::vector<std::string> topics;
   {

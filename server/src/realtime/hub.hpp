@@ -39,6 +39,8 @@ class Hub : public api::ChangeListener {
 
   // With several instances: where local events go (set before serving; null on a single one).
   void set_relay(PeerRelay* relay) { relay_ = relay; }
+  // Channels with at least one subscriber or presence (metrics).
+  std::size_t channel_count();
   // Fans an event of another instance out to the local subscribers, as if it happened here.
   void apply(const PeerMessage& message);
   // Drops every presence another instance held (it stopped or stopped answering).

@@ -22,6 +22,9 @@ namespace websocket = beast::websocket;
 namespace {
 
 std::atomic<std::uint64_t> next_id{1};
+// Read only by the metrics scrape: relaxed order is enough.
+std::atomic<std::size_t> open_sockets{0};
+std::atomic<std::size_t> queued_total{0};
 // A client that falls this far behind is dropped rather than buffered without bound.
 constexpr std::size_t kMaxQueuedFrames = 4096;
 std::atomic<std::size_t> max_queued_bytes{16 * 1024 * 1024};
@@ -43,7 +46,18 @@ Session::Session(asio::ip::tcp::socket&& socket, Vsn vsn, std::string apikey, Hu
       vsn_(vsn),
       apikey_(std::move(apikey)),
       hub_(hub),
-      id_(next_id++) {}
+      id_(next_id++) {
+  open_sockets.fetch_add(1, std::memory_order_relaxed);
+}
+
+Session::~Session() {
+  open_sockets.fetch_sub(1, std::memory_order_relaxed);
+  queued_total.fetch_sub(queued_bytes_, std::memory_order_relaxed);
+}
+
+Session::Totals Session::totals() {
+  return {open_sockets.load(std::memory_order_relaxed), queued_total.load(std::memory_order_relaxed)};
+}
 
 void Session::start(beast::http::request<beast::http::string_body> upgrade) {
   asio::co_spawn(
@@ -92,6 +106,7 @@ void Session::send(Frame frame) {
       return;
     }
     self->queued_bytes_ += frame->size();
+    queued_total.fetch_add(frame->size(), std::memory_order_relaxed);
     self->outbox_.push_back(std::move(frame));
     if (!self->writing_) self->write_next();
   });
@@ -108,6 +123,7 @@ void Session::write_next() {
   socket_.async_write(asio::buffer(*outbox_.front()),
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                         self->queued_bytes_ -= self->outbox_.front()->size();
+                        queued_total.fetch_sub(self->outbox_.front()->size(), std::memory_order_relaxed);
                         self->outbox_.pop_front();
                         if (error) {
                           self->writing_ = false;

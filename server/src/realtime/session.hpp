@@ -25,6 +25,15 @@ class Session : public std::enable_shared_from_this<Session> {
   using Frame = std::shared_ptr<const std::string>;
 
   Session(boost::asio::ip::tcp::socket&& socket, Vsn vsn, std::string apikey, Hub& hub);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Open sockets and the bytes waiting in all their outboxes, over the whole process (metrics).
+  struct Totals {
+    std::size_t sockets = 0, queued_bytes = 0;
+  };
+  static Totals totals();
 
   // Accepts the upgrade and runs until the socket closes.
   void start(boost::beast::http::request<boost::beast::http::string_body> upgrade);
