@@ -10,6 +10,7 @@
 #include "domain/markups/markup_access.hpp"
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notifications.hpp"
+#include "domain/workflows/workflow_fields.hpp"
 
 namespace veridraft::domain {
 namespace json = boost::json;
@@ -22,12 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxSteps = 10;
 constexpr std::size_t kMaxText = 200;
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string{text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1)};
-}
 
 struct Line {
   std::string id;
@@ -146,7 +141,7 @@ json::value create_line(Call& call) {
     const auto* object = item.if_object();
     const auto* role = object ? object->if_contains("role") : nullptr;
     const auto* assignee = object ? object->if_contains("assignee") : nullptr;
-    StepPlan step{role && role->is_string() ? trimmed(role->as_string()) : "",
+    StepPlan step{role && role->is_string() ? trimmed(std::string{role->as_string()}) : "",
                   assignee && assignee->is_string() ? std::string{assignee->as_string()} : ""};
     if (step.role.empty() || step.role.size() > kMaxText) Call::refuse("결재 단계의 역할을 입력하세요.");
     const api::Caller signer{.role = api::Role::authenticated, .user_id = step.assignee};
