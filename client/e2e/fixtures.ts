@@ -6,7 +6,10 @@ export const test = base.extend<object, { server: RunningServer }>({
   server: [
     // eslint-disable-next-line no-empty-pattern
     async ({}, use) => {
-      const server = await startServer();
+      // Every browser context and Node client of the run comes from 127.0.0.1, and contexts that a
+      // test leaves open keep their realtime sockets: the per-address cap meant for one person's
+      // devices would refuse later tests' requests with 429.
+      const server = await startServer({ args: ['--max-connections-per-address', '1000'] });
       try {
         await use(server);
       } finally {
