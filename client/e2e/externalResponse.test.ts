@@ -98,7 +98,7 @@ test('a submittal link issued from its detail takes one review comment, in Engli
   await expect(visitor.getByText('제출물 #1')).toBeVisible();
   await visitor.getByRole('button', { name: 'EN' }).click();
   await expect(visitor.getByText('Submittal #1')).toBeVisible();
-  await expect(visitor.getByText('Type: Shop drawing · Spec: KCS 14 31 10')).toBeVisible();
+  await expect(visitor.getByText('Type: Shop drawing · Standard: KCS 14 31 10')).toBeVisible();
   await visitor.getByLabel('Review outcome (optional)').selectOption('approvedAsNoted');
   await visitor.getByRole('textbox', { name: 'Review comment' }).fill('Weld sizes as noted on sheet 3.');
   await visitor.screenshot({ path: test.info().outputPath('external-submittal-en.png'), fullPage: true });

@@ -137,7 +137,7 @@ function summary(t: Translate, view: TargetView): Summary {
           <h3>{t('external.submittalInfo')}</h3>
           <p>
             {t('external.typeLine', { type: t(TYPE_KEY[normalType(s.submittal_type)]) })}
-            {s.spec_section ? t('external.specLine', { spec: s.spec_section }) : ''}
+            {s.spec_section ? t('external.sectionLine', { section: s.spec_section }) : ''}
             {s.revision > 0 ? t('external.revLine', { n: s.revision }) : ''}
           </p>
         </section>

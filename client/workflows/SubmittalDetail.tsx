@@ -171,7 +171,7 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
       <div className="vd-sub-section">
         <h3>{t('submittals.section.type')}</h3>
         <p>
-          {t(TYPE_KEY[normalType(item.submittal_type)])} · {t('submittals.field.spec')}: {item.spec_section || t('submittals.none')}
+          {t(TYPE_KEY[normalType(item.submittal_type)])} · {t('submittals.field.section')}: {item.spec_section || t('submittals.none')}
           {item.discipline ? ` · ${item.discipline}` : ''} · {t('submittals.field.due')}: {item.due_date ?? '—'}
         </p>
       </div>

@@ -132,7 +132,7 @@ export function SubmittalsTab({ client, projectId, projectName, role, userId, me
       cell: (row) => <Chip value={normalSubmittalStatus(row.status)} label={t(STATUS_KEY[normalSubmittalStatus(row.status)])} />,
     },
     { key: 'ball', head: t('submittals.col.ball'), cell: (row) => memberName(members, row.ball_in_court) || t('submittals.filter.unassigned') },
-    { key: 'spec', head: t('submittals.col.spec'), cell: (row) => row.spec_section || '—' },
+    { key: 'spec', head: t('submittals.col.section'), cell: (row) => row.spec_section || '—' },
     { key: 'revision', head: t('submittals.col.revision'), cell: (row) => (row.revision > 0 ? `Rev.${row.revision}` : '—') },
     { key: 'due', head: sortHead('due', t('submittals.col.due')), cell: (row) => row.due_date ?? '' },
     { key: 'created', head: sortHead('created', t('submittals.col.created')), cell: (row) => row.created_at.slice(0, 10) },
@@ -311,8 +311,8 @@ function CreateSubmittal(props: {
           </select>
         </label>
         <label>
-          {t('submittals.field.spec')}
-          <input value={spec} placeholder={t('submittals.field.specPlaceholder')} onChange={(e) => setSpec(e.target.value)} />
+          {t('submittals.field.section')}
+          <input value={spec} placeholder={t('submittals.field.sectionPlaceholder')} onChange={(e) => setSpec(e.target.value)} />
         </label>
         <label>
           {t('submittals.field.discipline')}

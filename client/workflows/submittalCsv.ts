@@ -14,7 +14,7 @@ export function submittalCsvLines(t: Translate, rows: readonly SubmittalRow[], m
       t('submittals.col.type'),
       t('submittals.col.status'),
       t('submittals.col.ball'),
-      t('submittals.col.spec'),
+      t('submittals.col.section'),
       t('submittals.col.revision'),
       t('submittals.col.disposition'),
       t('submittals.col.due'),

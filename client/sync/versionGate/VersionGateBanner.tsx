@@ -5,7 +5,7 @@ import { useEffect } from 'react';
 import { publicWebOrigin } from '../../core/backend/backendSettings';
 import { RestartToUpdateButton } from '../../core/desktop/DesktopChrome';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
-import { useT } from '../../core/i18n/i18n';
+import { uiText, useT } from '../../core/i18n/i18n';
 import { gateState, setGateState, useGateState } from './gateState';
 import { CLIENT_VERSION, GATE_CHECK_INTERVAL_MS, MANIFEST_PATH, checkVersionGate } from './versionGate';
 import './versionGate.css';
@@ -18,7 +18,8 @@ export function VersionGateBanner({ manifestUrl = publicWebOrigin() + MANIFEST_P
     const check = async () => {
       const next = await checkVersionGate({ url: manifestUrl, current: CLIENT_VERSION, previous: gateState() });
       if (!live) return;
-      if (next.syncBlocked !== gateState().syncBlocked) diagnostics().info('gate', next.syncBlocked ? '동기화 일시 중지' : '동기화 재개', { ...next });
+      if (next.syncBlocked !== gateState().syncBlocked)
+        diagnostics().info('gate', uiText(next.syncBlocked ? 'gate.syncPausedLog' : 'gate.syncResumedLog'), { ...next });
       setGateState(next);
     };
     void check();

@@ -58,7 +58,7 @@ export const externalLinksTexts: Record<keyof typeof ko, string> = {
   'external.noAnswer': 'No answer yet.',
   'external.submittalInfo': 'Submittal info',
   'external.typeLine': 'Type: {type}',
-  'external.specLine': ' · Spec: {spec}',
+  'external.sectionLine': ' · Standard: {section}',
   'external.revLine': ' · Rev. {n}',
   'external.description': 'Description',
   'external.priority': 'Priority',

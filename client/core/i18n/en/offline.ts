@@ -21,4 +21,6 @@ export const offlineTexts: Record<keyof typeof ko, string> = {
   'offline.conflictsKept': '{n} conflict(s): someone else changed these markups first. Both versions are kept on this device.',
   'offline.savedOnDevice': 'Saved on this device',
   'gate.blocked': 'An update is required — sync is paused. You can keep viewing and marking up drawings.',
+  'gate.syncPausedLog': 'Sync paused',
+  'gate.syncResumedLog': 'Sync resumed',
 };

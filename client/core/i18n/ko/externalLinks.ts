@@ -56,7 +56,7 @@ export const externalLinksTexts = {
   'external.noAnswer': '아직 회신이 없습니다.',
   'external.submittalInfo': '제출물 정보',
   'external.typeLine': '종류: {type}',
-  'external.specLine': ' · 시방 절: {spec}',
+  'external.sectionLine': ' · 시방 절: {section}',
   'external.revLine': ' · 리비전 {n}',
   'external.description': '설명',
   'external.priority': '우선순위',

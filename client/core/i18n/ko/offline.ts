@@ -19,4 +19,6 @@ export const offlineTexts = {
   'offline.conflictsKept': '충돌 {n}건: 다른 사람이 먼저 바꾼 마크업입니다. 양쪽 버전을 이 기기에 보관했습니다.',
   'offline.savedOnDevice': '이 기기에 저장됨',
   'gate.blocked': '업데이트가 필요합니다 — 동기화가 일시 중지되었습니다. 도면 열람·마킹은 계속 사용할 수 있습니다.',
+  'gate.syncPausedLog': '동기화 일시 중지',
+  'gate.syncResumedLog': '동기화 재개',
 };
