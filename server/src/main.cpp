@@ -44,6 +44,7 @@
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "mail/local_mailbox.hpp"
+#include "ops/backup_command.hpp"
 #include "ops/metrics.hpp"
 #include "ops/ops_routes.hpp"
 #include "realtime/hub.hpp"
@@ -87,6 +88,7 @@ std::vector<veridraft::auth::OAuthProvider> oauth_providers(const veridraft::app
 
 int main(int argc, char** argv) {
   using namespace veridraft;
+  if (ops::is_backup_command(argc, argv)) return ops::run_backup_command(argc, argv);
   int exit_code = 0;
   auto settings = app::parse_settings(argc, argv, exit_code);
   if (!settings) return exit_code;

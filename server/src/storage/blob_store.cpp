@@ -112,6 +112,13 @@ void BlobStore::link(std::string_view bucket, std::string_view from, std::string
   sync_folder(target.parent_path());
 }
 
+bool BlobStore::removals_held() const {
+  constexpr auto kBackupHoldLapse = std::chrono::hours(6);
+  std::error_code error;
+  const auto written = fs::last_write_time(hold_file(root_), error);
+  return !error && fs::file_time_type::clock::now() - written < kBackupHoldLapse;
+}
+
 void BlobStore::remove(std::string_view bucket, std::string_view name) const {
   const fs::path file = file_of(bucket, name);
   std::error_code ignored;

@@ -49,6 +49,11 @@ class BlobStore {
   std::string head(std::string_view bucket, std::string_view key, std::size_t count) const;
   // The folder staged files live in (streamed uploads are written there first).
   const std::filesystem::path& incoming() const { return incoming_; }
+  // True while a backup copies files (it holds <root>/.backup-hold, refreshed as it goes):
+  // removals wait in their queue, so no file a backed-up row names disappears mid-copy. A hold
+  // left by a crashed backup lapses after kBackupHoldLapse without refresh.
+  bool removals_held() const;
+  static std::filesystem::path hold_file(const std::filesystem::path& root) { return root / ".backup-hold"; }
 
  private:
   void prepare_parent(const std::filesystem::path& file) const;

@@ -41,6 +41,8 @@ std::string ObjectStore::reserve_file_key(std::string_view bucket, std::string_v
 }
 
 void ObjectStore::drop_files(std::string_view bucket, const std::vector<std::string>& keys) const {
+  // Held by a backup: the keys stay queued and the sweep removes them once it is over.
+  if (blobs_.removals_held()) return;
   for (const auto& key : keys) {
     blobs_.remove(bucket, key);
     try {
@@ -196,6 +198,7 @@ ObjectInfo ObjectStore::move(std::string_view bucket, std::string_view from, std
 }
 
 std::size_t ObjectStore::remove_queued_files(std::chrono::seconds age, std::size_t batch) const {
+  if (blobs_.removals_held()) return 0;
   const std::string before = clock::iso(std::chrono::system_clock::now() - age);
   const auto queued = database_.transaction(
       [&](db::Connection& connection) { return queued_file_removals(connection, before, batch); }, false);
