@@ -222,6 +222,15 @@ int main(int argc, char** argv) {
                        [&database] { return static_cast<double>(database.pool_use().idle); });
     metrics->add_gauge("veridraft_db_pool_waiting", "Requests waiting for a database connection.",
                        [&database] { return static_cast<double>(database.pool_use().waiting); });
+    metrics->add_gauge(
+        "veridraft_upload_quarantine_objects", "Uploads waiting in quarantine for their content check.",
+        [&objects] { return static_cast<double>(objects.count_with_prefix(storage::kDrawingsBucket, "quarantine/")); });
+    metrics->add_gauge("veridraft_mail_outbox_files", "Mails waiting in the outbox folder (no SMTP server is set).",
+                       [&mailer] { return static_cast<double>(mailer.outbox_size()); });
+    metrics->add_counter("veridraft_mail_sent_total", "Mails sent, or queued in the outbox, since start.",
+                         [] { return static_cast<double>(mail::Mailer::totals().sent); });
+    metrics->add_counter("veridraft_mail_failed_total", "Mails that could not be sent since start.",
+                         [] { return static_cast<double>(mail::Mailer::totals().failed); });
     router.add(ops::kMetricsPath, ops::metrics_route(metrics, metrics_allowed));
     router.add(ops::kReadinessPath, ops::readiness_route(database, settings->data_dir / "storage"));
     // Without SMTP, on a machine of its own, the outbox is readable as a page (never on a shared address).

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -98,7 +99,33 @@ std::string render_message(const Mail& mail, const std::string& from) {
   return message;
 }
 
+namespace {
+std::atomic<std::uint64_t> sent_total{0};
+std::atomic<std::uint64_t> failed_total{0};
+}  // namespace
+
+Mailer::Totals Mailer::totals() { return {sent_total.load(), failed_total.load()}; }
+
+std::size_t Mailer::outbox_size() const {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator it{settings_.outbox, error}, end; !error && it != end; it.increment(error)) {
+    if (it->path().extension() == ".eml") ++count;
+  }
+  return count;
+}
+
 void Mailer::send(const Mail& mail) const {
+  try {
+    deliver(mail);
+    ++sent_total;
+  } catch (...) {
+    ++failed_total;
+    throw;
+  }
+}
+
+void Mailer::deliver(const Mail& mail) const {
   const std::string message = render_message(mail, settings_.from);
   if (settings_.smtp_url.empty()) {
     std::filesystem::create_directories(settings_.outbox);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,9 +28,21 @@ struct Mail {
 class Mailer {
  public:
   explicit Mailer(MailSettings settings) : settings_(std::move(settings)) {}
+  // Delivers by SMTP, or into the outbox folder when no SMTP server is set. Throws
+  // std::runtime_error when the mail is not sent.
   void send(const Mail& mail) const;
 
+  // Mails sent (or queued in the outbox) and refused since start, over all mailers; thread-safe.
+  struct Totals {
+    std::uint64_t sent = 0, failed = 0;
+  };
+  static Totals totals();
+  // Mails waiting in the outbox folder (no SMTP server is set).
+  std::size_t outbox_size() const;
+
  private:
+  void deliver(const Mail& mail) const;
+
   MailSettings settings_;
 };
 

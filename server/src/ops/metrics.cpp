@@ -48,6 +48,11 @@ void Metrics::add_gauge(std::string name, std::string help, std::function<double
   gauges_.push_back({std::move(name), std::move(help), std::move(read)});
 }
 
+void Metrics::add_counter(std::string name, std::string help, std::function<double()> read) {
+  const std::lock_guard lock{mutex_};
+  gauges_.push_back({std::move(name), std::move(help), std::move(read), "counter"});
+}
+
 namespace {
 
 // Buckets are stored per range; the format wants them cumulative, ending with +Inf = count.
@@ -91,8 +96,8 @@ std::string Metrics::render() const {
   }
   // Gauges read other parts' state: outside the lock, so none of them can wait on this one.
   for (const auto& gauge : gauges) {
-    out += fmt::format("# HELP {} {}\n# TYPE {} gauge\n{} {}\n", gauge.name, gauge.help, gauge.name, gauge.name,
-                       gauge.read());
+    out += fmt::format("# HELP {} {}\n# TYPE {} {}\n{} {}\n", gauge.name, gauge.help, gauge.name, gauge.type,
+                       gauge.name, gauge.read());
   }
   return out;
 }

@@ -29,6 +29,8 @@ class Metrics {
 
   // A figure read at every scrape; register all before serving.
   void add_gauge(std::string name, std::string help, std::function<double()> read);
+  // A running total kept elsewhere (it only grows), read when scraped.
+  void add_counter(std::string name, std::string help, std::function<double()> read);
 
   // Everything in the text exposition format (version 0.0.4).
   std::string render() const;
@@ -43,6 +45,7 @@ class Metrics {
   struct Gauge {
     std::string name, help;
     std::function<double()> read;
+    std::string_view type = "gauge";
   };
 
   mutable std::mutex mutex_;

@@ -71,6 +71,14 @@ std::vector<ObjectInfo> objects_with_prefix(db::Connection& connection, std::str
   return objects;
 }
 
+std::size_t count_objects_with_prefix(db::Connection& connection, std::string_view bucket, std::string_view prefix) {
+  const auto result = connection.exec(
+      "SELECT count(*) AS n FROM storage_objects WHERE bucket_id = $1 AND "
+      "substr(name, 1, length(CAST($2 AS text))) = CAST($2 AS text)",
+      {Param::of(std::string{bucket}), Param::of(std::string{prefix})});
+  return static_cast<std::size_t>(db::to_integer(result.at(0, "n")));
+}
+
 std::vector<ObjectInfo> objects_written_before(db::Connection& connection, std::string_view bucket,
                                                std::string_view prefix, const std::string& before, std::size_t limit) {
   const auto result = connection.exec(std::string{"SELECT "} + kColumns +

@@ -37,6 +37,8 @@ std::optional<ObjectInfo> delete_object(db::Connection& connection, std::string_
 // Every object whose name starts with `prefix` (a plain string, not a pattern).
 std::vector<ObjectInfo> objects_with_prefix(db::Connection& connection, std::string_view bucket,
                                             std::string_view prefix);
+// How many objects' names start with `prefix`.
+std::size_t count_objects_with_prefix(db::Connection& connection, std::string_view bucket, std::string_view prefix);
 // Objects whose name starts with `prefix` and that were last written before `before` (ISO time).
 std::vector<ObjectInfo> objects_written_before(db::Connection& connection, std::string_view bucket,
                                                std::string_view prefix, const std::string& before, std::size_t limit);

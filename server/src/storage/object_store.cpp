@@ -130,6 +130,11 @@ std::vector<ObjectInfo> ObjectStore::with_prefix(std::string_view bucket, std::s
       [&](db::Connection& connection) { return objects_with_prefix(connection, bucket, prefix); }, false);
 }
 
+std::size_t ObjectStore::count_with_prefix(std::string_view bucket, std::string_view prefix) const {
+  return database_.transaction(
+      [&](db::Connection& connection) { return count_objects_with_prefix(connection, bucket, prefix); }, false);
+}
+
 std::vector<ObjectInfo> ObjectStore::remove(std::string_view bucket, const std::vector<std::string>& names) const {
   require_bucket(bucket);
   auto removed = database_.transaction([&](db::Connection& connection) {

@@ -47,6 +47,7 @@ class ObjectStore {
   ObjectInfo put(std::string_view bucket, std::string_view name, const Upload& upload) const;
   std::optional<ObjectInfo> find(std::string_view bucket, std::string_view name) const;
   std::vector<ObjectInfo> with_prefix(std::string_view bucket, std::string_view prefix) const;
+  std::size_t count_with_prefix(std::string_view bucket, std::string_view prefix) const;
   // Removes the objects that exist; returns them.
   std::vector<ObjectInfo> remove(std::string_view bucket, const std::vector<std::string>& names) const;
   // Renames an object (replacing the target) and records the given content type; `also` runs in

@@ -24,6 +24,9 @@ describe('metrics', () => {
     expect(text).toMatch(/^veridraft_db_transaction_seconds_count [1-9]\d*$/m);
     expect(text).toMatch(/^veridraft_db_pool_connections [1-9]\d*$/m);
     expect(text).toMatch(/^veridraft_realtime_sockets \d+$/m);
+    expect(text).toMatch(/^veridraft_upload_quarantine_objects \d+$/m);
+    expect(text).toMatch(/^veridraft_mail_outbox_files \d+$/m);
+    expect(text).toMatch(/^# TYPE veridraft_mail_sent_total counter\nveridraft_mail_sent_total \d+$/m);
     // Paths with ids never become labels.
     expect(text).not.toContain('no_such_table');
   });
