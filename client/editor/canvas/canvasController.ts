@@ -3,7 +3,8 @@
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
-import type { ContentSnapper } from './contentSnapper';
+import { CONTENT_SNAP_RADIUS, type ContentSnapper } from './contentSnapper';
+import type { ContentCandidate } from '../kernels/snap';
 import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
@@ -372,6 +373,7 @@ export class CanvasController {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       const scene = {
         page: page && { surface: page, width: page.width, height: page.height },
+        vector: this.doc?.paintVectors ?? null,
         pageSize: size,
         reviews: this.reviewRows,
         theme: this.theme,
@@ -399,7 +401,16 @@ export class CanvasController {
     const { zoom, panX, panY } = this.vp;
     const w = this.pageSize!.width * zoom;
     const h = this.pageSize!.height * zoom;
-    if (page) {
+    const ratio = window.devicePixelRatio || 1;
+    if (this.doc?.paintVectors) {
+      const z = zoom * ratio;
+      this.doc.paintVectors(
+        ctx,
+        { a: z, b: 0, c: 0, d: z, e: panX * ratio, f: panY * ratio },
+        { minX: 0, minY: 0, maxX: view.width * ratio, maxY: view.height * ratio },
+        ratio,
+      );
+    } else if (page) {
       ctx.imageSmoothingEnabled = true;
       ctx.drawImage(page, panX, panY, w, h);
     }
@@ -528,6 +539,8 @@ export class CanvasController {
       getStylePreset: () => host?.getStylePreset() ?? null,
       getContentSnap: () => ({ enabled: Boolean(host?.contentSnapEnabled()) && !this.altHeld, threshold: 128 }),
       findContentSnap: (screen) => {
+        const vector = this.vectorSnap(screen);
+        if (vector !== undefined) return vector;
         const pixels = this.getPageImageData();
         if (!this.contentSnapper || !pixels || this.altHeld || !host?.contentSnapEnabled()) return null;
         return this.contentSnapper(screen, { vp: this.vp, pixels, scale: this.pageRenderScale, threshold: 128 });
@@ -536,6 +549,20 @@ export class CanvasController {
       pageRenderScale: this.pageRenderScale,
       onStatusHint: (text) => host?.onStatusHint(text),
     };
+  }
+
+  /**
+   * Snapping to a vector page's own vertices (undefined when the page has none to offer, so
+   * that the pixel search runs instead).
+   */
+  private vectorSnap(screen: ScreenPoint): ContentCandidate | null | undefined {
+    const doc = this.doc;
+    if (!doc?.snapPoint) return undefined;
+    if (this.altHeld || !this.toolHost?.contentSnapEnabled()) return null;
+    const hit = doc.snapPoint(screenToPage(this.vp, screen), CONTENT_SNAP_RADIUS / this.vp.zoom);
+    if (!hit) return null;
+    const point = pageToScreen(this.vp, hit);
+    return { point, kind: hit.kind, distance: Math.hypot(point.x - screen.x, point.y - screen.y) };
   }
 
   private listen(target: EventTarget, type: string, handler: (event: Event) => void, options?: AddEventListenerOptions): void {
