@@ -357,6 +357,7 @@ export class CanvasController {
     this.vp = clampPan(this.vp, view, size);
     const { zoom, panX, panY } = this.vp;
     this.canvas.dataset.pan = `${Math.round(panX)},${Math.round(panY)}`;
+    this.canvas.dataset.pageSize = `${size.width},${size.height}`;
     const w = size.width * zoom;
     const h = size.height * zoom;
     ctx.save();

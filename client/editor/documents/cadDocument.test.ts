@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Engine } from '../../core/engine/engine';
 import { loadEngineForNode } from '../../core/engine/node';
@@ -139,6 +140,21 @@ describe('CadDocument (engine DXF reader)', () => {
     const hit = doc.snapPoint({ x: page.x + 0.2 * k, y: page.y + 0.1 * k }, 0.5 * k);
     expect(hit?.x).toBeCloseTo(page.x, 6);
     expect(hit?.y).toBeCloseTo(page.y, 6);
+  });
+});
+
+describe('the millimetre plan sample', () => {
+  it('holds its blocks once and shows its Korean texts, the hidden layer left out', () => {
+    const bytes = readFileSync(new URL('../../../assets/samples/millimetre-plan.dxf', import.meta.url));
+    const doc = CadDocument.open(new Uint8Array(bytes), engine);
+    const { blocks } = doc.geometry;
+    const names = (b: (typeof blocks)[number]) => b.texts.map((t) => t.text);
+    const allTexts = blocks.flatMap(names);
+    expect(allTexts).toEqual(expect.arrayContaining(['거실', '(6.0 × 14.6 m)', '침실 1', '베리드래프트 1층 평면도', 'S=1:100', '24000']));
+    expect(allTexts).not.toContain('숨은 메모');
+    expect(doc.knownScale().denominator).toBe(50);
+    // 15 columns from one block, eight chairs from one chair block.
+    expect(blocks.length).toBe(8);
   });
 });
 

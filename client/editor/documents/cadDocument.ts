@@ -41,7 +41,13 @@ export class CadDocument implements DrawingDocument {
 
   /** Parses DXF bytes with the engine; failures carry the reader's reason. */
   static open(bytes: Uint8Array, engine: Pick<Engine, 'readDxf'>): CadDocument {
-    const outcome = engine.readDxf(dxfUtf8(bytes));
+    let outcome: ReturnType<Engine['readDxf']>;
+    try {
+      outcome = engine.readDxf(dxfUtf8(bytes));
+    } catch (error) {
+      // The engine ran out of memory or met bytes it cannot take: still the reader's failure text.
+      throw new Error(`CadDocument: DXF parse failed — ${error instanceof Error ? error.message : String(error)}`);
+    }
     if (outcome.status === 'error') throw new Error(`CadDocument: DXF parse failed — ${outcome.error}`);
     if (outcome.status === 'null') throw new Error('CadDocument: DXF parse returned null');
     return new CadDocument(outcome.drawing);
