@@ -219,9 +219,10 @@ export function millimetrePlanDxf() {
 
 /**
  * A large drawing of `inserts` placements of `kinds` block kinds on a grid (for benchmarks), each
- * block a little plan of lines, an arc, a polyline and a text.
+ * block a little plan of lines, an arc, a polyline and a text; plain lines between them fill the
+ * file up to `targetBytes`.
  */
-export function blockFieldDxf({ inserts = 50000, kinds = 20 } = {}) {
+export function blockFieldDxf({ inserts = 50000, kinds = 20, targetBytes = 0 } = {}) {
   const d = new DxfText();
   header(d);
   tables(d, [
@@ -242,10 +243,17 @@ export function blockFieldDxf({ inserts = 50000, kinds = 20 } = {}) {
   for (let i = 0; i < inserts; i++) {
     const x = (i % perRow) * 1200;
     const y = Math.floor(i / perRow) * 1000;
-    d.add(0, 'INSERT', 8, 'BLK', 2, `KIND${i % kinds}`, 10, x.toFixed(4), 20, y.toFixed(4), 30, '0.0000', 41, '1.0000', 42, '1.0000', 43, '1.0000');
-    d.add(50, ((i * 7) % 360).toFixed(4), 62, 256, 6, 'BYLAYER', 370, -1, 100, 'AcDbBlockReference', 5, (0x1000 + i).toString(16).toUpperCase());
-    // Plain lines between the blocks so the file has a realistic share of raw entities too.
-    line(d, 'BLK', x.toFixed(4), y.toFixed(4), (x + 1100).toFixed(4), y.toFixed(4), [5, (0x200000 + i).toString(16).toUpperCase(), 100, 'AcDbEntity']);
+    d.add(0, 'INSERT', 5, (0x1000 + i).toString(16).toUpperCase(), 100, 'AcDbEntity', 8, 'BLK', 100, 'AcDbBlockReference', 2, `KIND${i % kinds}`);
+    d.add(10, x.toFixed(4), 20, y.toFixed(4), 30, '0.0000', 41, '1.0000', 42, '1.0000', 43, '1.0000', 50, ((i * 7) % 360).toFixed(4));
+  }
+  // Characters per line entity as written below, to stop near the target size.
+  let bytes = d.parts.reduce((n, part) => n + part.length + 2, 0);
+  for (let i = 0; bytes < targetBytes; i++) {
+    const before = d.parts.length;
+    const x = (i % perRow) * 1200;
+    const y = Math.floor(i / perRow) * 1000 + 950;
+    line(d, 'BLK', x.toFixed(4), y.toFixed(4), (x + 1100).toFixed(4), y.toFixed(4), [5, (0x200000 + i).toString(16).toUpperCase()]);
+    for (let p = before; p < d.parts.length; p++) bytes += d.parts[p].length + 2;
   }
   d.add(0, 'ENDSEC', 0, 'EOF');
   return d.toString();

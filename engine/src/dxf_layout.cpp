@@ -25,12 +25,21 @@ class Expander {
       if (out_.points.size() >= kMaxExpandedPoints) return;
       auto placed = shape;
       placed.first_loop = static_cast<std::uint32_t>(out_.loops.size());
+      placed.arc = false;
       for (std::uint32_t l = 0; l < shape.loop_count; ++l) {
         const auto& loop = block.loops[shape.first_loop + l];
-        out_.loops.push_back(DxfLoop{static_cast<std::uint32_t>(out_.points.size()), loop.point_count});
-        for (std::uint32_t p = 0; p < loop.point_count; ++p) {
-          out_.points.push_back(apply(m, block.points[loop.first_point + p]));
+        const auto start = out_.points.size();
+        if (shape.arc) {
+          flatten_arc(&block.points[loop.first_point], out_.points);
+          if (shape.closed) out_.points.pop_back();  // a full circle ends where it began
+          for (auto i = start; i < out_.points.size(); ++i) out_.points[i] = apply(m, out_.points[i]);
+        } else {
+          for (std::uint32_t p = 0; p < loop.point_count; ++p) {
+            out_.points.push_back(apply(m, block.points[loop.first_point + p]));
+          }
         }
+        out_.loops.push_back(
+            DxfLoop{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(out_.points.size() - start)});
       }
       out_.shapes.push_back(placed);
     }
@@ -68,6 +77,51 @@ struct Box {
   }
 };
 
+// The placed points of an arc that bound it: its ends and the angles where the placed curve turns
+// in x or in y (for x' = a·x + c·y + e that is where tan θ = c / a).
+template <typename Visit>
+void visit_arc_extremes(const DxfPoint* arc, const DxfTransform& m, const Visit& visit) {
+  const DxfPoint c = arc[0];
+  const double r = arc[1].x;
+  const double start = arc[2].x * std::numbers::pi / 180;
+  const double sweep = arc[2].y * std::numbers::pi / 180;
+  const auto at = [&](double t) { visit(apply(m, DxfPoint{c.x + r * std::cos(t), c.y + r * std::sin(t)})); };
+  at(start);
+  at(start + sweep);
+  for (const double turn : {std::atan2(m.c, m.a), std::atan2(m.d, m.b)}) {
+    for (const double t : {turn, turn + std::numbers::pi}) {
+      const double into =
+          std::fmod(std::fmod(t - start, 2 * std::numbers::pi) + 2 * std::numbers::pi, 2 * std::numbers::pi);
+      if (into <= sweep) at(start + into);
+    }
+  }
+}
+
+// Every placed point and text position of the model space, through every insert, without keeping
+// them; stops after kMaxExpandedPoints like the expansion.
+template <typename Visit>
+void visit_placed(const DxfDrawing& drawing, std::uint32_t index, const DxfTransform& m, std::size_t depth,
+                  std::size_t& budget, const Visit& visit) {
+  const auto& block = drawing.blocks[index];
+  for (const auto& shape : block.shapes) {
+    for (std::uint32_t l = 0; l < shape.loop_count; ++l) {
+      const auto& loop = block.loops[shape.first_loop + l];
+      if (budget < loop.point_count) return;
+      budget -= loop.point_count;
+      if (shape.arc) {
+        visit_arc_extremes(&block.points[loop.first_point], m, visit);
+        continue;
+      }
+      for (std::uint32_t p = 0; p < loop.point_count; ++p) visit(apply(m, block.points[loop.first_point + p]));
+    }
+  }
+  for (const auto& t : block.texts) visit(apply(m, t.position));
+  if (depth >= 64) return;
+  for (const auto& insert : block.inserts) {
+    visit_placed(drawing, insert.block, compose(m, insert.transform), depth + 1, budget, visit);
+  }
+}
+
 bool finite(const std::optional<DxfPoint>& p) { return p && std::isfinite(p->x) && std::isfinite(p->y); }
 
 }  // namespace
@@ -78,10 +132,12 @@ DxfExpanded expand_dxf(const DxfDrawing& drawing) {
   return out;
 }
 
-DxfBounds dxf_bounds(const DxfDrawing& drawing, const DxfExpanded& expanded) {
+DxfBounds dxf_bounds(const DxfDrawing& drawing) {
   Box drawn;
-  for (const auto& p : expanded.points) drawn.grow(p.x, p.y);
-  for (const auto& t : expanded.texts) drawn.grow(t.position.x, t.position.y);
+  std::size_t budget = kMaxExpandedPoints;
+  if (!drawing.blocks.empty()) {
+    visit_placed(drawing, 0, DxfTransform{}, 0, budget, [&](DxfPoint p) { drawn.grow(p.x, p.y); });
+  }
   const auto& h = drawing.header;
   if (finite(h.min) && finite(h.max) && h.max->x > h.min->x && h.max->y > h.min->y) {
     // Extents that miss everything drawn are stale (left from an earlier state of the file).

@@ -289,9 +289,7 @@ class Builder {
     finish_polyline();
     if (r.integer(67, 0) == 1 && current_ == 0) return;  // paper space
     if (r.integer(60, 0) == 1) return;                   // invisible
-    const auto layer_name = upper(r.text(8));
-    const auto layer = layers_.find(layer_name);
-    if (layer != layers_.end() && layer->second.hidden) return;
+    if (layer_hidden(r.text(8))) return;
     flip_ = r.number(230, 1) < 0;
     if (r.type == "POLYLINE") {
       polyline_ = r;
@@ -388,7 +386,35 @@ class Builder {
     state[b] = 2;
   }
 
+  // Consecutive entities mostly share their layer and look: the last answer is kept. The views point
+  // into the file's text, which outlives the reading.
+  bool layer_hidden(std::string_view name) {
+    if (!last_layer_ || *last_layer_ != name) {
+      last_layer_ = name;
+      const auto found = layers_.find(upper(name));
+      last_layer_hidden_ = found != layers_.end() && found->second.hidden;
+    }
+    return last_layer_hidden_;
+  }
+
+  struct StyleInputs {
+    std::string_view layer, linetype;
+    int aci = 0, weight = 0;
+    double true_color = 0, lt_factor = 0;
+    std::uint32_t block = 0;
+    bool operator==(const StyleInputs&) const = default;
+  };
+
   std::uint32_t style_of(const Record& r) {
+    const StyleInputs inputs{r.text(8),       r.text(6), r.integer(62, 256), r.integer(370, -1), r.number(420, -1),
+                             r.number(48, 1), current_};
+    if (last_style_ && last_style_->first == inputs) return last_style_->second;
+    const auto index = resolve_style(r);
+    last_style_ = std::pair{inputs, index};
+    return index;
+  }
+
+  std::uint32_t resolve_style(const Record& r) {
     const auto layer_name = upper(r.text(8));
     const auto found = layers_.find(layer_name);
     const Layer* layer = found == layers_.end() ? nullptr : &found->second;
@@ -475,22 +501,24 @@ class Builder {
   }
 
   void round(const Record& r) {
-    const auto c = r.point(10);
+    auto c = r.point(10);
     const double radius = r.number(40, kNaN);
     if (!c || !std::isfinite(radius) || radius <= 0) return;
-    std::vector<DxfPoint> points;
-    if (r.type == "CIRCLE") {
-      append_arc(points, *c, radius, 0, 360);
-      points.pop_back();
-      add_path(std::move(points), true, r);
-      return;
-    }
-    const double start = r.number(50, 0);
-    double sweep = r.number(51, 360) - start;
+    const bool circle = r.type == "CIRCLE";
+    double start = circle ? 0 : r.number(50, 0);
+    double sweep = circle ? 360 : r.number(51, 360) - start;
     while (sweep <= 0) sweep += 360;
     while (sweep > 360) sweep -= 360;
-    append_arc(points, *c, radius, start, sweep);
-    add_path(std::move(points), false, r);
+    if (flip_) {
+      // Mirrored in x: an angle a becomes 180° − a and the sweep turns round.
+      c->x = -c->x;
+      start = 180 - start - sweep;
+    }
+    auto& b = block();
+    b.shapes.push_back(
+        DxfShape{style_of(r), DxfFill::None, circle, static_cast<std::uint32_t>(b.loops.size()), 1, true});
+    b.loops.push_back(DxfLoop{static_cast<std::uint32_t>(b.points.size()), 3});
+    b.points.insert(b.points.end(), {*c, DxfPoint{radius, 0}, DxfPoint{start, sweep}});
   }
 
   void lwpolyline(const Record& r) {
@@ -776,6 +804,9 @@ class Builder {
   double ltscale_ = 1;
   bool flip_ = false;
   std::optional<Record> polyline_;
+  std::optional<std::string_view> last_layer_;
+  bool last_layer_hidden_ = false;
+  std::optional<std::pair<StyleInputs, std::uint32_t>> last_style_;
   std::vector<Record> polyline_vertices_;
 };
 
@@ -812,6 +843,10 @@ class LineReader {
 enum class Section { None, Header, Tables, Blocks, Entities, Other };
 
 }  // namespace
+
+void flatten_arc(const DxfPoint* first, std::vector<DxfPoint>& out) {
+  append_arc(out, first[0], first[1].x, first[2].x, first[2].y);
+}
 
 DxfPoint apply(const DxfTransform& m, DxfPoint p) noexcept {
   return DxfPoint{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};

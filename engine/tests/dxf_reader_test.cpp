@@ -476,7 +476,7 @@ TEST(DxfBounds, HeaderExtentsWinWhenValidAndTouchingTheDrawing) {
   };
   for (const auto& c : cases) {
     const auto drawing = read_ok(c.text);
-    const auto b = dxf_bounds(drawing, expand_dxf(drawing));
+    const auto b = dxf_bounds(drawing);
     EXPECT_NEAR(b.min_x, c.expected.min_x, 1e-6) << c.name;
     EXPECT_NEAR(b.min_y, c.expected.min_y, 1e-6) << c.name;
     EXPECT_NEAR(b.max_x, c.expected.max_x, 1e-6) << c.name;

@@ -106,14 +106,15 @@ val loops_of(const std::vector<veridraft::DxfLoop>& loops) {
       .call<val>("slice");
 }
 
-// One block as flat arrays: shapes (style, fill, closed, first loop, loop count), loops (first
+// One block as flat arrays: shapes (style, fill, closed, first loop, loop count, arc), loops (first
 // point, point count), points (x, y), inserts (block, a, b, c, d, e, f, style) and text objects.
 val block_of(const veridraft::DxfBlock& block) {
   std::vector<double> shapes;
-  shapes.reserve(block.shapes.size() * 5);
+  shapes.reserve(block.shapes.size() * 6);
   for (const auto& s : block.shapes) {
-    shapes.insert(shapes.end(), {static_cast<double>(s.style), static_cast<double>(s.fill), s.closed ? 1.0 : 0.0,
-                                 static_cast<double>(s.first_loop), static_cast<double>(s.loop_count)});
+    shapes.insert(shapes.end(),
+                  {static_cast<double>(s.style), static_cast<double>(s.fill), s.closed ? 1.0 : 0.0,
+                   static_cast<double>(s.first_loop), static_cast<double>(s.loop_count), s.arc ? 1.0 : 0.0});
   }
   std::vector<double> inserts;
   inserts.reserve(block.inserts.size() * 8);
@@ -160,7 +161,7 @@ val read_dxf(std::uintptr_t address, std::size_t length) {
     return out;
   }
   const auto& drawing = *result.drawing;
-  const auto bounds = veridraft::dxf_bounds(drawing, veridraft::expand_dxf(drawing));
+  const auto bounds = veridraft::dxf_bounds(drawing);
   const auto scale = veridraft::dxf_page_scale(bounds, drawing.mm_per_unit);
   val box = val::object();
   box.set("minX", bounds.min_x);

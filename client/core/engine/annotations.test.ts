@@ -44,7 +44,7 @@ describe('engine annotation rules (WebAssembly)', () => {
     if (outcome.status !== 'ok') return;
     const model = outcome.drawing.blocks[0]!;
     expect([...model.points]).toEqual([0, 0, 3, 4]);
-    expect([...model.shapes]).toEqual([0, 0, 0, 0, 1]);
+    expect([...model.shapes]).toEqual([0, 0, 0, 0, 1, 0]);
     expect([...model.loops]).toEqual([0, 2]);
     expect(outcome.drawing.bounds).toEqual({ minX: -1, minY: -1, maxX: 4, maxY: 5 });
     expect(outcome.drawing).toMatchObject({ insunits: 0, mmPerUnit: 1, scaleDenominator: 1 });

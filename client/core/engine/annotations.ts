@@ -48,7 +48,7 @@ export interface DxfBounds {
 
 /** Colour of a stroke that follows the insert placing its block. */
 export const DXF_BY_BLOCK = -1;
-export const DXF_SHAPE_STRIDE = 5;
+export const DXF_SHAPE_STRIDE = 6;
 export const DXF_INSERT_STRIDE = 8;
 
 export enum DxfFill {
@@ -80,8 +80,9 @@ export interface DxfTextRun {
 }
 
 /**
- * One block as flat arrays. Shape i is shapes[i*5 .. i*5+4]: style, fill, closed (0/1), first loop,
- * loop count; loop j is loops[j*2], loops[j*2+1]: first point, point count; points are x, y pairs;
+ * One block as flat arrays. Shape i is shapes[i*6 .. i*6+5]: style, fill, closed (0/1), first loop,
+ * loop count, arc (0/1); loop j is loops[j*2], loops[j*2+1]: first point, point count; points are
+ * x, y pairs — for an arc three of them: centre, (radius, 0), (start, counter-clockwise sweep) in degrees;
  * insert k is inserts[k*8 .. k*8+7]: block, the matrix a b c d e f, style.
  */
 export interface DxfBlockGeometry {

@@ -77,14 +77,14 @@ describe('CadDocument (engine DXF reader)', () => {
     const { calls, surface } = recordingSurface();
     await doc.renderPage(0, surface, { scale: 1 / PT_PER_MM });
     expect(surface.width).toBe(22);
-    const arc = pathPoints(calls).slice(0, 31);
-    // Centre (0,0) → (11, 11) on the flipped page; the quarter runs from the right up to the top.
-    expect(arc[0]).toEqual([21, 11]);
-    expect(arc.at(-1)).toEqual([11, 1]);
-    for (const [x, y] of arc) {
-      expect(x).toBeGreaterThanOrEqual(11);
-      expect(y).toBeLessThanOrEqual(11);
-    }
+    // The arc stays a true curve, drawn in drawing units under the flipped page matrix: centre
+    // (0,0) → (11, 11), y up; counter-clockwise from 0 to π/2.
+    const at = calls.indexOf('setTransform(1,0,0,-1,11,11)');
+    expect(calls.slice(at, at + 3)).toEqual(['setTransform(1,0,0,-1,11,11)', 'moveTo(10,0)', 'arc(0,0,10,0,1.571,false)']);
+    expect(pathPoints(calls).slice(-2)).toEqual([
+      [1, 21],
+      [21, 1],
+    ]);
   });
 
   it('closes a closed polyline and leaves an open one open', async () => {

@@ -10,6 +10,7 @@ import {
   DxfFill,
   type DxfBlockGeometry,
   type DxfGeometry,
+  type DxfStyle,
   type DxfTextRun,
 } from '../../core/engine/annotations';
 import { CAD_FONT_FAMILY } from './cadFont';
@@ -86,7 +87,7 @@ export class BlockExtents {
       box.maxX = Math.max(box.maxX, x);
       box.maxY = Math.max(box.maxY, y);
     };
-    for (let i = 0; i < block.points.length; i += 2) grow(block.points[i]!, block.points[i + 1]!);
+    forEachShapePoint(block, grow);
     for (const t of block.texts) {
       // A generous square around the run: its length is not known without a font.
       const reach = t.height * Math.max(1, t.text.length) * Math.max(1, t.widthFactor);
@@ -104,6 +105,24 @@ export class BlockExtents {
     const result = box.minX <= box.maxX ? box : null;
     this.boxes[index] = result;
     return result;
+  }
+}
+
+/** The points that bound each shape: its vertices, or for an arc the square around its circle. */
+function forEachShapePoint(block: DxfBlockGeometry, visit: (x: number, y: number) => void): void {
+  const { shapes, loops, points } = block;
+  for (let s = 0; s + DXF_SHAPE_STRIDE <= shapes.length; s += DXF_SHAPE_STRIDE) {
+    for (let l = shapes[s + 3]!; l < shapes[s + 3]! + shapes[s + 4]!; l++) {
+      const first = loops[l * 2]!;
+      const count = loops[l * 2 + 1]!;
+      if (shapes[s + 5] === 1) {
+        const [cx, cy, r] = [points[first * 2]!, points[first * 2 + 1]!, points[first * 2 + 2]!];
+        visit(cx - r, cy - r);
+        visit(cx + r, cy + r);
+        continue;
+      }
+      for (let p = first; p < first + count; p++) visit(points[p * 2]!, points[p * 2 + 1]!);
+    }
   }
 }
 
@@ -195,6 +214,11 @@ class Painter {
       const firstLoop = shapes[s + 3]!;
       const loopCount = shapes[s + 4]!;
       ctx.beginPath();
+      if (shapes[s + 5] === 1) {
+        if (!this.arcPath(points, loops[firstLoop * 2]!, m, visible)) continue;
+        this.stroke(style, m, inherited, unit);
+        continue;
+      }
       const box: Rect | null = visible ? { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity } : null;
       for (let l = firstLoop; l < firstLoop + loopCount; l++) {
         const first = loops[l * 2]!;
@@ -224,20 +248,46 @@ class Painter {
         ctx.globalAlpha = 1;
         continue;
       }
-      ctx.strokeStyle = cssColour(color);
-      ctx.lineWidth = Math.max(0.5, (style?.weightMm ?? 0.25) * PX_PER_MM * 0.5) * this.options.pixelRatio;
-      const dash = style?.dash;
-      if (dash && dash.length >= 2) {
-        // Dots (0) become short dashes, gaps are positive lengths; all in device pixels.
-        const pattern = Array.from(dash, (d) => Math.max(Math.abs(d) * unit, d === 0 ? 1 : 0.5));
-        const whole = pattern.reduce((a, b) => a + b, 0);
-        ctx.setLineDash(whole > 3 ? pattern : []);
-      } else {
-        ctx.setLineDash([]);
-      }
-      ctx.stroke();
+      this.stroke(style, m, inherited, unit);
     }
     ctx.setLineDash([]);
+  }
+
+  /**
+   * Adds an arc shape's curve to the path: built under the block's matrix (so a mirrored or
+   * stretched insert bends it as it should) and stroked later without it. False when off view.
+   */
+  private arcPath(points: Float64Array, first: number, m: Matrix, visible?: Rect): boolean {
+    const { ctx } = this;
+    const cx = points[first * 2]!;
+    const cy = points[first * 2 + 1]!;
+    const r = points[first * 2 + 2]!;
+    const start = points[first * 2 + 4]!;
+    const sweep = points[first * 2 + 5]!;
+    if (visible && !overlaps(deviceBox(m, { minX: cx - r, minY: cy - r, maxX: cx + r, maxY: cy + r }), visible)) return false;
+    const toRad = Math.PI / 180;
+    ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
+    ctx.moveTo(cx + r * Math.cos(start * toRad), cy + r * Math.sin(start * toRad));
+    ctx.arc(cx, cy, r, start * toRad, (start + sweep) * toRad, false);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    return true;
+  }
+
+  private stroke(style: DxfStyle | undefined, m: Matrix, inherited: number, unit: number): void {
+    const { ctx } = this;
+    const color = !style || style.color === DXF_BY_BLOCK ? inherited : style.color;
+    ctx.strokeStyle = cssColour(color);
+    ctx.lineWidth = Math.max(0.5, (style?.weightMm ?? 0.25) * PX_PER_MM * 0.5) * this.options.pixelRatio;
+    const dash = style?.dash;
+    if (dash && dash.length >= 2) {
+      // Dots (0) become short dashes, gaps are positive lengths; all in device pixels.
+      const pattern = Array.from(dash, (d) => Math.max(Math.abs(d) * unit, d === 0 ? 1 : 0.5));
+      const whole = pattern.reduce((a, b) => a + b, 0);
+      ctx.setLineDash(whole > 3 ? pattern : []);
+    } else {
+      ctx.setLineDash([]);
+    }
+    ctx.stroke();
   }
 
   private texts(block: DxfBlockGeometry, m: Matrix, inherited: number): void {

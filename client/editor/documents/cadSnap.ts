@@ -69,6 +69,19 @@ export class CadSnapIndex {
     return `${i},${j}`;
   }
 
+  /** An arc's two ends (a door swing's tip); a circle's centre. */
+  private arcEnds(points: Float64Array, first: number, m: Matrix): void {
+    const [cx, cy, r] = [points[first * 2]!, points[first * 2 + 1]!, points[first * 2 + 2]!];
+    const [start, sweep] = [points[first * 2 + 4]!, points[first * 2 + 5]!];
+    const local: [number, number][] =
+      sweep >= 360 ? [[cx, cy]] : [start, start + sweep].map((deg) => [cx + r * Math.cos((deg * Math.PI) / 180), cy + r * Math.sin((deg * Math.PI) / 180)]);
+    for (const [x, y] of local) {
+      this.xs.push(m.a * x + m.c * y + m.e);
+      this.ys.push(m.b * x + m.d * y + m.f);
+      this.corner.push(false);
+    }
+  }
+
   private collect(geometry: DxfGeometry, index: number, m: Matrix, depth: number): void {
     const block = geometry.blocks[index];
     if (!block) return;
@@ -79,6 +92,10 @@ export class CadSnapIndex {
       for (let l = shapes[s + 3]!; l < shapes[s + 3]! + shapes[s + 4]!; l++) {
         const first = loops[l * 2]!;
         const count = loops[l * 2 + 1]!;
+        if (shapes[s + 5] === 1) {
+          this.arcEnds(points, first, m);
+          continue;
+        }
         for (let p = first; p < first + count; p++) {
           if (this.xs.length >= MAX_POINTS) return;
           const x = points[p * 2]!;

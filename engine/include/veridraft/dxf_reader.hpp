@@ -55,14 +55,20 @@ struct DxfLoop {
 };
 
 // A stroked path (one loop) or a filled area (one or more loops, filled even-odd so islands stay
-// open). Curves are already flattened into points.
+// open). Curves are flattened into points, except circles and arcs: an `arc` shape's loop holds
+// three pairs — the centre, (radius, 0) and (start angle, counter-clockwise sweep) in degrees — so
+// that they stay round at any zoom and cost three points; `closed` marks a full circle.
 struct DxfShape {
   std::uint32_t style = 0;
   DxfFill fill = DxfFill::None;
   bool closed = false;
   std::uint32_t first_loop = 0;
   std::uint32_t loop_count = 0;
+  bool arc = false;
 };
+
+// The points of an arc shape's loop (three pairs from `first`), flattened.
+void flatten_arc(const DxfPoint* first, std::vector<DxfPoint>& out);
 
 enum class DxfTextAlign : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 enum class DxfTextBaseline : std::uint8_t { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
@@ -144,7 +150,7 @@ DxfExpanded expand_dxf(const DxfDrawing& drawing);
 // The page bounds: header $EXTMIN/$EXTMAX when both finite with max > min on both axes and they
 // touch the drawn geometry; else the placed points and text positions grown by 5 % of each extent
 // (at least 1 unit) per side; with no point 0..100.
-DxfBounds dxf_bounds(const DxfDrawing& drawing, const DxfExpanded& expanded);
+DxfBounds dxf_bounds(const DxfDrawing& drawing);
 
 // Size of the bounds in drawing units: each side at least 1 unit.
 DxfPoint dxf_page_size(const DxfBounds& bounds);
