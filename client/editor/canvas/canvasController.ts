@@ -42,6 +42,8 @@ export interface CanvasCallbacks {
 
 const SHADOW_BLUR = 28;
 const SHADOW_OFFSET_Y = 12;
+/** Pixels of a vector page's snapshot bitmap at most. */
+const VECTOR_SNAPSHOT_PIXELS = 16_000_000;
 /** Above this share of the view the page's shadow is not worth drawing. */
 const SHADOW_MAX_RATIO = 1.5;
 
@@ -143,7 +145,18 @@ export class CanvasController {
     }
     this.needsFit = true;
     this.requestRedraw();
-    void this.render(doc, pageIndex, this.pageSize, token);
+    const size = this.pageSize;
+    if (!doc.paintVectors) {
+      void this.render(doc, pageIndex, size, token);
+      return;
+    }
+    // A vector page shows itself through the tiles at once; its bitmap (for the pixel snapshot)
+    // is drawn after the first frame, so a large drawing does not hold that frame back.
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        if (token === this.renderToken) void this.render(doc, pageIndex, size, token);
+      }, 0),
+    );
   }
 
   setAnnotations(annotations: readonly Annotation[]): void {
@@ -251,7 +264,10 @@ export class CanvasController {
   }
 
   private async render(doc: DrawingDocument, pageIndex: number, size: PageSize, token: number): Promise<void> {
-    const scale = pageRenderScale(window.devicePixelRatio || 1, size);
+    // A vector page is shown by its tiles; its bitmap serves only the pixel snapshot (automatic
+    // fill), so it is kept smaller, which also keeps a large drawing from holding the thread long.
+    const full = pageRenderScale(window.devicePixelRatio || 1, size);
+    const scale = doc.paintVectors ? Math.min(full, Math.sqrt(VECTOR_SNAPSHOT_PIXELS / Math.max(1, size.width * size.height))) : full;
     const surface = document.createElement('canvas');
     try {
       await doc.renderPage(pageIndex, surface, { scale });

@@ -14,6 +14,7 @@ import {
   type DxfTextRun,
 } from '../../core/engine/annotations';
 import { CAD_FONT_FAMILY } from './cadFont';
+import { ModelIndex } from './cadIndex';
 
 type Context = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
@@ -74,6 +75,26 @@ export class BlockExtents {
     this.boxes = new Array<Rect | null | undefined>(geometry.blocks.length);
   }
 
+  private model: ModelIndex | null = null;
+
+  /** The grid of the model space's items, built on first use. */
+  modelIndex(): ModelIndex {
+    if (this.model) return this.model;
+    const block = this.geometry.blocks[0]!;
+    const shapeBox = (i: number): Rect | null => {
+      const box: Rect = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+      forEachShapePoint(block, (x, y) => growRect(box, x, y), i);
+      return box.minX <= box.maxX ? box : null;
+    };
+    const insertBox = (k: number): Rect | null => {
+      const base = k * DXF_INSERT_STRIDE;
+      const inner = this.of(block.inserts[base]!);
+      return inner ? deviceBox(insertMatrix(block.inserts, base), inner) : null;
+    };
+    this.model = new ModelIndex(block, shapeBox, insertBox);
+    return this.model;
+  }
+
   of(index: number, depth = 0): Rect | null {
     const known = this.boxes[index];
     if (known !== undefined) return known;
@@ -108,10 +129,20 @@ export class BlockExtents {
   }
 }
 
-/** The points that bound each shape: its vertices, or for an arc the square around its circle. */
-function forEachShapePoint(block: DxfBlockGeometry, visit: (x: number, y: number) => void): void {
+function growRect(box: Rect, x: number, y: number): void {
+  if (!Number.isFinite(x) || !Number.isFinite(y)) return;
+  box.minX = Math.min(box.minX, x);
+  box.minY = Math.min(box.minY, y);
+  box.maxX = Math.max(box.maxX, x);
+  box.maxY = Math.max(box.maxY, y);
+}
+
+/** The points that bound each shape (or only shape `only`): its vertices, or for an arc the square around its circle. */
+function forEachShapePoint(block: DxfBlockGeometry, visit: (x: number, y: number) => void, only?: number): void {
   const { shapes, loops, points } = block;
-  for (let s = 0; s + DXF_SHAPE_STRIDE <= shapes.length; s += DXF_SHAPE_STRIDE) {
+  const from = only === undefined ? 0 : only * DXF_SHAPE_STRIDE;
+  const to = only === undefined ? shapes.length : from + DXF_SHAPE_STRIDE;
+  for (let s = from; s + DXF_SHAPE_STRIDE <= to; s += DXF_SHAPE_STRIDE) {
     for (let l = shapes[s + 3]!; l < shapes[s + 3]! + shapes[s + 4]!; l++) {
       const first = loops[l * 2]!;
       const count = loops[l * 2 + 1]!;
@@ -149,6 +180,14 @@ function deviceBox(m: Matrix, r: Rect): Rect {
   return out;
 }
 
+/** The drawing-unit box that `m` maps onto the device box `r` (m must be invertible). */
+function drawingRect(m: Matrix, r: Rect): Rect {
+  const det = m.a * m.d - m.b * m.c;
+  if (!det) return { minX: -Infinity, minY: -Infinity, maxX: Infinity, maxY: Infinity };
+  const inverse: Matrix = { a: m.d / det, b: -m.b / det, c: -m.c / det, d: m.a / det, e: (m.c * m.f - m.d * m.e) / det, f: (m.b * m.e - m.a * m.f) / det };
+  return deviceBox(inverse, r);
+}
+
 function overlaps(a: Rect, b: Rect): boolean {
   return a.maxX >= b.minX && a.minX <= b.maxX && a.maxY >= b.minY && a.minY <= b.maxY;
 }
@@ -183,14 +222,14 @@ class Painter {
     const block = this.geometry.blocks[index];
     if (!block) return;
     const visible = this.options.visible;
-    if (index !== 0 || !visible) {
-      this.shapes(block, m, inherited);
-    } else {
-      this.shapes(block, m, inherited, visible);
-    }
+    // The model space is visited through its grid: only what lies under the visible area.
+    const items = index === 0 && visible ? this.extents.modelIndex().within(drawingRect(m, visible)) : null;
+    this.shapes(block, m, inherited, index === 0 ? visible : undefined, items?.shapes);
     this.texts(block, m, inherited);
     if (depth >= MAX_DEPTH) return;
-    for (let k = 0; k + DXF_INSERT_STRIDE <= block.inserts.length; k += DXF_INSERT_STRIDE) {
+    const insertCount = items ? items.inserts.length : block.inserts.length / DXF_INSERT_STRIDE;
+    for (let n = 0; n < insertCount; n++) {
+      const k = (items ? items.inserts[n]! : n) * DXF_INSERT_STRIDE;
       const child = block.inserts[k]!;
       const box = this.extents.of(child);
       if (!box) continue;
@@ -203,53 +242,61 @@ class Painter {
     }
   }
 
-  private shapes(block: DxfBlockGeometry, m: Matrix, inherited: number, visible?: Rect): void {
+  /**
+   * Strokes run together while their style stays the same (one stroke for a block's lines instead
+   * of one per line); fills are drawn one by one. `only` picks shapes by number (the model grid).
+   */
+  private shapes(block: DxfBlockGeometry, m: Matrix, inherited: number, visible?: Rect, only?: readonly number[]): void {
     const { ctx } = this;
     const { shapes, loops, points } = block;
     const unit = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
-    for (let s = 0; s + DXF_SHAPE_STRIDE <= shapes.length; s += DXF_SHAPE_STRIDE) {
-      const style = this.geometry.styles[shapes[s]!];
+    const count = only ? only.length : shapes.length / DXF_SHAPE_STRIDE;
+    let open = -1;
+    const flush = () => {
+      if (open >= 0) this.stroke(this.geometry.styles[open], inherited, unit);
+      open = -1;
+    };
+    for (let n = 0; n < count; n++) {
+      const s = (only ? only[n]! : n) * DXF_SHAPE_STRIDE;
+      const styleIndex = shapes[s]!;
       const fill = shapes[s + 1]! as DxfFill;
       const closed = shapes[s + 2] === 1;
       const firstLoop = shapes[s + 3]!;
       const loopCount = shapes[s + 4]!;
-      ctx.beginPath();
+      if (fill !== DxfFill.None || styleIndex !== open) {
+        flush();
+        ctx.beginPath();
+      }
       if (shapes[s + 5] === 1) {
-        if (!this.arcPath(points, loops[firstLoop * 2]!, m, visible)) continue;
-        this.stroke(style, m, inherited, unit);
+        this.arcPath(points, loops[firstLoop * 2]!, m, visible);
+        open = styleIndex;
         continue;
       }
-      const box: Rect | null = visible ? { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity } : null;
       for (let l = firstLoop; l < firstLoop + loopCount; l++) {
         const first = loops[l * 2]!;
-        const count = loops[l * 2 + 1]!;
-        for (let p = first; p < first + count; p++) {
+        const total = loops[l * 2 + 1]!;
+        for (let p = first; p < first + total; p++) {
           const x = points[p * 2]!;
           const y = points[p * 2 + 1]!;
           const px = m.a * x + m.c * y + m.e;
           const py = m.b * x + m.d * y + m.f;
           if (p === first) ctx.moveTo(px, py);
           else ctx.lineTo(px, py);
-          if (box) {
-            box.minX = Math.min(box.minX, px);
-            box.minY = Math.min(box.minY, py);
-            box.maxX = Math.max(box.maxX, px);
-            box.maxY = Math.max(box.maxY, py);
-          }
         }
         if (closed || fill !== DxfFill.None) ctx.closePath();
       }
-      if (box && visible && !overlaps(box, visible)) continue;
-      const color = !style || style.color === DXF_BY_BLOCK ? inherited : style.color;
-      if (fill !== DxfFill.None) {
-        ctx.fillStyle = cssColour(color);
-        ctx.globalAlpha = fill === DxfFill.Pattern ? PATTERN_ALPHA : 1;
-        ctx.fill('evenodd');
-        ctx.globalAlpha = 1;
+      if (fill === DxfFill.None) {
+        open = styleIndex;
         continue;
       }
-      this.stroke(style, m, inherited, unit);
+      const style = this.geometry.styles[styleIndex];
+      const color = !style || style.color === DXF_BY_BLOCK ? inherited : style.color;
+      ctx.fillStyle = cssColour(color);
+      ctx.globalAlpha = fill === DxfFill.Pattern ? PATTERN_ALPHA : 1;
+      ctx.fill('evenodd');
+      ctx.globalAlpha = 1;
     }
+    flush();
     ctx.setLineDash([]);
   }
 
@@ -273,7 +320,7 @@ class Painter {
     return true;
   }
 
-  private stroke(style: DxfStyle | undefined, m: Matrix, inherited: number, unit: number): void {
+  private stroke(style: DxfStyle | undefined, inherited: number, unit: number): void {
     const { ctx } = this;
     const color = !style || style.color === DXF_BY_BLOCK ? inherited : style.color;
     ctx.strokeStyle = cssColour(color);
