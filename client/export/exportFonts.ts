@@ -7,9 +7,9 @@ import { diagnostics } from '../core/diagnostics/diagnostics';
 import type { Annotation } from '../editor/annotations/annotation';
 import { subsetTrueType } from './fontSubset';
 
-/** The client's own copies of the Nanum fonts (copied from Debian's packages at build time). */
-export const KOREAN_FONT_URL = '/fonts/NanumGothic-Regular.ttf';
-export const MONO_FONT_URL = '/fonts/NanumGothicCoding-Regular.ttf';
+import { KOREAN_FONT_URL, MONO_FONT_URL } from '../core/ui/fontUrls';
+
+export { KOREAN_FONT_URL, MONO_FONT_URL };
 
 export interface FontOptions {
   fontUrl?: string;

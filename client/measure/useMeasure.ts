@@ -46,6 +46,8 @@ export interface MeasureOptions {
   onEdited?(ids: readonly string[]): void;
   selection: ReadonlySet<string>;
   sheetCalibrations?: SheetCalibrations | null;
+  /** The scale the drawing carries itself (a DXF's units), used while the page has no calibration of its own. */
+  documentScale?: Calibration | null;
   setStatus(text: string): void;
   /** Switches to the calibrate tool (the editor's own activation rules apply). */
   startCalibrating(): void;
@@ -76,7 +78,7 @@ export function useMeasure(options: MeasureOptions) {
   const [dock, setDock] = useState<TableDock>('bottom');
   const [dockHeight, setDockHeight] = useState(DEFAULT_DOCK_HEIGHT);
 
-  const calibration = calibrationOf(calibrations, fileId, page);
+  const calibration = calibrationOf(calibrations, fileId, page) ?? options.documentScale ?? null;
   const latest = useRef({ options, calibration, categories, threshold });
   latest.current = { options, calibration, categories, threshold };
   const calibrateTool = useRef<CalibrateTool | null>(null);

@@ -62,6 +62,7 @@ import { exportTakeoffDiffPdf } from '../export/takeoffDiffPdf';
 import type { SheetCalibrations } from '../measure/calibration/sheetCalibrations';
 import { MeasureBottomDock, MeasureCanvasPanels, MeasureHeaderControls } from '../measure/MeasurePanels';
 import { ensureCategory } from '../measure/tools/countCategories';
+import { documentCalibration } from '../measure/calibration/documentScale';
 import { useMeasure } from '../measure/useMeasure';
 import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
@@ -256,6 +257,7 @@ export function EditorView({
 
   const deleteMarkups = useRef<(ids: readonly string[]) => void>(() => {});
   const startCalibrating = useRef<() => void>(() => {});
+  const documentScale = useMemo(() => documentCalibration(active?.doc), [active?.doc]);
   const measure = useMeasure({
     engine,
     store,
@@ -271,6 +273,7 @@ export function EditorView({
     onEdited: (ids) => latest.current.sync.edited(ids, 'edit'),
     selection,
     sheetCalibrations,
+    documentScale,
     markupActions: persistence ? { ...sync.listActions, setReview: reviewMarkups, remove: (ids) => deleteMarkups.current(ids) } : null,
     setStatus,
     startCalibrating: () => startCalibrating.current(),

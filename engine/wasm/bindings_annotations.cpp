@@ -88,8 +88,63 @@ val annotation_order(const val& keys) {
   return val(emscripten::typed_memory_view(order.size(), order.data())).call<val>("slice");
 }
 
-static_assert(sizeof(veridraft::DxfPoint) == 2 * sizeof(double), "vertices are read as x, y pairs");
-constexpr int kEntityStride = 9;
+static_assert(sizeof(veridraft::DxfPoint) == 2 * sizeof(double), "points are read as x, y pairs");
+static_assert(sizeof(veridraft::DxfLoop) == 2 * sizeof(std::uint32_t), "loops are read as first, count pairs");
+
+template <typename T>
+val copy_of(const std::vector<T>& values) {
+  return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
+}
+
+val points_of(const std::vector<veridraft::DxfPoint>& points) {
+  return val(emscripten::typed_memory_view(points.size() * 2, reinterpret_cast<const double*>(points.data())))
+      .call<val>("slice");
+}
+
+val loops_of(const std::vector<veridraft::DxfLoop>& loops) {
+  return val(emscripten::typed_memory_view(loops.size() * 2, reinterpret_cast<const std::uint32_t*>(loops.data())))
+      .call<val>("slice");
+}
+
+// One block as flat arrays: shapes (style, fill, closed, first loop, loop count, arc), loops (first
+// point, point count), points (x, y), inserts (block, a, b, c, d, e, f, style) and text objects.
+val block_of(const veridraft::DxfBlock& block) {
+  std::vector<double> shapes;
+  shapes.reserve(block.shapes.size() * 6);
+  for (const auto& s : block.shapes) {
+    shapes.insert(shapes.end(),
+                  {static_cast<double>(s.style), static_cast<double>(s.fill), s.closed ? 1.0 : 0.0,
+                   static_cast<double>(s.first_loop), static_cast<double>(s.loop_count), s.arc ? 1.0 : 0.0});
+  }
+  std::vector<double> inserts;
+  inserts.reserve(block.inserts.size() * 8);
+  for (const auto& i : block.inserts) {
+    const auto& m = i.transform;
+    inserts.insert(inserts.end(),
+                   {static_cast<double>(i.block), m.a, m.b, m.c, m.d, m.e, m.f, static_cast<double>(i.style)});
+  }
+  val texts = val::array();
+  for (const auto& t : block.texts) {
+    val run = val::object();
+    run.set("x", t.position.x);
+    run.set("y", t.position.y);
+    run.set("height", t.height);
+    run.set("rotation", t.rotation);
+    run.set("widthFactor", t.width_factor);
+    run.set("text", t.text);
+    run.set("align", static_cast<int>(t.align));
+    run.set("baseline", static_cast<int>(t.baseline));
+    run.set("style", t.style);
+    texts.call<void>("push", run);
+  }
+  val out = val::object();
+  out.set("shapes", copy_of(shapes));
+  out.set("loops", loops_of(block.loops));
+  out.set("points", points_of(block.points));
+  out.set("inserts", copy_of(inserts));
+  out.set("texts", texts);
+  return out;
+}
 
 // bytes: address and length of the DXF text in the module heap (owned by the caller).
 val read_dxf(std::uintptr_t address, std::size_t length) {
@@ -106,27 +161,31 @@ val read_dxf(std::uintptr_t address, std::size_t length) {
     return out;
   }
   const auto& drawing = *result.drawing;
-  std::vector<double> entities;
-  entities.reserve(drawing.entities.size() * kEntityStride);
-  for (const auto& e : drawing.entities) {
-    const bool has_center = e.center.has_value();
-    entities.insert(entities.end(),
-                    {static_cast<double>(e.kind), e.closed ? 1.0 : 0.0, static_cast<double>(e.first_vertex),
-                     static_cast<double>(e.vertex_count), has_center ? e.center->x : NAN,
-                     has_center ? e.center->y : NAN, e.radius, e.start_angle, e.end_angle});
-  }
   const auto bounds = veridraft::dxf_bounds(drawing);
+  const auto scale = veridraft::dxf_page_scale(bounds, drawing.mm_per_unit);
   val box = val::object();
   box.set("minX", bounds.min_x);
   box.set("minY", bounds.min_y);
   box.set("maxX", bounds.max_x);
   box.set("maxY", bounds.max_y);
+  val styles = val::array();
+  for (const auto& s : drawing.styles) {
+    val style = val::object();
+    style.set("color", s.color);
+    style.set("weightMm", s.weight_mm);
+    style.set("dash", copy_of(s.dash));
+    styles.call<void>("push", style);
+  }
+  val blocks = val::array();
+  for (const auto& b : drawing.blocks) blocks.call<void>("push", block_of(b));
   out.set("status", std::string{"ok"});
   out.set("bounds", box);
-  out.set("entities", val(emscripten::typed_memory_view(entities.size(), entities.data())).call<val>("slice"));
-  out.set("vertices", val(emscripten::typed_memory_view(drawing.vertices.size() * 2,
-                                                        reinterpret_cast<const double*>(drawing.vertices.data())))
-                          .call<val>("slice"));
+  out.set("insunits", drawing.insunits);
+  out.set("mmPerUnit", drawing.mm_per_unit);
+  out.set("scaleDenominator", scale.denominator);
+  out.set("pointsPerUnit", scale.points_per_unit);
+  out.set("styles", styles);
+  out.set("blocks", blocks);
   return out;
 }
 

@@ -37,14 +37,17 @@ describe('engine annotation rules (WebAssembly)', () => {
     expect(engine.parseTimestamp('yesterday')).toBeNull();
   });
 
-  it('reads DXF bytes through the heap into flat geometry', () => {
+  it('reads DXF bytes through the heap into flat blocks', () => {
     const text = '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n';
     const outcome = engine.readDxf(new TextEncoder().encode(text));
     expect(outcome.status).toBe('ok');
     if (outcome.status !== 'ok') return;
-    expect([...outcome.drawing.vertices]).toEqual([0, 0, 3, 4]);
-    expect(outcome.drawing.entities[0]).toBe(0);
+    const model = outcome.drawing.blocks[0]!;
+    expect([...model.points]).toEqual([0, 0, 3, 4]);
+    expect([...model.shapes]).toEqual([0, 0, 0, 0, 1, 0]);
+    expect([...model.loops]).toEqual([0, 2]);
     expect(outcome.drawing.bounds).toEqual({ minX: -1, minY: -1, maxX: 4, maxY: 5 });
+    expect(outcome.drawing).toMatchObject({ insunits: 0, mmPerUnit: 1, scaleDenominator: 1 });
     expect(engine.readDxf(new Uint8Array())).toEqual({ status: 'null' });
   });
 });

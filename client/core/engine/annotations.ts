@@ -39,16 +39,6 @@ export interface OrderKeyInput {
   id: string;
 }
 
-export const DXF_ENTITY_STRIDE = 9;
-export enum DxfEntityKind {
-  Line = 0,
-  Circle = 1,
-  Arc = 2,
-  LwPolyline = 3,
-  Polyline = 4,
-  Other = 5,
-}
-
 export interface DxfBounds {
   minX: number;
   minY: number;
@@ -56,15 +46,65 @@ export interface DxfBounds {
   maxY: number;
 }
 
+/** Colour of a stroke that follows the insert placing its block. */
+export const DXF_BY_BLOCK = -1;
+export const DXF_SHAPE_STRIDE = 6;
+export const DXF_INSERT_STRIDE = 8;
+
+export enum DxfFill {
+  None = 0,
+  Solid = 1,
+  Pattern = 2,
+}
+
+/** How strokes and text are drawn: 0xRRGGBB (or DXF_BY_BLOCK), weight in mm, dashes in drawing units. */
+export interface DxfStyle {
+  color: number;
+  weightMm: number;
+  dash: Float64Array;
+}
+
+/** One line of text in its block's coordinates; height is the cap height, rotation in degrees. */
+export interface DxfTextRun {
+  x: number;
+  y: number;
+  height: number;
+  rotation: number;
+  widthFactor: number;
+  text: string;
+  /** 0 left, 1 centre, 2 right. */
+  align: number;
+  /** 0 baseline, 1 bottom, 2 middle, 3 top. */
+  baseline: number;
+  style: number;
+}
+
 /**
- * A parsed DXF drawing as flat arrays. Entity i occupies entities[i*9 .. i*9+8]:
- * kind, closed (0/1), first vertex, vertex count, centre x, centre y, radius, start and end angle
- * (degrees). Vertices are x, y pairs.
+ * One block as flat arrays. Shape i is shapes[i*6 .. i*6+5]: style, fill, closed (0/1), first loop,
+ * loop count, arc (0/1); loop j is loops[j*2], loops[j*2+1]: first point, point count; points are
+ * x, y pairs — for an arc three of them: centre, (radius, 0), (start, counter-clockwise sweep) in degrees;
+ * insert k is inserts[k*8 .. k*8+7]: block, the matrix a b c d e f, style.
  */
+export interface DxfBlockGeometry {
+  shapes: Float64Array;
+  loops: Uint32Array;
+  points: Float64Array;
+  inserts: Float64Array;
+  texts: DxfTextRun[];
+}
+
+/** A parsed DXF drawing: its blocks (0 is the model space), bounds, units and plot scale. */
 export interface DxfGeometry {
   bounds: DxfBounds;
-  entities: Float64Array;
-  vertices: Float64Array;
+  /** $INSUNITS as read (0 when absent). */
+  insunits: number;
+  mmPerUnit: number;
+  /** N of the plot scale 1:N that keeps the page within A0. */
+  scaleDenominator: number;
+  /** Page units (points of that paper) per drawing unit. */
+  pointsPerUnit: number;
+  styles: DxfStyle[];
+  blocks: DxfBlockGeometry[];
 }
 
 export type DxfReadOutcome = { status: 'ok'; drawing: DxfGeometry } | { status: 'error'; error: string } | { status: 'null' };
@@ -80,8 +120,7 @@ export interface AnnotationEngine {
   readDxf(bytes: Uint8Array): DxfReadOutcome;
 }
 
-type RawDxfResult =
-  { status: 'ok'; bounds: DxfBounds; entities: Float64Array; vertices: Float64Array } | { status: 'error'; error: string } | { status: 'null' };
+type RawDxfResult = ({ status: 'ok' } & DxfGeometry) | { status: 'error'; error: string } | { status: 'null' };
 
 export interface RawAnnotationModule {
   HEAPU8: Uint8Array;
@@ -108,10 +147,8 @@ export function wrapAnnotations(raw: RawAnnotationModule): AnnotationEngine {
         raw.HEAPU8.set(bytes, address);
         const result = raw.readDxf(address, bytes.length);
         if (result.status !== 'ok') return result;
-        return {
-          status: 'ok',
-          drawing: { bounds: result.bounds, entities: result.entities, vertices: result.vertices },
-        };
+        const { status: _status, ...drawing } = result;
+        return { status: 'ok', drawing };
       } finally {
         raw._free(address);
       }

@@ -5,6 +5,7 @@ import { lazyOfflineKv } from '../../core/offline/offlineStore';
 import { PDFiumEngine } from '../../editor/documents/pdfiumEngine';
 import type { SheetRecord } from '../sheetRecord';
 import { DRAWINGS_BUCKET } from '../sheetService';
+import { renderCadThumbnail } from './cadThumbnail';
 import { renderThumbnail, THUMBNAIL_MAX_PX } from './renderThumbnail';
 import { ThumbnailCache, thumbnailKey } from './thumbnailCache';
 import { ThumbnailWorkerClient } from './thumbnailWorkerClient';
@@ -38,9 +39,9 @@ function render(bytes: Uint8Array, mime: string | undefined): Promise<string> {
   return workerClient.render(bytes, THUMBNAIL_MAX_PX, mime);
 }
 
-/** Whether a card can show a rendered thumbnail (PDFs and images with a stored file). */
+/** Whether a card can show a rendered thumbnail (PDFs, images and DXF drawings with a stored file). */
 export function hasDisplayThumbnail(sheet: ThumbnailSheet): boolean {
-  return Boolean(sheet.storagePath) && (sheet.fileType === 'pdf' || sheet.fileType in IMAGE_MIME);
+  return Boolean(sheet.storagePath) && (sheet.fileType === 'pdf' || sheet.fileType === 'dxf' || sheet.fileType in IMAGE_MIME);
 }
 
 /** The sheet's thumbnail as a data URL, or null when there is none or it could not be made. */
@@ -49,6 +50,7 @@ export function sheetThumbnail(client: SupabaseClient, sheet: ThumbnailSheet): P
   return cache.get(thumbnailKey(sheet), async () => {
     const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath!);
     if (error || !data) throw new Error(error?.message ?? uiText('sheets.downloadFailed'));
-    return render(new Uint8Array(await data.arrayBuffer()), IMAGE_MIME[sheet.fileType]);
+    const bytes = new Uint8Array(await data.arrayBuffer());
+    return sheet.fileType === 'dxf' ? renderCadThumbnail(bytes, THUMBNAIL_MAX_PX) : render(bytes, IMAGE_MIME[sheet.fileType]);
   });
 }

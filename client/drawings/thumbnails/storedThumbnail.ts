@@ -1,12 +1,10 @@
 // After an upload: a thumbnail stored beside the drawing ("<project>/thumb_<sheet>.jpg") for
 // project covers. DXF drawings get a CAD render; IFC models none. Failures are only logged.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { loadEngine } from '../../core/engine/browser';
 import { diagnostics } from '../../core/diagnostics/diagnostics';
-import { CadDocument } from '../../editor/documents/cadDocument';
 import type { SheetRecord } from '../sheetRecord';
 import { DRAWINGS_BUCKET } from '../sheetService';
-import { encodeFirstPage } from './renderThumbnail';
+import { renderCadThumbnail } from './cadThumbnail';
 import { sheetThumbnail } from './sheetThumbnails';
 import { uiText } from '../../core/i18n/i18n';
 
@@ -28,8 +26,7 @@ function dataUrlBlob(url: string): Blob {
 async function cadThumbnail(client: SupabaseClient, path: string): Promise<string> {
   const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(path);
   if (error || !data) throw new Error(error?.message ?? uiText('sheets.downloadFailed'));
-  const doc = CadDocument.open(new Uint8Array(await data.arrayBuffer()), await loadEngine());
-  return encodeFirstPage(doc, CAD_THUMBNAIL_MAX_PX, 'image/png');
+  return renderCadThumbnail(new Uint8Array(await data.arrayBuffer()), CAD_THUMBNAIL_MAX_PX);
 }
 
 export async function storeSheetThumbnail(client: SupabaseClient, sheet: SheetRecord): Promise<void> {

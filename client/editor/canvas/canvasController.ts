@@ -3,7 +3,8 @@
 import { diagnostics } from '../../core/diagnostics/diagnostics';
 import type { ReviewStatusRow } from '../../core/engine/annotations';
 import type { Annotation } from '../annotations/annotation';
-import type { ContentSnapper } from './contentSnapper';
+import { CONTENT_SNAP_RADIUS, type ContentSnapper } from './contentSnapper';
+import type { ContentCandidate } from '../kernels/snap';
 import { drawSelectionFrames } from './drawSelection';
 import { SymbolImages } from './symbolImages';
 import type { DrawingDocument, PageSize } from '../documents/drawingDocument';
@@ -41,6 +42,8 @@ export interface CanvasCallbacks {
 
 const SHADOW_BLUR = 28;
 const SHADOW_OFFSET_Y = 12;
+/** Pixels of a vector page's snapshot bitmap at most. */
+const VECTOR_SNAPSHOT_PIXELS = 16_000_000;
 /** Above this share of the view the page's shadow is not worth drawing. */
 const SHADOW_MAX_RATIO = 1.5;
 
@@ -142,7 +145,18 @@ export class CanvasController {
     }
     this.needsFit = true;
     this.requestRedraw();
-    void this.render(doc, pageIndex, this.pageSize, token);
+    const size = this.pageSize;
+    if (!doc.paintVectors) {
+      void this.render(doc, pageIndex, size, token);
+      return;
+    }
+    // A vector page shows itself through the tiles at once; its bitmap (for the pixel snapshot)
+    // is drawn after the first frame, so a large drawing does not hold that frame back.
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        if (token === this.renderToken) void this.render(doc, pageIndex, size, token);
+      }, 0),
+    );
   }
 
   setAnnotations(annotations: readonly Annotation[]): void {
@@ -250,7 +264,10 @@ export class CanvasController {
   }
 
   private async render(doc: DrawingDocument, pageIndex: number, size: PageSize, token: number): Promise<void> {
-    const scale = pageRenderScale(window.devicePixelRatio || 1, size);
+    // A vector page is shown by its tiles; its bitmap serves only the pixel snapshot (automatic
+    // fill), so it is kept smaller, which also keeps a large drawing from holding the thread long.
+    const full = pageRenderScale(window.devicePixelRatio || 1, size);
+    const scale = doc.paintVectors ? Math.min(full, Math.sqrt(VECTOR_SNAPSHOT_PIXELS / Math.max(1, size.width * size.height))) : full;
     const surface = document.createElement('canvas');
     try {
       await doc.renderPage(pageIndex, surface, { scale });
@@ -356,6 +373,7 @@ export class CanvasController {
     this.vp = clampPan(this.vp, view, size);
     const { zoom, panX, panY } = this.vp;
     this.canvas.dataset.pan = `${Math.round(panX)},${Math.round(panY)}`;
+    this.canvas.dataset.pageSize = `${size.width},${size.height}`;
     const w = size.width * zoom;
     const h = size.height * zoom;
     ctx.save();
@@ -372,6 +390,7 @@ export class CanvasController {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       const scene = {
         page: page && { surface: page, width: page.width, height: page.height },
+        vector: this.doc?.paintVectors ?? null,
         pageSize: size,
         reviews: this.reviewRows,
         theme: this.theme,
@@ -399,7 +418,16 @@ export class CanvasController {
     const { zoom, panX, panY } = this.vp;
     const w = this.pageSize!.width * zoom;
     const h = this.pageSize!.height * zoom;
-    if (page) {
+    const ratio = window.devicePixelRatio || 1;
+    if (this.doc?.paintVectors) {
+      const z = zoom * ratio;
+      this.doc.paintVectors(
+        ctx,
+        { a: z, b: 0, c: 0, d: z, e: panX * ratio, f: panY * ratio },
+        { minX: 0, minY: 0, maxX: view.width * ratio, maxY: view.height * ratio },
+        ratio,
+      );
+    } else if (page) {
       ctx.imageSmoothingEnabled = true;
       ctx.drawImage(page, panX, panY, w, h);
     }
@@ -528,6 +556,8 @@ export class CanvasController {
       getStylePreset: () => host?.getStylePreset() ?? null,
       getContentSnap: () => ({ enabled: Boolean(host?.contentSnapEnabled()) && !this.altHeld, threshold: 128 }),
       findContentSnap: (screen) => {
+        const vector = this.vectorSnap(screen);
+        if (vector !== undefined) return vector;
         const pixels = this.getPageImageData();
         if (!this.contentSnapper || !pixels || this.altHeld || !host?.contentSnapEnabled()) return null;
         return this.contentSnapper(screen, { vp: this.vp, pixels, scale: this.pageRenderScale, threshold: 128 });
@@ -536,6 +566,20 @@ export class CanvasController {
       pageRenderScale: this.pageRenderScale,
       onStatusHint: (text) => host?.onStatusHint(text),
     };
+  }
+
+  /**
+   * Snapping to a vector page's own vertices (undefined when the page has none to offer, so
+   * that the pixel search runs instead).
+   */
+  private vectorSnap(screen: ScreenPoint): ContentCandidate | null | undefined {
+    const doc = this.doc;
+    if (!doc?.snapPoint) return undefined;
+    if (this.altHeld || !this.toolHost?.contentSnapEnabled()) return null;
+    const hit = doc.snapPoint(screenToPage(this.vp, screen), CONTENT_SNAP_RADIUS / this.vp.zoom);
+    if (!hit) return null;
+    const point = pageToScreen(this.vp, hit);
+    return { point, kind: hit.kind, distance: Math.hypot(point.x - screen.x, point.y - screen.y) };
   }
 
   private listen(target: EventTarget, type: string, handler: (event: Event) => void, options?: AddEventListenerOptions): void {

@@ -9,6 +9,7 @@
 // page's position is drawn into the tiles, so that panning by whole pixels reuses them and the
 // picture is the same as drawing straight onto the canvas, pixel for pixel.
 import type { Annotation } from '../annotations/annotation';
+import type { VectorPaint } from '../documents/drawingDocument';
 import type { ReviewLook } from '../kernels/markupColours';
 import type { Box } from '../kernels/planeGeometry';
 import { drawAnnotations, markupReach } from './drawAnnotations';
@@ -37,6 +38,8 @@ export interface PageLayer {
 
 export interface TileScene {
   page: PageLayer | null;
+  /** A vector page draws itself into each tile at the tile's zoom instead of the bitmap. */
+  vector?: VectorPaint | null;
   pageSize: { width: number; height: number };
   reviews: ReadonlyMap<string, ReviewLook>;
   theme: CanvasTheme;
@@ -171,7 +174,17 @@ export class PageTiles {
     const { page, pageSize, theme } = scene;
     const w = pageSize.width * set.zoom;
     const h = pageSize.height * set.zoom;
-    if (page) drawPagePart(ctx, page, box, w, h);
+    if (scene.vector) {
+      const z = set.ratio * set.zoom;
+      scene.vector(
+        ctx,
+        { a: z, b: 0, c: 0, d: z, e: set.fx - i * TILE_SIZE, f: set.fy - j * TILE_SIZE },
+        { minX: 0, minY: 0, maxX: TILE_SIZE, maxY: TILE_SIZE },
+        set.ratio,
+      );
+    } else if (page) {
+      drawPagePart(ctx, page, box, w, h);
+    }
     ctx.strokeStyle = theme.paperEdge;
     ctx.lineWidth = 1;
     ctx.strokeRect(0.5, 0.5, w - 1, h - 1);

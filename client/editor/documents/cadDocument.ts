@@ -1,34 +1,53 @@
-// A DXF drawing as one vector page: the engine reads the entities and the bounds; this class
-// strokes them with the y axis flipped so that the drawing's north is up.
+// A DXF drawing as one vector page: the engine reads the blocks, the bounds and the units; this
+// class lays the drawing on paper at its plot scale (so a 48 m plan in millimetres is an A0-sized
+// page, not 48,000 units wide) with the y axis flipped so that the drawing's north is up, and
+// draws it as vectors at whatever zoom the canvas asks for.
 import type { DxfGeometry } from '../../core/engine/annotations';
-import { DXF_ENTITY_STRIDE, DxfEntityKind } from '../../core/engine/annotations';
 import type { Engine } from '../../core/engine/engine';
+import { dxfUtf8 } from './cadBytes';
+import { loadCadFont } from './cadFont';
+import { BlockExtents, compose, paintCad, type Matrix, type Rect } from './cadPainter';
+import { CadSnapIndex, type CadSnap } from './cadSnap';
 import {
   checkPageIndex,
   context2d,
   defaultRenderScale,
   encodePage,
   rasterSize,
+  type DocumentScale,
   type DrawingDocument,
   type PageSize,
   type RenderOptions,
   type RenderSurface,
+  type VectorPaint,
 } from './drawingDocument';
-
-type Context = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
 export class CadDocument implements DrawingDocument {
   readonly pageCount = 1;
   readonly size: PageSize;
+  /** Drawing units → page units. */
+  readonly toPage: Matrix;
+  private readonly extents: BlockExtents;
+  private snapIndex: CadSnapIndex | null = null;
 
   constructor(readonly geometry: DxfGeometry) {
     const { minX, minY, maxX, maxY } = geometry.bounds;
-    this.size = { width: Math.max(1, maxX - minX), height: Math.max(1, maxY - minY) };
+    const k = geometry.pointsPerUnit > 0 && Number.isFinite(geometry.pointsPerUnit) ? geometry.pointsPerUnit : 1;
+    const height = Math.max(1, maxY - minY);
+    this.size = { width: Math.max(1, maxX - minX) * k, height: height * k };
+    this.toPage = { a: k, b: 0, c: 0, d: -k, e: -minX * k, f: (height + minY) * k };
+    this.extents = new BlockExtents(geometry);
   }
 
   /** Parses DXF bytes with the engine; failures carry the reader's reason. */
   static open(bytes: Uint8Array, engine: Pick<Engine, 'readDxf'>): CadDocument {
-    const outcome = engine.readDxf(bytes);
+    let outcome: ReturnType<Engine['readDxf']>;
+    try {
+      outcome = engine.readDxf(dxfUtf8(bytes));
+    } catch (error) {
+      // The engine ran out of memory or met bytes it cannot take: still the reader's failure text.
+      throw new Error(`CadDocument: DXF parse failed — ${error instanceof Error ? error.message : String(error)}`);
+    }
     if (outcome.status === 'error') throw new Error(`CadDocument: DXF parse failed — ${outcome.error}`);
     if (outcome.status === 'null') throw new Error('CadDocument: DXF parse returned null');
     return new CadDocument(outcome.drawing);
@@ -42,17 +61,48 @@ export class CadDocument implements DrawingDocument {
   async renderPage(pageIndex: number, surface: RenderSurface, options: RenderOptions = {}): Promise<void> {
     checkPageIndex(pageIndex, this.pageCount);
     const scale = options.scale ?? defaultRenderScale();
+    await loadCadFont();
     const { width, height } = rasterSize(this.size, scale);
     surface.width = width;
     surface.height = height;
     const ctx = context2d(surface);
     ctx.fillStyle = '#ffffff';
     ctx.fillRect(0, 0, width, height);
-    ctx.strokeStyle = '#000000';
-    ctx.lineWidth = Math.max(0.5, scale * 0.25);
-    ctx.lineJoin = 'round';
-    ctx.lineCap = 'round';
-    strokeEntities(ctx, this.geometry, this.size.height, scale);
+    const toDevice = compose({ a: scale, b: 0, c: 0, d: scale, e: 0, f: 0 }, this.toPage);
+    paintCad(ctx, this.geometry, this.extents, toDevice, { pixelRatio: Math.max(0.5, Math.min(2, scale / 2)) });
+  }
+
+  /** The page's part inside `visible` (device pixels) under `pageToDevice`, on white paper. */
+  paintVectors: VectorPaint = (ctx, pageToDevice, visible, pixelRatio) => {
+    const page = devicePageRect(pageToDevice, this.size);
+    const clip: Rect = {
+      minX: Math.max(visible.minX, page.minX),
+      minY: Math.max(visible.minY, page.minY),
+      maxX: Math.min(visible.maxX, page.maxX),
+      maxY: Math.min(visible.maxY, page.maxY),
+    };
+    if (clip.maxX <= clip.minX || clip.maxY <= clip.minY) return;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(clip.minX, clip.minY, clip.maxX - clip.minX, clip.maxY - clip.minY);
+    ctx.clip();
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(clip.minX, clip.minY, clip.maxX - clip.minX, clip.maxY - clip.minY);
+    paintCad(ctx, this.geometry, this.extents, compose(pageToDevice, this.toPage), { pixelRatio, visible: clip });
+    ctx.restore();
+  };
+
+  /** The drawing's own scale: its units are known, so lengths need no calibration. */
+  knownScale(): DocumentScale {
+    // Page units per real millimetre: points per unit over millimetres per unit.
+    return { pdfPointsPerMm: this.geometry.pointsPerUnit / this.geometry.mmPerUnit, denominator: this.geometry.scaleDenominator };
+  }
+
+  /** The nearest drawn vertex (placed through every insert) within `radius` page units. */
+  snapPoint(point: { x: number; y: number }, radius: number): CadSnap | null {
+    this.snapIndex ??= new CadSnapIndex(this.geometry, this.toPage);
+    return this.snapIndex.nearest(point, radius);
   }
 
   pageToBase64(pageIndex: number, maxDim = 1600): Promise<string> {
@@ -64,54 +114,12 @@ export class CadDocument implements DrawingDocument {
   }
 
   close(): void {
-    // Nothing is held outside the JavaScript heap.
+    this.snapIndex = null;
   }
 }
 
-/** Strokes every drawable entity as its own path. */
-export function strokeEntities(ctx: Context, geometry: DxfGeometry, pageHeight: number, scale: number): void {
-  const { entities, vertices, bounds } = geometry;
-  const sx = (x: number) => (x - bounds.minX) * scale;
-  const sy = (y: number) => (pageHeight - (y - bounds.minY)) * scale;
-  for (let base = 0; base + DXF_ENTITY_STRIDE <= entities.length; base += DXF_ENTITY_STRIDE) {
-    const kind = entities[base] as DxfEntityKind;
-    const closed = entities[base + 1] === 1;
-    const first = entities[base + 2]!;
-    const count = entities[base + 3]!;
-    const cx = entities[base + 4]!;
-    const cy = entities[base + 5]!;
-    const radius = entities[base + 6]!;
-    switch (kind) {
-      case DxfEntityKind.Line:
-      case DxfEntityKind.LwPolyline:
-      case DxfEntityKind.Polyline: {
-        const points = kind === DxfEntityKind.Line ? Math.min(count, 2) : count;
-        if (points < 2) break;
-        ctx.beginPath();
-        for (let i = 0; i < points; i++) {
-          const x = sx(vertices[(first + i) * 2]!);
-          const y = sy(vertices[(first + i) * 2 + 1]!);
-          if (i === 0) ctx.moveTo(x, y);
-          else ctx.lineTo(x, y);
-        }
-        if (closed && kind !== DxfEntityKind.Line) ctx.closePath();
-        ctx.stroke();
-        break;
-      }
-      case DxfEntityKind.Circle:
-      case DxfEntityKind.Arc: {
-        if (!Number.isFinite(cx) || !Number.isFinite(cy) || !Number.isFinite(radius) || radius < 0) break;
-        const toRad = Math.PI / 180;
-        const start = kind === DxfEntityKind.Arc ? -entities[base + 7]! * toRad : 0;
-        const end = kind === DxfEntityKind.Arc ? -entities[base + 8]! * toRad : 2 * Math.PI;
-        ctx.beginPath();
-        // Counter-clockwise in the drawing is clockwise on the flipped raster: from −start to −end.
-        ctx.arc(sx(cx), sy(cy), radius * scale, start, end, kind === DxfEntityKind.Arc);
-        ctx.stroke();
-        break;
-      }
-      default:
-        break;
-    }
-  }
+function devicePageRect(m: Matrix, size: PageSize): Rect {
+  const xs = [m.e, m.a * size.width + m.e, m.c * size.height + m.e, m.a * size.width + m.c * size.height + m.e];
+  const ys = [m.f, m.b * size.width + m.f, m.d * size.height + m.f, m.b * size.width + m.d * size.height + m.f];
+  return { minX: Math.min(...xs), minY: Math.min(...ys), maxX: Math.max(...xs), maxY: Math.max(...ys) };
 }

@@ -15,6 +15,36 @@ export interface RenderOptions {
   scale?: number;
 }
 
+/** A box in device pixels. */
+export interface DeviceRect {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+/** An affine map x' = a·x + c·y + e, y' = b·x + d·y + f. */
+export interface PageMatrix {
+  a: number;
+  b: number;
+  c: number;
+  d: number;
+  e: number;
+  f: number;
+}
+
+/**
+ * Draws the page's part inside `visible` as vectors: page units map to device pixels through
+ * `pageToDevice`; `pixelRatio` is device pixels per CSS pixel (line widths are in CSS pixels).
+ */
+export type VectorPaint = (ctx: CanvasRenderingContext2D, pageToDevice: PageMatrix, visible: DeviceRect, pixelRatio: number) => void;
+
+/** A scale the drawing carries itself (a DXF's units): page units per real millimetre and the plot scale 1:N. */
+export interface DocumentScale {
+  pdfPointsPerMm: number;
+  denominator: number;
+}
+
 export interface DrawingDocument {
   readonly pageCount: number;
   /** Size of page i in page units (PDF points, image pixels, drawing units); cached. */
@@ -26,6 +56,12 @@ export interface DrawingDocument {
   getText(pageIndex: number): Promise<string>;
   /** Releases the document; later calls do nothing. */
   close(): void;
+  /** Vector drawings draw themselves at any zoom instead of having their bitmap scaled. */
+  readonly paintVectors?: VectorPaint;
+  /** The drawing's own scale, when it knows one (no calibration needed). */
+  knownScale?(): DocumentScale | null;
+  /** The nearest point of the drawing's own geometry within `radius` page units. */
+  snapPoint?(point: { x: number; y: number }, radius: number): { x: number; y: number; kind: 'endpoint' | 'corner' } | null;
 }
 
 export function defaultRenderScale(): number {
