@@ -11,6 +11,7 @@ import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile, listChainVersions } from './sheetService';
 import { useIssuePins } from '../workflows/useIssuePins';
+import { useApprovalPanel } from '../forms/approval/useApprovalPanel';
 import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
@@ -140,6 +141,8 @@ export function SheetEditor({
     focusIssueId,
   });
   const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
+  const approval = useApprovalPanel({ client, sheetId: sheet.id, userId, role, members });
+  const panels = useMemo(() => [approval], [approval]);
 
   useEffect(() => {
     let wanted = true;
@@ -218,6 +221,7 @@ export function SheetEditor({
       live={collaboration.link}
       lead={bar}
       sheetPins={issuePins}
+      panels={panels}
       online={online && !gate.syncBlocked}
     />
   );
