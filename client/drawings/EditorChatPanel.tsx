@@ -13,7 +13,8 @@ import type { EditorPanelLink, EditorPanelView } from '../editor/chrome/editorPa
 import { useFloatingPanel } from '../editor/chrome/useFloatingPanel';
 import '../editor/chrome/floatingPanels.css';
 
-const START = { x: 96, y: 72 };
+// Right of the approval panel, so both can be open at once.
+const START = { x: 440, y: 72 };
 
 export interface EditorChatOptions {
   client: SupabaseClient;

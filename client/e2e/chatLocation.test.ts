@@ -57,7 +57,7 @@ test('a drawing location attached in the editor opens from the other member’s 
   await expect(panel.getByText('도면에서 공유할 위치를 클릭하세요 · Esc 로 취소')).toBeHidden();
   await panel.getByRole('button', { name: '도면 위치 첨부' }).click();
   const box = (await canvas.boundingBox())!;
-  await editorPage.mouse.click(box.x + box.width * 0.8, box.y + box.height * 0.6);
+  await editorPage.mouse.click(box.x + box.width * 0.93, box.y + box.height * 0.6);
   await expect(panel.getByText('첨부할 위치 · 2페이지')).toBeVisible();
   const composer = panel.getByRole('textbox', { name: '메시지 보내기 (@로 멘션)' });
   await composer.fill('여기 균열 확인 바랍니다');
