@@ -117,4 +117,14 @@ test('a drawing location attached in the editor opens from the other member’s 
   await edited.getByRole('button', { name: '도면에서 보기' }).click();
   await expect(ownerPage.getByTestId('page-indicator')).toHaveText('페이지 2/3', FIRST_LOAD);
   await expect(ownerPage.getByTestId('drawing-canvas')).toHaveAttribute('data-rendered-page', '1', FIRST_LOAD);
+  // The spot is marked on the sheet in the location colour (#7c3aed).
+  const marked = () =>
+    ownerPage.getByTestId('drawing-canvas').evaluate((canvas: HTMLCanvasElement) => {
+      const { data } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+      let count = 0;
+      for (let i = 0; i < data.length; i += 4) if (Math.abs(data[i]! - 124) < 8 && Math.abs(data[i + 1]! - 58) < 8 && Math.abs(data[i + 2]! - 237) < 8) count++;
+      return count;
+    });
+  await expect.poll(marked).toBeGreaterThan(50);
+  await ownerPage.screenshot({ path: test.info().outputPath('location-opened.png') });
 });

@@ -43,7 +43,7 @@ import { LayersPanel } from '../editor/layers/LayersPanel';
 import { useLayers } from '../editor/layers/useLayers';
 import type { LiveEditorLink } from '../editor/live/liveLink';
 import type { SheetPinsLink } from '../editor/canvas/sheetPinsLink';
-import { pinAt } from '../editor/kernels/canvasPins';
+import { LOCATION_PIN_COLOUR, pinAt, type CanvasPin } from '../editor/kernels/canvasPins';
 import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
 import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
@@ -262,6 +262,16 @@ export function EditorView({
   }, []);
   const [openPanels, setOpenPanels] = useState<ReadonlySet<string>>(() => new Set());
   const [pinShow, setPinShow] = useState<{ pageIndex: number; x: number; y: number } | null>(null);
+  // A shared location shown on the sheet (opened from a message) keeps a marker until another replaces it.
+  const [locationMark, setLocationMark] = useState<PagePoint | null>(focusPin);
+  useEffect(() => {
+    if (focusPin) setLocationMark(focusPin);
+  }, [focusPin]);
+  const canvasPins = useMemo((): readonly CanvasPin[] | undefined => {
+    if (!locationMark) return sheetPins?.pins;
+    const mark = { id: 'vd-location', ...locationMark, colour: LOCATION_PIN_COLOUR, text: '' };
+    return [...(sheetPins?.pins ?? []), mark];
+  }, [sheetPins?.pins, locationMark]);
   useEffect(() => {
     // Centred once its page is shown (the canvas fits a new page first).
     if (!pinShow || pinShow.pageIndex !== page) return;
@@ -489,6 +499,7 @@ export function EditorView({
     show: (at) => {
       setPageIndex(at.pageIndex);
       setPinShow(at);
+      setLocationMark(at);
     },
     reviewChanged: (statuses) => void applyServerReview(store, statuses),
     setStatus,
@@ -577,7 +588,7 @@ export function EditorView({
             selection={selection}
             panTool={canvasTool.name === 'pan'}
             contentSnapper={contentSnapper}
-            pins={sheetPins?.pins}
+            pins={canvasPins}
           />
           {state.kind === 'ready' && active && (
             <>
