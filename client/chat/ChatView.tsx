@@ -1,13 +1,15 @@
 // A project's chat: channels and direct messages beside the open channel, its messages and a
-// composer with mention suggestions. Chat works only online.
+// composer with mention suggestions and a drawing location taken from a drawing open beside it.
+// The user edits and deletes their own messages. Chat works only online.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { Archive } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { Archive, MapPin, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
-import { Button } from '../core/ui/Button';
+import { Button, classes } from '../core/ui/Button';
+import { IconButton } from '../core/ui/IconButton';
 import { confirm } from '../core/ui/confirmService';
 import { loadMentionCandidates } from '../notify/mentionCandidates';
 import { MentionInput } from '../notify/MentionInput';
@@ -15,8 +17,8 @@ import type { MentionCandidate, MentionPick } from '../notify/mentions';
 import { ArchivedChannels } from './ArchivedChannels';
 import { ChannelMembers } from './ChannelMembers';
 import { ChannelSidebar, channelLabel } from './ChannelSidebar';
-import { archiveChannel, createChannel, openDm, sendMessage, toggleReaction } from './chatService';
-import type { DrawingRef } from './chatRecords';
+import { archiveChannel, createChannel, deleteMessage, editMessage, openDm, sendMessage, toggleReaction } from './chatService';
+import type { DrawingLocation, DrawingRef, LocationCapture } from './chatRecords';
 import { MessageList } from './MessageList';
 import { useChannelFeed } from './useChannelFeed';
 import { useChannelList } from './useChannelList';
@@ -31,9 +33,23 @@ export interface ChatViewProps {
   /** The channel to open first (a notification's target). */
   initialChannelId?: string | null;
   onOpenLocation(ref: DrawingRef): void;
+  /** A drawing open beside the chat to take locations from; without one, attaching says why not. */
+  locationCapture?: LocationCapture | null;
+  /** Laid out in a panel beside the drawing rather than as a project tab. */
+  docked?: boolean;
 }
 
-export function ChatView({ client, projectId, userId, role, members, initialChannelId = null, onOpenLocation }: ChatViewProps) {
+export function ChatView({
+  client,
+  projectId,
+  userId,
+  role,
+  members,
+  initialChannelId = null,
+  onOpenLocation,
+  locationCapture = null,
+  docked = false,
+}: ChatViewProps) {
   const t = useT();
   const online = useOnline();
   const list = useChannelList(client, projectId, online, t('chat.loadFailed'));
@@ -44,6 +60,19 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
   const [picks, setPicks] = useState<MentionPick[]>([]);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // Kept as a flag, so that it follows a change of language.
+  const [noDrawing, setNoDrawing] = useState(false);
+  const [attached, setAttached] = useState<DrawingLocation | null>(null);
+  const [capturing, setCapturing] = useState(false);
+  // A capture still armed when the chat goes away is cancelled.
+  const capture = useRef({ link: locationCapture, capturing });
+  capture.current = { link: locationCapture, capturing };
+  useEffect(
+    () => () => {
+      if (capture.current.capturing) capture.current.link?.cancel();
+    },
+    [],
+  );
 
   useEffect(() => {
     loadMentionCandidates(client, projectId).then(setCandidates, () => setCandidates([]));
@@ -61,18 +90,57 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
   const fail = (failure: unknown) => setError((failure as Error).message);
 
   const send = async () => {
-    if (!channel || busy || !text.trim()) return;
+    if (!channel || busy || (!text.trim() && !attached)) return;
     setBusy(true);
     setError(null);
     try {
-      await sendMessage(client, channel.id, text, picks, null, t('chat.sendFailed'));
+      await sendMessage(client, channel.id, text, picks, attached, t('chat.sendFailed'));
       setText('');
       setPicks([]);
+      setAttached(null);
       feed.reload();
     } catch (failure) {
       fail(failure);
     } finally {
       setBusy(false);
+    }
+  };
+
+  const attach = () => {
+    setNoDrawing(!locationCapture);
+    if (!locationCapture) return;
+    if (capturing) {
+      locationCapture.cancel();
+      return;
+    }
+    setCapturing(true);
+    locationCapture.capture((at) => {
+      setCapturing(false);
+      if (at) setAttached(at);
+    });
+  };
+
+  const edit = async (messageId: string, body: string, mentions: readonly MentionPick[]) => {
+    setError(null);
+    try {
+      await editMessage(client, messageId, body, mentions, t('chat.editFailed'));
+      feed.reload();
+      return true;
+    } catch (failure) {
+      fail(failure);
+      return false;
+    }
+  };
+
+  const remove = async (messageId: string) => {
+    const ok = await confirm({ title: t('chat.deleteTitle'), message: t('chat.deleteQuestion'), confirmLabel: t('chat.delete'), danger: true });
+    if (!ok) return;
+    setError(null);
+    try {
+      await deleteMessage(client, messageId, t('chat.deleteFailed'));
+      feed.reload();
+    } catch (failure) {
+      fail(failure);
     }
   };
 
@@ -90,7 +158,7 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
   };
 
   return (
-    <section className="vd-chat">
+    <section className={classes('vd-chat', docked && 'vd-chat-docked')}>
       <ChannelSidebar
         channels={list.channels}
         dms={list.dms}
@@ -162,6 +230,8 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
             members={members}
             candidates={candidates}
             onOpenLocation={onOpenLocation}
+            onEdit={edit}
+            onDelete={(messageId) => void remove(messageId)}
             onReact={(messageId, emoji, mine) =>
               toggleReaction(client, { projectId, channelId: channel.id, messageId, userId }, emoji, mine, t('chat.reactionFailed')).then(
                 feed.reloadReactions,
@@ -169,6 +239,19 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
               )
             }
           />
+        )}
+        {channel && (capturing || attached || noDrawing) && (
+          <div className="vd-chat-attach" role="status">
+            {capturing && <span className="vd-chat-attach-hint">{t('chat.attachHint')}</span>}
+            {attached && (
+              <span className="vd-chat-attach-chip">
+                <MapPin size={14} aria-hidden="true" />
+                {t('chat.attached', { page: attached.page_index + 1 })}
+                <IconButton icon={X} label={t('chat.removeLocation')} onClick={() => setAttached(null)} />
+              </span>
+            )}
+            {noDrawing && <span className="vd-chat-notice">{t('chat.attachUnavailable')}</span>}
+          </div>
         )}
         {channel && (
           <div className="vd-chat-composer">
@@ -186,7 +269,8 @@ export function ChatView({ client, projectId, userId, role, members, initialChan
               submitOnEnter
               placement="above"
             />
-            <Button variant="primary" disabled={busy || !text.trim()} onClick={() => void send()}>
+            <IconButton icon={MapPin} label={t('chat.attachLocation')} aria-pressed={capturing} disabled={busy} onClick={attach} />
+            <Button variant="primary" disabled={busy || (!text.trim() && !attached)} onClick={() => void send()}>
               {busy ? t('chat.sending') : t('chat.send')}
             </Button>
           </div>

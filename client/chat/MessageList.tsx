@@ -1,16 +1,17 @@
 // A channel's messages: day separators, grouped runs, the "new messages" line, mention chips,
 // drawing-location chips and reactions. It follows new messages while the reader is at the bottom
 // and otherwise offers a jump to the latest.
-import { MapPin, SmilePlus } from 'lucide-react';
+import { MapPin, Pencil, SmilePlus, Trash2 } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { translate, useLang, useT, type Lang } from '../core/i18n/i18n';
 import { avatarColor, initialOf } from '../core/projects/memberIdentity';
 import type { MemberSummary } from '../core/projects/projectSummary';
 import { IconButton } from '../core/ui/IconButton';
 import { MentionText } from '../notify/MentionText';
-import type { MentionCandidate } from '../notify/mentions';
+import type { MentionCandidate, MentionPick } from '../notify/mentions';
 import { clockTime, dayName, layoutMessages, menuPosition, reactionCounts } from './chatLayout';
 import { REACTIONS, type ChatMessage, type DrawingRef, type Reaction } from './chatRecords';
+import { MessageEditor } from './MessageEditor';
 
 /** Within this many pixels of the bottom the list follows new messages. */
 const FOLLOW_PX = 80;
@@ -25,6 +26,9 @@ export interface MessageListProps {
   candidates: readonly MentionCandidate[];
   onReact(messageId: string, emoji: string, mine: boolean): void;
   onOpenLocation(ref: DrawingRef): void;
+  /** Saves an edit of the user's own message; resolves false when it failed. */
+  onEdit(messageId: string, text: string, picks: readonly MentionPick[]): Promise<boolean>;
+  onDelete(messageId: string): void;
 }
 
 function dayText(day: Date, lang: Lang): string {
@@ -41,6 +45,7 @@ export function MessageList(props: MessageListProps) {
   const following = useRef(true);
   const [behind, setBehind] = useState(false);
   const [menu, setMenu] = useState<{ messageId: string; left: number; top: number } | null>(null);
+  const [editing, setEditing] = useState<string | null>(null);
   const items = layoutMessages(props.messages, props.userId, props.readMark);
 
   useLayoutEffect(() => {
@@ -101,11 +106,25 @@ export function MessageList(props: MessageListProps) {
                     <strong>{nameOf(message.author)}</strong> <time className="vd-muted">{clockTime(message.created_at)}</time>
                   </header>
                 )}
-                {message.body && (
-                  <p className="vd-chat-body">
-                    <MentionText body={message.body} candidates={props.candidates} currentUserId={props.userId} />
-                    {message.edited_at && <span className="vd-muted"> {t('chat.edited')}</span>}
-                  </p>
+                {editing === message.id ? (
+                  <MessageEditor
+                    body={message.body}
+                    userId={props.userId}
+                    candidates={props.candidates}
+                    onSave={async (text, picks) => {
+                      const saved = await props.onEdit(message.id, text, picks);
+                      if (saved) setEditing(null);
+                      return saved;
+                    }}
+                    onCancel={() => setEditing(null)}
+                  />
+                ) : (
+                  message.body && (
+                    <p className="vd-chat-body">
+                      <MentionText body={message.body} candidates={props.candidates} currentUserId={props.userId} />
+                      {message.edited_at && <span className="vd-muted"> {t('chat.edited')}</span>}
+                    </p>
+                  )
                 )}
                 {ref && (
                   <div className="vd-chat-location">
@@ -114,6 +133,12 @@ export function MessageList(props: MessageListProps) {
                     <button type="button" className="vd-link-button" onClick={() => props.onOpenLocation(ref)}>
                       {t('chat.openLocation')}
                     </button>
+                  </div>
+                )}
+                {message.author === props.userId && editing !== message.id && (
+                  <div className="vd-chat-own-actions" role="group" aria-label={t('chat.messageActions')}>
+                    {message.body && <IconButton icon={Pencil} label={t('chat.edit')} onClick={() => setEditing(message.id)} />}
+                    <IconButton icon={Trash2} label={t('chat.delete')} onClick={() => props.onDelete(message.id)} />
                   </div>
                 )}
                 <div className="vd-chat-reactions" aria-label={t('chat.reactions')}>

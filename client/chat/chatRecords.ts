@@ -50,3 +50,12 @@ export function dmPeer(channel: Pick<Channel, 'dm_key'>, userId: string): string
   const ids = (channel.dm_key ?? '').split('|');
   return ids.find((id) => id && id !== userId) ?? null;
 }
+
+/**
+ * How the chat takes a drawing location from a drawing open beside it: the next click on the page
+ * arrives as a location, or null when the capture was cancelled (Escape, another capture).
+ */
+export interface LocationCapture {
+  capture(onPicked: (at: DrawingLocation | null) => void): void;
+  cancel(): void;
+}

@@ -132,6 +132,27 @@ export async function sendMessage(
   return true;
 }
 
+/** Rewrites the body of the user's own message (the server marks it edited); an empty text is refused. */
+export async function editMessage(client: SupabaseClient, messageId: string, text: string, picks: readonly MentionPick[], fallback: string): Promise<void> {
+  const body = text.trim();
+  if (!body) throw new Error(fallback);
+  const { data, error } = await client
+    .from('messages')
+    .update({ body: encodeMentions(body, picks) })
+    .eq('id', messageId)
+    .select('id');
+  if (error) fail(error, fallback);
+  // Another member's message, or one deleted meanwhile, changes no row.
+  if (!data?.length) throw new Error(fallback);
+}
+
+/** Deletes the user's own message for everyone (a soft delete: it leaves every list). */
+export async function deleteMessage(client: SupabaseClient, messageId: string, fallback: string): Promise<void> {
+  const { data, error } = await client.from('messages').update({ deleted_at: new Date().toISOString() }).eq('id', messageId).select('id');
+  if (error) fail(error, fallback);
+  if (!data?.length) throw new Error(fallback);
+}
+
 /** The user's read mark of a channel, or null when they never read it (or it cannot be read now). */
 export async function readMarkOf(client: SupabaseClient, channelId: string, userId: string): Promise<string | null> {
   const { data } = await client.from('channel_members').select('last_read_at').eq('channel_id', channelId).eq('user_id', userId).maybeSingle();

@@ -212,6 +212,7 @@ export function ProjectView(props: ProjectViewProps) {
         role={project.myRole}
         members={project.members}
         onMembersChanged={onChanged}
+        onOpenLocation={openLocation}
         onClose={() => {
           close();
           sheetOpened.current?.(null);

@@ -11,6 +11,9 @@ import type { IncomingFile } from '../editor/documents/openDocument';
 import type { SheetRecord } from './sheetRecord';
 import { downloadSheetFile, listChainVersions } from './sheetService';
 import { useIssuePins } from '../workflows/useIssuePins';
+import { useApprovalPanel } from '../forms/approval/useApprovalPanel';
+import { useEditorChat } from './EditorChatPanel';
+import type { DrawingRef } from '../chat/chatRecords';
 import { sheetCalibrationStore } from './sheetCalibrationStore';
 import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
@@ -40,6 +43,8 @@ export interface SheetEditorProps {
   focusPin?: PagePin | null;
   /** An inspection item to show in the punch-list panel. */
   focusIssueId?: string | null;
+  /** Opens a chat message's drawing location on another sheet. */
+  onOpenLocation?(ref: DrawingRef): void;
   onClose(): void;
 }
 
@@ -68,6 +73,7 @@ export function SheetEditor({
   focusMarkupId = null,
   focusPin = null,
   focusIssueId = null,
+  onOpenLocation,
   onClose,
 }: SheetEditorProps) {
   const t = useT();
@@ -140,6 +146,25 @@ export function SheetEditor({
     focusIssueId,
   });
   const editorMarkups = useMemo(() => seeding(loadMarkups), [seeding, loadMarkups]);
+  const approval = useApprovalPanel({ client, sheetId: sheet.id, userId, role, members });
+  const openElsewhere = useRef(onOpenLocation);
+  openElsewhere.current = onOpenLocation;
+  const chat = useEditorChat(
+    useMemo(
+      () => ({
+        client,
+        projectId: sheet.projectId,
+        sheetId: sheet.id,
+        sheetLabel: sheet.code || sheet.sheetNo || sheet.name,
+        userId,
+        role,
+        members,
+        onOpenLocation: (ref: DrawingRef) => openElsewhere.current?.(ref),
+      }),
+      [client, sheet.projectId, sheet.id, sheet.code, sheet.sheetNo, sheet.name, userId, role, members],
+    ),
+  );
+  const panels = useMemo(() => [approval, chat], [approval, chat]);
 
   useEffect(() => {
     let wanted = true;
@@ -218,6 +243,7 @@ export function SheetEditor({
       live={collaboration.link}
       lead={bar}
       sheetPins={issuePins}
+      panels={panels}
       online={online && !gate.syncBlocked}
     />
   );

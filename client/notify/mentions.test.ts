@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyPick, encodeMentions, matchCandidates, mentionQueryAt, parseMentions, type MentionCandidate } from './mentions';
+import { applyPick, decodeMentions, encodeMentions, matchCandidates, mentionQueryAt, parseMentions, type MentionCandidate } from './mentions';
 
 const KIM = '11111111-1111-4111-8111-111111111111';
 const KIMBERLY = '22222222-2222-4222-8222-222222222222';
@@ -85,5 +85,19 @@ describe('candidates and picking', () => {
   it('replaces the query by the sanitised name and a space', () => {
     const odd: MentionCandidate = { kind: 'user', id: KIM, name: 'Kim (PM)\n[site]', hint: '' };
     expect(applyPick('hi @ki', 3, 6, odd)).toEqual({ text: 'hi @Kim PM site ', caret: 16 });
+  });
+});
+
+describe('decodeMentions', () => {
+  const a = '0a1b2c3d-0000-4000-8000-00000000000a';
+  const b = '0a1b2c3d-0000-4000-8000-00000000000b';
+  it.each([
+    ['plain text', '기초 배근 확인', '기초 배근 확인', 0],
+    ['two members, one twice', `@[김소장](${a}) 확인 후 @[김소](${b}) 님께, @[김소장](${a})`, '@김소장 확인 후 @김소 님께, @김소장', 2],
+  ])('%s: edited text and back to the stored body', (_name, body, text, picks) => {
+    const decoded = decodeMentions(body);
+    expect(decoded.text).toBe(text);
+    expect(decoded.picks).toHaveLength(picks);
+    expect(encodeMentions(decoded.text, decoded.picks)).toBe(body);
   });
 });

@@ -117,3 +117,19 @@ export function parseMentions(body: string): MentionSegment[] {
   if (last < body.length) segments.push({ type: 'text', text: body.slice(last) });
   return segments;
 }
+
+/**
+ * A stored body as the mention input edits it: each token shown as "@<name>" and kept as a pick,
+ * so that encoding the text with the picks gives the tokens back.
+ */
+export function decodeMentions(body: string): { text: string; picks: MentionPick[] } {
+  const picks: MentionPick[] = [];
+  const text = parseMentions(body)
+    .map((segment) => {
+      if (segment.type === 'text') return segment.text;
+      if (!picks.some((p) => p.name === segment.name && p.uuid === segment.uuid)) picks.push({ name: segment.name, uuid: segment.uuid });
+      return `@${segment.name}`;
+    })
+    .join('');
+  return { text, picks };
+}

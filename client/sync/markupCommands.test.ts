@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Annotation } from '../editor/annotations/annotation';
 import { AnnotationStore } from '../editor/annotations/annotationStore';
-import { applyReview, applyVisibility } from './markupCommands';
+import { applyReview, applyServerReview, applyVisibility } from './markupCommands';
 
 function storeWith(list: Partial<Annotation>[]): AnnotationStore {
   const store = new AnnotationStore();
@@ -44,5 +44,20 @@ describe('publish and review in the store', () => {
     expect(applyReview(store, ['pub', 'priv', 'same'], 'approved')).toEqual(['pub']);
     expect(store.getAll().map((a) => a.reviewStatus)).toEqual(['approved', 'approved', 'approved']);
     expect(applyReview(store, ['priv'], 'approved')).toEqual([]);
+  });
+
+  it('shows statuses the server set without an undo step, skipping records it does not hold', () => {
+    const store = storeWith([
+      { id: 'a', reviewStatus: 'inReview' },
+      { id: 'b', reviewStatus: 'approved' },
+    ]);
+    const statuses = new Map([
+      ['a', 'approved'],
+      ['b', 'approved'],
+      ['gone', 'approved'],
+    ] as const);
+    expect(applyServerReview(store, statuses)).toBe(1);
+    expect(store.getAll().map((a) => a.reviewStatus)).toEqual(['approved', 'approved']);
+    expect(store.canUndo()).toBe(false);
   });
 });

@@ -31,3 +31,18 @@ export function applyReview(store: AnnotationStore, ids: readonly string[], stat
   if (ops.length > 0) store.applyBatch(ops);
   return published;
 }
+
+/**
+ * Review statuses the server has already set (an approval line's result): applied to the records
+ * that differ as one batch that is not recorded for undo, so that undo cannot take back a status
+ * the server holds. Returns how many records changed.
+ */
+export function applyServerReview(store: AnnotationStore, statuses: ReadonlyMap<string, ReviewStatus>): number {
+  const ops: Op[] = [];
+  for (const [id, status] of statuses) {
+    const found = store.getById(id);
+    if (found && (found.reviewStatus ?? 'none') !== status) ops.push({ op: 'update', id, changes: { reviewStatus: status } });
+  }
+  if (ops.length > 0) store.applyBatch(ops, { record: false });
+  return ops.length;
+}

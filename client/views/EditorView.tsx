@@ -3,7 +3,7 @@
 // of a standalone file, and a live session on a project sheet. One store, one file set and one PDF
 // engine per view; this module wires them and holds no rule of its own.
 import { Layers as LayersIcon, Shapes } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { diagnostics } from '../core/diagnostics/diagnostics';
 import { useEngine } from '../core/engine/useEngine';
 import { uiText, useT } from '../core/i18n/i18n';
@@ -43,7 +43,7 @@ import { LayersPanel } from '../editor/layers/LayersPanel';
 import { useLayers } from '../editor/layers/useLayers';
 import type { LiveEditorLink } from '../editor/live/liveLink';
 import type { SheetPinsLink } from '../editor/canvas/sheetPinsLink';
-import { pinAt } from '../editor/kernels/canvasPins';
+import { LOCATION_PIN_COLOUR, pinAt, type CanvasPin } from '../editor/kernels/canvasPins';
 import { readContentSnap, writeContentSnap } from '../editor/platform/contentSnapPref';
 import { defaultEditorPlatform, platformStatusLabel, type EditorPlatform } from '../editor/platform/editorPlatform';
 import { FilePagesPanel } from '../editor/sheets/FilePagesPanel';
@@ -68,12 +68,16 @@ import type { EditorPersistence } from '../sync/editorPersistence';
 import { SaveBadge } from '../sync/SaveBadge';
 import { useMarkupSync } from '../sync/useMarkupSync';
 import { useSaveNow } from './useSaveNow';
+import type { EditorPanelLink, EditorPanelView, PagePoint } from '../editor/chrome/editorPanelLink';
+import { applyServerReview } from '../sync/markupCommands';
 import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../editor/compare/RevisionTools';
 import '../editor/editor.css';
 
 export type ReadOnlyReason = 'version' | 'role' | 'share';
 const READ_ONLY_TEXT = { version: 'editor.readOnlyPast', role: 'editor.readOnlyRole', share: 'share.readOnlyBadge' } as const;
 const READ_ONLY_BADGE = { version: 'editor.readOnlyPast', role: 'editor.readOnlyBadge', share: 'share.readOnlyBadge' } as const;
+
+const NO_PANELS: readonly EditorPanelLink[] = [];
 
 export interface EditorViewProps {
   platform?: EditorPlatform;
@@ -106,6 +110,8 @@ export interface EditorViewProps {
   sheetPins?: SheetPinsLink | null;
   /** Whether saves may reach the backend now; otherwise autosave keeps them on the device. */
   online?: boolean;
+  /** Feature panels with a switch on the tool rail (the approval line, the project chat). */
+  panels?: readonly EditorPanelLink[];
 }
 
 declare global {
@@ -132,6 +138,7 @@ export function EditorView({
   focusPin = null,
   sheetPins = null,
   online = true,
+  panels = NO_PANELS,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -246,8 +253,26 @@ export function EditorView({
     shown,
     select,
   });
-  const [pinPick, setPinPick] = useState<{ onPick: (at: { pageIndex: number; x: number; y: number }) => void } | null>(null);
+  const [pinPick, setPinPick] = useState<{ onPick: (at: PagePoint) => void; onCancel?: () => void } | null>(null);
+  // A new capture, or none, cancels the one armed before.
+  const armPick = useCallback((next: { onPick: (at: PagePoint) => void; onCancel?: () => void } | null) => {
+    setPinPick((current) => {
+      if (current && current !== next) current.onCancel?.();
+      return next;
+    });
+  }, []);
+  const [openPanels, setOpenPanels] = useState<ReadonlySet<string>>(() => new Set());
   const [pinShow, setPinShow] = useState<{ pageIndex: number; x: number; y: number } | null>(null);
+  // A shared location shown on the sheet (opened from a message) keeps a marker until another replaces it.
+  const [locationMark, setLocationMark] = useState<PagePoint | null>(focusPin);
+  useEffect(() => {
+    if (focusPin) setLocationMark(focusPin);
+  }, [focusPin]);
+  const canvasPins = useMemo((): readonly CanvasPin[] | undefined => {
+    if (!locationMark) return sheetPins?.pins;
+    const mark = { id: 'vd-location', ...locationMark, colour: LOCATION_PIN_COLOUR, text: '' };
+    return [...(sheetPins?.pins ?? []), mark];
+  }, [sheetPins?.pins, locationMark]);
   useEffect(() => {
     // Centred once its page is shown (the canvas fits a new page first).
     if (!pinShow || pinShow.pageIndex !== page) return;
@@ -425,7 +450,8 @@ export function EditorView({
   useEditorKeys(tools.letters, {
     escape: () => {
       controls.current?.resetTool();
-      if (menu) closeMenu();
+      if (pinPick) armPick(null);
+      else if (menu) closeMenu();
       else if (textRequest) setTextRequest(null);
       else setSelection(new Set());
     },
@@ -452,6 +478,35 @@ export function EditorView({
     },
     [toolName, commands],
   );
+
+  const togglePanel = useCallback((id: string, open: boolean) => {
+    setOpenPanels((current) => {
+      const next = new Set(current);
+      if (open) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  }, []);
+  const ready = state.kind === 'ready';
+  const panelView: EditorPanelView = {
+    pageIndex: ready ? page : null,
+    selection: [...selection],
+    centre: () => {
+      const rect = controls.current?.canvasRect();
+      if (!ready || !rect) return null;
+      const at = screenToPage(controls.current!.viewport(), { x: rect.width / 2, y: rect.height / 2 });
+      return { pageIndex: page, x: at.x, y: at.y };
+    },
+    pick: (onPick, onCancel) => armPick(onPick ? { onPick, onCancel } : null),
+    picking: pinPick !== null,
+    show: (at) => {
+      setPageIndex(at.pageIndex);
+      setPinShow(at);
+      setLocationMark(at);
+    },
+    reviewChanged: (statuses) => void applyServerReview(store, statuses),
+    setStatus,
+  };
 
   const canvasTool = tool ?? tools.get(toolName);
   const showSheets = files.files.length > 1 || pageCount > 1;
@@ -496,6 +551,13 @@ export function EditorView({
             panels={[
               { id: 'toolchest', label: t('rail.toolChest'), icon: Shapes, open: chestOpen, onToggle: () => setChestOpen((open) => !open) },
               { id: 'layers', label: t('rail.layers'), icon: LayersIcon, open: layersOpen, onToggle: () => setLayersOpen((open) => !open) },
+              ...panels.map((panel) => ({
+                id: panel.id,
+                label: panel.label,
+                icon: panel.icon,
+                open: openPanels.has(panel.id),
+                onToggle: () => togglePanel(panel.id, !openPanels.has(panel.id)),
+              })),
             ]}
           />
         )}
@@ -529,7 +591,7 @@ export function EditorView({
             selection={selection}
             panTool={canvasTool.name === 'pan'}
             contentSnapper={contentSnapper}
-            pins={sheetPins?.pins}
+            pins={canvasPins}
           />
           {state.kind === 'ready' && active && (
             <>
@@ -587,7 +649,7 @@ export function EditorView({
           {live &&
             state.kind === 'ready' &&
             live.layer({ viewport: () => controls.current!.viewport(), canvasRect: () => controls.current?.canvasRect() ?? null, pageIndex: page })}
-          {sheetPins && state.kind === 'ready' && pinPick && (
+          {state.kind === 'ready' && pinPick && (
             <div
               className="vd-pin-pick-layer"
               data-testid="pin-pick-layer"
@@ -609,9 +671,14 @@ export function EditorView({
                 setPageIndex(pageIndex);
                 setPinShow({ pageIndex, x: at.x, y: at.y });
               },
-              pick: (onPick) => setPinPick(onPick ? { onPick } : null),
+              pick: (onPick) => armPick(onPick ? { onPick } : null),
               picking: pinPick !== null,
             })}
+          {panels
+            .filter((panel) => openPanels.has(panel.id))
+            .map((panel) => (
+              <Fragment key={panel.id}>{panel.render(panelView, () => togglePanel(panel.id, false))}</Fragment>
+            ))}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>

@@ -26,3 +26,6 @@ export function pinAt(pins: readonly CanvasPin[], pageIndex: number, vp: Viewpor
   }
   return null;
 }
+
+/** The marker of a shared drawing location (a chat message's pin), apart from the records' colours. */
+export const LOCATION_PIN_COLOUR = '#7c3aed';

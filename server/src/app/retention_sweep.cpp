@@ -9,10 +9,12 @@ namespace veridraft::app {
 std::size_t purge_expired_records(db::Database& database, const auth::SessionPolicy& sessions) {
   return database.transaction([&](db::Connection& connection) {
     std::size_t removed = auth::purge_ended_auth_records(connection, sessions);
-    const auto reports =
-        connection.exec("DELETE FROM error_events WHERE created_at < $1",
-                        {db::Param::of(clock::iso(std::chrono::system_clock::now() - kErrorReportAge))});
-    return removed + static_cast<std::size_t>(reports.affected);
+    const auto now = std::chrono::system_clock::now();
+    const auto reports = connection.exec("DELETE FROM error_events WHERE created_at < $1",
+                                         {db::Param::of(clock::iso(now - kErrorReportAge))});
+    const auto notifications = connection.exec("DELETE FROM notifications WHERE read_at IS NOT NULL AND read_at < $1",
+                                               {db::Param::of(clock::iso(now - kReadNotificationAge))});
+    return removed + static_cast<std::size_t>(reports.affected) + static_cast<std::size_t>(notifications.affected);
   });
 }
 

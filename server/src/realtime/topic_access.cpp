@@ -23,7 +23,7 @@ bool plain_id(std::string_view id) {
   return true;
 }
 
-// "<id>:<suffix>" of the chat feeds: each view adds its own suffix so two views never share a
+// "<id>:<suffix>" of the chat and approval-line feeds: each view adds its own suffix so two views never share a
 // subscription. Empty when the name is not of that shape.
 std::string_view chat_id(std::string_view rest) {
   const auto colon = rest.find(':');
@@ -56,6 +56,9 @@ std::string topic_refusal(db::Database& database, const api::Caller& caller, std
   } else if (auto channel = chat_id(after(name, "chat:reactions:")); !channel.empty()) {
     id = channel;
     table = schema::find_table("channels");
+  } else if (auto sheet = chat_id(after(name, "approval:lines:")); !sheet.empty()) {
+    id = sheet;
+    table = schema::find_table("sheets");
   } else if (auto bell = after(name, "notifications-bell:"); !bell.empty()) {
     // A user's own bell: the notifications table's select rule limits every row it carries to the
     // subscriber's own.

@@ -11,7 +11,8 @@ namespace veridraft::realtime {
 // Whether the caller may join the channel named `name` ("collab:sheet:<sheet>",
 // "collab:markups:<sheet>", "collab:sheet-counts:<project>", "chat:project:<project>:<suffix>":
 // whoever may read that sheet or project; "chat:messages:<channel>:<suffix>",
-// "chat:reactions:<channel>:<suffix>": whoever may read the channel).
+// "chat:reactions:<channel>:<suffix>": whoever may read the channel; "approval:lines:<sheet>:<suffix>":
+// whoever may read that sheet).
 // Returns the refusal the client sees, or an empty string when admitted. Unknown names are refused.
 std::string topic_refusal(db::Database& database, const api::Caller& caller, std::string_view name);
 

@@ -258,6 +258,35 @@ describe('row changes', () => {
     expect(viewerSees).toEqual([]);
   });
 
+  it("follows a sheet's approval line for its readers: the line set up and each signature", async () => {
+    const heard: Change[] = [];
+    const feed = (await live(viewer))
+      .channel(`approval:lines:${sheet}:v1a2b3c`)
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'approval_lines', filter: `sheet_id=eq.${sheet}` }, (change) =>
+        heard.push(change as unknown as Change),
+      );
+    expect((await subscribe(feed)).status).toBe('SUBSCRIBED');
+    const outside = await subscribe((await live(outsider)).channel(`approval:lines:${sheet}:o1a2b3c`));
+    expect(outside.error?.message).toMatch(/Unauthorized/);
+
+    const made = await owner.client.rpc('create_approval_line', {
+      p_sheet: sheet,
+      p_title: '도면 승인',
+      p_steps: [
+        { role: '작성', assignee: owner.id },
+        { role: '검토', assignee: editor.id },
+      ],
+    });
+    expect(made.error).toBeNull();
+    await until(() => heard.length === 1, 'the new line');
+    expect((await owner.client.rpc('sign_approval_step', { p_line: made.data.id, p_step: 0, p_approve: true })).error).toBeNull();
+    await until(() => heard.length === 2, 'the signature');
+    expect(heard.map((c) => [c.eventType, c.new.current_step])).toEqual([
+      ['INSERT', 0],
+      ['UPDATE', 1],
+    ]);
+  });
+
   it('tells the sheet-count subscribers of a project the new markup count after markup writes', async () => {
     const counts: Change[] = [];
     const channel = (await live(viewer))

@@ -329,6 +329,13 @@ describe('approval line', () => {
     });
     expect(fresh.data.id).not.toBe(id);
     expect(fresh.data.steps.map((s: { assignee: string }) => s.assignee)).toEqual([reviewer.id, owner.id]);
+    // The superseded line is a record: a view still showing it is told, and nothing is signed.
+    const stale = await sign(reviewer, id, 0, true);
+    expect(stale.error?.message).toBe('결재선이 초기화되었거나 새 결재선으로 바뀌었습니다. 최신 결재선을 확인하세요.');
+    expect(stale.error?.details).toBe('stale_status');
+    const again = await line([['검토', reviewer]]);
+    expect((await sign(reviewer, fresh.data.id, 0, true)).error?.details).toBe('stale_status');
+    expect((await sign(reviewer, again.data.id, 0, true)).data.status).toBe('approved');
     // The approval line is not written through REST.
     expect((await owner.client.from('approval_lines').update({ status: 'approved' }).eq('id', fresh.data.id).select('id')).data ?? []).toHaveLength(0);
   });

@@ -107,4 +107,5 @@ export const formsTexts: Record<keyof typeof ko, string> = {
   'drafts.retry': 'Retry',
   'drafts.daily': 'Daily log',
   'drafts.inspection': 'Safety inspection',
+  'approval.rail': 'Approval line',
 };

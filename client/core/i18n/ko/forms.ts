@@ -105,4 +105,5 @@ export const formsTexts = {
   'drafts.retry': '다시 시도',
   'drafts.daily': '작업일보',
   'drafts.inspection': '안전점검표',
+  'approval.rail': '결재선',
 };

@@ -19,6 +19,7 @@ import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
+import { approvalPanelTexts } from './approvalPanel';
 
 export const koParts = {
   core: coreTexts,
@@ -41,6 +42,7 @@ export const koParts = {
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
   forms: formsTexts,
+  approvalPanel: approvalPanelTexts,
 };
 
 export const ko = {
@@ -64,6 +66,7 @@ export const ko = {
   ...submittalsTexts,
   ...externalLinksTexts,
   ...formsTexts,
+  ...approvalPanelTexts,
 };
 
 export type TextKey = keyof typeof ko;
@@ -71,8 +74,12 @@ export type TextKey = keyof typeof ko;
 /** Keys that have an English text: all but the Korean-only panels'. */
 export type TranslatedKey = Exclude<
   TextKey,
-  keyof typeof editorPanelsTexts | keyof typeof toolPanelsTexts | keyof typeof takeoffPanelsTexts | keyof typeof takeoffDiffTexts
+  | keyof typeof editorPanelsTexts
+  | keyof typeof toolPanelsTexts
+  | keyof typeof takeoffPanelsTexts
+  | keyof typeof takeoffDiffTexts
+  | keyof typeof approvalPanelTexts
 >;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff', 'approvalPanel'];

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <optional>
+
 #include "access/capabilities.hpp"
 #include "access/project_role.hpp"
 #include "api/refusal.hpp"
@@ -57,6 +59,23 @@ Line read_line(Call& call, const std::string& id) {
     Call::refuse("결재선을 찾을 수 없거나 접근 권한이 없습니다.", api::refusal::kNotMember);
   }
   return line;
+}
+
+// The sheet's latest line: a reset or a new line supersedes the earlier ones, which stay only as a record.
+std::optional<std::string> latest_line_id(Call& call, const std::string& sheet_id) {
+  const auto found = call.connection.exec(
+      "SELECT id FROM approval_lines WHERE sheet_id = $1 ORDER BY created_at DESC, id DESC LIMIT 1",
+      {Param::of(sheet_id)});
+  if (found.empty()) return std::nullopt;
+  return found.rows[0][0];
+}
+
+// A caller still showing a superseded line is told so, rather than signing or applying a record.
+void require_latest(Call& call, const Line& line) {
+  if (latest_line_id(call, line.sheet_id) != line.id) {
+    Call::refuse("결재선이 초기화되었거나 새 결재선으로 바뀌었습니다. 최신 결재선을 확인하세요.",
+                 api::refusal::kStaleStatus);
+  }
 }
 
 json::value line_json(Call& call, const std::string& id) {
@@ -156,11 +175,8 @@ json::value create_line(Call& call) {
 
 json::value latest_line(Call& call) {
   const auto facts = sheet_facts(call, call.text("p_sheet"));
-  const auto found = call.connection.exec(
-      "SELECT id FROM approval_lines WHERE sheet_id = $1 ORDER BY created_at DESC, id DESC LIMIT 1",
-      {Param::of(facts.id)});
-  if (found.empty()) return nullptr;
-  return line_json(call, *found.rows[0][0]);
+  const auto id = latest_line_id(call, facts.id);
+  return id ? line_json(call, *id) : json::value(nullptr);
 }
 
 json::value sign_step(Call& call) {
@@ -168,6 +184,7 @@ json::value sign_step(Call& call) {
   const Line line = read_line(call, call.text("p_line"));
   const bool approve = call.boolean("p_approve");
   const std::int64_t order = call.integer("p_step");
+  require_latest(call, line);
   if (line.status != "in-progress") {
     Call::refuse(approve ? "이미 종료된 결재선은 승인할 수 없습니다." : "이미 종료된 결재선은 반려할 수 없습니다.");
   }
@@ -230,6 +247,7 @@ json::value reset_line(Call& call) {
 json::value apply_review(Call& call) {
   call.require_signed_in();
   const Line line = read_line(call, call.text("p_line"));
+  require_latest(call, line);
   if (line.status != "approved" && line.status != "rejected") {
     Call::refuse("결재가 끝난 뒤에만 마크업에 결재 결과를 적용할 수 있습니다.");
   }
