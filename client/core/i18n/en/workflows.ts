@@ -101,6 +101,7 @@ export const workflowsTexts: Record<keyof typeof ko, string> = {
   'mywork.retry': 'Retry',
   'mywork.kind.issue': 'Issue',
   'mywork.kind.rfi': 'RFI',
+  'mywork.kind.submittal': 'Submittal',
   'mywork.due': 'Due {date}',
   'mywork.noDue': 'No due date',
   'watchers.watch': 'Watch',

@@ -99,6 +99,7 @@ export const workflowsTexts = {
   'mywork.retry': '재시도',
   'mywork.kind.issue': '검측',
   'mywork.kind.rfi': 'RFI',
+  'mywork.kind.submittal': '제출물',
   'mywork.due': '기한 {date}',
   'mywork.noDue': '기한 없음',
   'watchers.watch': '관전',
