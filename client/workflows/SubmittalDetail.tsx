@@ -47,6 +47,7 @@ import {
   removeReviewer,
   setSubmittalBall,
   setSubmittalStatus,
+  STALE_SUBMITTAL,
   submitReview,
   updateSubmittal,
 } from './submittalService';
@@ -225,16 +226,23 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
     }
   };
 
+  // A refused stale save closes the form: reopened, it starts from the stored copy, so the other
+  // change is not written over with the old values.
   const saveFields = (draft: FieldDraft) =>
-    void run(() =>
-      updateSubmittal(client, item.id, item.updated_at, {
-        title: draft.title.trim() || item.title,
-        submittal_type: draft.type,
-        spec_section: draft.spec.trim() || null,
-        discipline: draft.discipline.trim() || null,
-        due_date: draft.due || null,
-      }),
-    ).then((ok) => ok && setEditing(null));
+    void run(async () => {
+      try {
+        await updateSubmittal(client, item.id, item.updated_at, {
+          title: draft.title.trim() || item.title,
+          submittal_type: draft.type,
+          spec_section: draft.spec.trim() || null,
+          discipline: draft.discipline.trim() || null,
+          due_date: draft.due || null,
+        });
+      } catch (failure) {
+        if (failure instanceof IssueActionError && failure.refusal === STALE_SUBMITTAL) setEditing(null);
+        throw failure;
+      }
+    }).then((ok) => ok && setEditing(null));
 
   return (
     <section className="vd-issue-detail" aria-label={`#${item.number} ${item.title}`}>
