@@ -73,14 +73,16 @@ test('reviewers answer in turn, a mention reaches the bell, a stale edit is refu
   await input.press('Enter');
   await comments.getByRole('button', { name: '코멘트 추가' }).click();
   await expect(comments.locator('.vd-mention-chip')).toHaveText('@김소장');
-  await expect(owner.getByTestId('notification-badge')).toHaveText('1');
+  // The owner also hears of the review as the submitter; the mention is its own entry.
+  await expect(owner.getByTestId('notification-badge')).toBeVisible();
   await owner.getByRole('button', { name: '알림' }).click();
-  await expect(owner.getByRole('dialog', { name: '알림' }).getByRole('listitem').first()).toContainText('멘션');
+  await expect(owner.getByRole('dialog', { name: '알림' }).getByRole('listitem').filter({ hasText: '멘션' })).toHaveCount(1);
   await owner.keyboard.press('Escape');
   await expect(detail.getByRole('region', { name: '활동' })).toContainText('박검토 · 검토 응답: 조건부 승인');
   await reviewer.screenshot({ path: test.info().outputPath('submittal-detail-reviewer-ko.png'), fullPage: true });
 
-  // The owner opens the detail; meanwhile the second reviewer's turn passes and an edit lands elsewhere.
+  // The owner opens the detail, watches it, attaches a file; then an edit lands from elsewhere.
+  await owner.reload();
   await owner.getByRole('button', { name: /광교 현장/ }).click();
   await owner.getByRole('tab', { name: '제출물' }).click();
   await owner.getByRole('button', { name: '철골 제작도 1차' }).click();

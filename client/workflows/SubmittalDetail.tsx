@@ -27,6 +27,7 @@ import {
   MANAGER_NEXT,
   nextSequence,
   normalSubmittalStatus,
+  changedFields,
   normalType,
   reviewProgress,
   STATUS_KEY,
@@ -226,18 +227,20 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
     }
   };
 
-  // A refused stale save closes the form: reopened, it starts from the stored copy, so the other
-  // change is not written over with the old values.
+  // Only what changed is sent (the server logs a due-date change whenever one is sent). A refused
+  // stale save closes the form: reopened, it starts from the stored copy, so the other change is
+  // not written over with the old values.
   const saveFields = (draft: FieldDraft) =>
     void run(async () => {
       try {
-        await updateSubmittal(client, item.id, item.updated_at, {
+        const fields = changedFields(item, {
           title: draft.title.trim() || item.title,
           submittal_type: draft.type,
           spec_section: draft.spec.trim() || null,
           discipline: draft.discipline.trim() || null,
           due_date: draft.due || null,
         });
+        if (Object.keys(fields).length > 0) await updateSubmittal(client, item.id, item.updated_at, fields);
       } catch (failure) {
         if (failure instanceof IssueActionError && failure.refusal === STALE_SUBMITTAL) setEditing(null);
         throw failure;

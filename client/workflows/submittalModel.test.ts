@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   awaitsUser,
+  changedFields,
   currentTurn,
   filterSubmittals,
   isOpenSubmittal,
@@ -116,5 +117,13 @@ describe('the reviewer sequence', () => {
     ['b', 'draft', null, null, false],
   ])('user %s on a %s submittal (ball %s, submitter %s) is awaited: %s', (user, status, ball, creator, awaited) => {
     expect(awaitsUser({ status, ball_in_court: ball, created_by: creator }, reviews, user)).toBe(awaited);
+  });
+});
+
+describe('a field edit', () => {
+  it('sends only what changed, nothing when nothing did', () => {
+    const stored = { title: '철골', submittal_type: 'other', spec_section: null, discipline: '구조', due_date: '2030-01-01' };
+    expect(changedFields(stored, { ...stored })).toEqual({});
+    expect(changedFields(stored, { ...stored, spec_section: 'KCS 14', due_date: null })).toEqual({ spec_section: 'KCS 14', due_date: null });
   });
 });

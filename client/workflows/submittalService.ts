@@ -2,7 +2,7 @@
 // compile, activity, delete and the submittals that wait for a user. Refusals keep the server's stable code (e.g. "stale_status").
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { IssueActionError } from './issueService';
-import { awaitsUser, type ReviewRow, type SubmittalActivityRow, type SubmittalRow } from './submittalModel';
+import { awaitsUser, type ReviewRow, type SubmittalActivityRow, type SubmittalFields, type SubmittalRow } from './submittalModel';
 
 function failed(error: { message: string; details?: string | null }): IssueActionError {
   return new IssueActionError(error.message, error.details ?? null);
@@ -87,14 +87,6 @@ export async function deleteSubmittal(client: SupabaseClient, id: string): Promi
   if (error) throw failed(error);
 }
 
-export interface SubmittalFields {
-  title: string;
-  submittal_type: string;
-  spec_section: string | null;
-  discipline: string | null;
-  due_date: string | null;
-}
-
 /** Thrown when the submittal changed since it was shown; the view shows its conflict text. */
 export const STALE_SUBMITTAL = 'stale_status';
 
@@ -102,7 +94,7 @@ export const STALE_SUBMITTAL = 'stale_status';
  * Saves the descriptive fields of the submittal as shown (`shownUpdatedAt`): when someone changed it
  * meanwhile no row matches and the save is refused as stale, so a later edit is never overwritten.
  */
-export async function updateSubmittal(client: SupabaseClient, id: string, shownUpdatedAt: string, fields: SubmittalFields): Promise<void> {
+export async function updateSubmittal(client: SupabaseClient, id: string, shownUpdatedAt: string, fields: Partial<SubmittalFields>): Promise<void> {
   const { data, error } = await client.from('submittal_items').update(fields).eq('id', id).eq('updated_at', shownUpdatedAt).select('id');
   if (error) throw failed(error);
   if (!data || data.length === 0) throw new IssueActionError('conflict', STALE_SUBMITTAL);
