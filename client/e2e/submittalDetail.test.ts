@@ -47,6 +47,7 @@ test('reviewers answer in turn, a mention reaches the bell, a stale edit is refu
   await reviewer.reload();
   const work = reviewer.getByRole('region', { name: '내 업무' });
   await expect(work.getByRole('listitem')).toHaveText([/제출물#1철골 제작도 1차광교 현장검토중기한 2030-03-02/]);
+  await reviewer.screenshot({ path: test.info().outputPath('mywork-submittal-ko.png') });
   await work.getByRole('button', { name: /철골 제작도 1차/ }).click();
   await reviewer.getByRole('tab', { name: '제출물' }).click();
   await reviewer.getByRole('button', { name: '철골 제작도 1차' }).click();
