@@ -16,6 +16,8 @@ import { IssueActionError } from './issueService';
 import { memberName } from './memberName';
 import { RecordAttachments } from './RecordAttachments';
 import { RecordComments } from './RecordComments';
+import { changedFields, saveRecordFields, STALE_RECORD } from './recordFields';
+import { RecordFieldsForm } from './RecordFieldsForm';
 import { attachRecordFile, listAttachments, type RecordAttachment } from './recordFiles';
 import { addComment, addWatcher, listComments, listWatchers, removeWatcher, type RecordComment } from './recordThread';
 import { RecordWatchers } from './RecordWatchers';
@@ -27,7 +29,6 @@ import {
   MANAGER_NEXT,
   nextSequence,
   normalSubmittalStatus,
-  changedFields,
   normalType,
   reviewProgress,
   STATUS_KEY,
@@ -48,9 +49,7 @@ import {
   removeReviewer,
   setSubmittalBall,
   setSubmittalStatus,
-  STALE_SUBMITTAL,
   submitReview,
-  updateSubmittal,
 } from './submittalService';
 
 export interface SubmittalDetailProps {
@@ -76,14 +75,6 @@ interface Thread {
 }
 
 const EMPTY_THREAD: Thread = { reviews: [], activity: [], comments: [], watchers: [], attachments: [] };
-
-interface FieldDraft {
-  title: string;
-  type: string;
-  spec: string;
-  discipline: string;
-  due: string;
-}
 
 function Section({ title, extra, children }: { title: string; extra?: ReactNode; children: ReactNode }) {
   return (
@@ -151,7 +142,7 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
   const [compileChoice, setCompileChoice] = useState<string>('approved');
   const [newReviewer, setNewReviewer] = useState('');
   const [order, setOrder] = useState<number | null>(null);
-  const [editing, setEditing] = useState<FieldDraft | null>(null);
+  const [editing, setEditing] = useState(false);
   const status = normalSubmittalStatus(item.status);
   const manager = can(role, 'manageSubmittals');
   const collaborator = can(role, 'collaborateSubmittals');
@@ -227,25 +218,24 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
     }
   };
 
-  // Only what changed is sent (the server logs a due-date change whenever one is sent). A refused
-  // stale save closes the form: reopened, it starts from the stored copy, so the other change is
+  // A refused stale save closes the form: reopened, it starts from the stored copy, so the other change is
   // not written over with the old values.
-  const saveFields = (draft: FieldDraft) =>
+  const saveFields = (draft: Record<string, string>) =>
     void run(async () => {
       try {
         const fields = changedFields(item, {
-          title: draft.title.trim() || item.title,
-          submittal_type: draft.type,
-          spec_section: draft.spec.trim() || null,
-          discipline: draft.discipline.trim() || null,
+          title: draft.title?.trim() || item.title,
+          submittal_type: draft.type ?? 'other',
+          spec_section: draft.spec?.trim() || null,
+          discipline: draft.discipline?.trim() || null,
           due_date: draft.due || null,
         });
-        if (Object.keys(fields).length > 0) await updateSubmittal(client, item.id, item.updated_at, fields);
+        await saveRecordFields(client, 'submittal_items', item.id, item.updated_at, fields);
       } catch (failure) {
-        if (failure instanceof IssueActionError && failure.refusal === STALE_SUBMITTAL) setEditing(null);
+        if (failure instanceof IssueActionError && failure.refusal === STALE_RECORD) setEditing(false);
         throw failure;
       }
-    }).then((ok) => ok && setEditing(null));
+    }).then((ok) => ok && setEditing(false));
 
   return (
     <section className="vd-issue-detail" aria-label={`#${item.number} ${item.title}`}>
@@ -267,46 +257,27 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
 
       <Section title={t('submittals.section.type')}>
         {editing ? (
-          <form
-            className="vd-rfi-form"
-            onSubmit={(event) => {
-              event.preventDefault();
-              saveFields(editing);
+          <RecordFieldsForm
+            fields={[
+              { key: 'title', label: t('submittals.field.title'), kind: 'text' },
+              { key: 'type', label: t('submittals.field.type'), kind: 'choice', options: SUBMITTAL_TYPES.map((v) => ({ value: v, label: t(TYPE_KEY[v]) })) },
+              { key: 'spec', label: t('submittals.field.section'), kind: 'text' },
+              { key: 'discipline', label: t('submittals.field.discipline'), kind: 'text' },
+              { key: 'due', label: t('submittals.field.due'), kind: 'date' },
+            ]}
+            initial={{
+              title: item.title,
+              type: normalType(item.submittal_type),
+              spec: item.spec_section ?? '',
+              discipline: item.discipline ?? '',
+              due: item.due_date ?? '',
             }}
-          >
-            <label>
-              {t('submittals.field.title')}
-              <input value={editing.title} maxLength={200} onChange={(e) => setEditing({ ...editing, title: e.target.value })} />
-            </label>
-            <label>
-              {t('submittals.field.type')}
-              <select value={editing.type} onChange={(e) => setEditing({ ...editing, type: e.target.value })}>
-                {SUBMITTAL_TYPES.map((s) => (
-                  <option key={s} value={s}>
-                    {t(TYPE_KEY[s])}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label>
-              {t('submittals.field.section')}
-              <input value={editing.spec} onChange={(e) => setEditing({ ...editing, spec: e.target.value })} />
-            </label>
-            <label>
-              {t('submittals.field.discipline')}
-              <input value={editing.discipline} onChange={(e) => setEditing({ ...editing, discipline: e.target.value })} />
-            </label>
-            <label>
-              {t('submittals.field.due')}
-              <input type="date" value={editing.due} onChange={(e) => setEditing({ ...editing, due: e.target.value })} />
-            </label>
-            <div className="vd-modal-actions">
-              <Button onClick={() => setEditing(null)}>{t('submittals.cancel')}</Button>
-              <Button type="submit" variant="primary" disabled={busy}>
-                {t('submittals.save')}
-              </Button>
-            </div>
-          </form>
+            busy={busy}
+            saveLabel={t('submittals.save')}
+            cancelLabel={t('submittals.cancel')}
+            onSave={saveFields}
+            onCancel={() => setEditing(false)}
+          />
         ) : (
           <>
             <p>
@@ -314,18 +285,7 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
               {item.discipline ? ` · ${t('submittals.field.discipline')}: ${item.discipline}` : ''} · {t('submittals.field.due')}: {item.due_date ?? '—'}
             </p>
             {editFields && (
-              <Button
-                variant="quiet"
-                onClick={() =>
-                  setEditing({
-                    title: item.title,
-                    type: normalType(item.submittal_type),
-                    spec: item.spec_section ?? '',
-                    discipline: item.discipline ?? '',
-                    due: item.due_date ?? '',
-                  })
-                }
-              >
+              <Button variant="quiet" onClick={() => setEditing(true)}>
                 {t('submittals.edit')}
               </Button>
             )}

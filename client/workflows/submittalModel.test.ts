@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { changedFields } from './recordFields';
 import {
   awaitsUser,
-  changedFields,
   currentTurn,
   filterSubmittals,
   isOpenSubmittal,

@@ -137,22 +137,13 @@ export function awaitsUser(item: Pick<SubmittalRow, 'status' | 'ball_in_court' |
 }
 
 /** The descriptive fields a direct update may change. */
-export interface SubmittalFields {
+export type SubmittalFields = {
   title: string;
   submittal_type: string;
   spec_section: string | null;
   discipline: string | null;
   due_date: string | null;
-}
-
-/** The fields of `edited` that differ from the stored row; empty when nothing changed. */
-export function changedFields(stored: Pick<SubmittalRow, keyof SubmittalFields>, edited: SubmittalFields): Partial<SubmittalFields> {
-  const changed: Partial<SubmittalFields> = {};
-  for (const key of Object.keys(edited) as (keyof SubmittalFields)[]) {
-    if ((stored[key] ?? null) !== edited[key]) Object.assign(changed, { [key]: edited[key] });
-  }
-  return changed;
-}
+};
 
 /** The order a new reviewer gets by default: after the last one. */
 export function nextSequence(reviews: readonly ReviewRow[]): number {

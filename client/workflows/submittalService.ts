@@ -1,8 +1,8 @@
-// The backend calls of submittals: list, create, status, ball-in-court, fields, reviewers, reviews,
+// The backend calls of submittals: list, create, status, ball-in-court, reviewers, reviews,
 // compile, activity, delete and the submittals that wait for a user. Refusals keep the server's stable code (e.g. "stale_status").
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { IssueActionError } from './issueService';
-import { awaitsUser, type ReviewRow, type SubmittalActivityRow, type SubmittalFields, type SubmittalRow } from './submittalModel';
+import { awaitsUser, type ReviewRow, type SubmittalActivityRow, type SubmittalRow } from './submittalModel';
 
 function failed(error: { message: string; details?: string | null }): IssueActionError {
   return new IssueActionError(error.message, error.details ?? null);
@@ -85,19 +85,6 @@ export async function listSubmittalActivity(client: SupabaseClient, itemId: stri
 export async function deleteSubmittal(client: SupabaseClient, id: string): Promise<void> {
   const { error } = await client.from('submittal_items').delete().eq('id', id);
   if (error) throw failed(error);
-}
-
-/** Thrown when the submittal changed since it was shown; the view shows its conflict text. */
-export const STALE_SUBMITTAL = 'stale_status';
-
-/**
- * Saves the descriptive fields of the submittal as shown (`shownUpdatedAt`): when someone changed it
- * meanwhile no row matches and the save is refused as stale, so a later edit is never overwritten.
- */
-export async function updateSubmittal(client: SupabaseClient, id: string, shownUpdatedAt: string, fields: Partial<SubmittalFields>): Promise<void> {
-  const { data, error } = await client.from('submittal_items').update(fields).eq('id', id).eq('updated_at', shownUpdatedAt).select('id');
-  if (error) throw failed(error);
-  if (!data || data.length === 0) throw new IssueActionError('conflict', STALE_SUBMITTAL);
 }
 
 /**

@@ -59,6 +59,8 @@ export const workflowsTexts: Record<keyof typeof ko, string> = {
   'issues.activity.recheckFail': 'Re-inspection failed (round {n})',
   'issues.activity.reopened': 'Reopened',
   'issues.conflict': 'This issue changed already. Refresh and try again.',
+  'issues.edit': 'Edit',
+  'issues.save': 'Save',
   'issues.csv.number': 'No.',
   'issues.csv.drawing': 'Drawing',
   'issues.csv.title': 'Title',

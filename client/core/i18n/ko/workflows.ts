@@ -57,6 +57,8 @@ export const workflowsTexts = {
   'issues.activity.recheckFail': '재검측 불합격 ({n}회차)',
   'issues.activity.reopened': '재오픈',
   'issues.conflict': '검측 상태가 이미 변경되었습니다. 새로고침 후 다시 시도하세요.',
+  'issues.edit': '편집',
+  'issues.save': '저장',
   'issues.csv.number': '번호',
   'issues.csv.drawing': '도면',
   'issues.csv.title': '제목',
