@@ -308,7 +308,8 @@ class StorageService {
   std::size_t upload_body_limit(const http::Request& request) const {
     try {
       const auto target = upload_target(request);
-      if (target && upload_grant(request, *target).external()) return kExternalBodyBytes;
+      // Outside link holders upload through signed URLs only: a plain upload needs no second look.
+      if (target && target->signed_url && upload_grant(request, *target).external()) return kExternalBodyBytes;
     } catch (const std::exception&) {
       // Refused already by admit_upload; nothing to narrow.
     }
