@@ -290,6 +290,7 @@ export function ProjectView(props: ProjectViewProps) {
             userId={userId}
             members={project.members}
             sheets={(sheets ?? []).map((s) => ({ id: s.id, label: s.code ? `${s.code} · ${s.name}` : s.name }))}
+            onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)}
           />
         )}
         {tab === 'changeOrders' && <ChangeOrdersPanel client={client} projectId={project.id} projectName={project.name} role={project.myRole} />}

@@ -85,6 +85,15 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
   await assignment.getByRole('button').first().click();
   const assigned = page.getByRole('region', { name: /배수 구배 불량/ });
   await expect(assigned).toBeVisible();
+  // As its assignee the reviewer edits the fields; only what changed is written.
+  await assigned.getByRole('button', { name: '편집' }).click();
+  await assigned.getByLabel('제목').fill('  배수 구배 불량 (재시공) ');
+  await assigned.getByLabel('기한').fill('2030-02-01');
+  await assigned.getByRole('button', { name: '저장' }).click();
+  await expect(assigned.getByRole('heading', { level: 2 })).toHaveText('#4 배수 구배 불량 (재시공)');
+  await expect(assigned.getByText('박검토 · 기한 변경')).toBeVisible();
+  const edited = await editor.client.from('issues').select('title, due_date, priority').eq('project_id', project).eq('assignee', reviewer.id).single();
+  expect(edited.data).toEqual({ title: '배수 구배 불량 (재시공)', due_date: '2030-02-01', priority: 'normal' });
 
   await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
   await assigned.getByRole('button', { name: 'Back to list' }).click();

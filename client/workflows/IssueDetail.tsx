@@ -1,4 +1,5 @@
-// One inspection item: its status with the allowed transitions, its meta line and its activity.
+// One inspection item: its fields (edited against the version shown), its status with the allowed
+// transitions, its meta line, watchers, comments and its activity.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useMemo, useState } from 'react';
 import { useT, type Translate } from '../core/i18n/i18n';
@@ -12,7 +13,9 @@ import { memberName } from './memberName';
 import { RecordComments } from './RecordComments';
 import { RecordWatchers } from './RecordWatchers';
 import { addComment, addWatcher, listComments, listWatchers, removeWatcher, type RecordComment } from './recordThread';
-import { normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, transitionsFrom, type ActivityRow, type IssueRow } from './issueModel';
+import { ISSUE_PRIORITIES, normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, transitionsFrom, type ActivityRow, type IssueRow } from './issueModel';
+import { changedFields, saveRecordFields, STALE_RECORD } from './recordFields';
+import { RecordFieldsForm } from './RecordFieldsForm';
 import { IssueActionError, listIssueActivity, setIssueStatus } from './issueService';
 import { StatusChip } from './StatusChip';
 
@@ -64,6 +67,7 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
   const itemRights = can(role, 'manageIssues') || (can(role, 'inspectIssues') && !!userId && (issue.created_by === userId || issue.assignee === userId));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [editing, setEditing] = useState(false);
   const status = normalStatus(issue.status);
   // Editors move any status; reviewers decide a re-inspection.
   const mayMove = can(role, 'manageIssues') || (status === 'ready' && can(role, 'inspectIssues'));
@@ -120,6 +124,30 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
     }
   };
 
+  // Trimmed title (the old one when emptied), description as typed, priority, due or none; only
+  // what changed is sent. A stale save closes the form so it reopens on the stored copy.
+  const saveFields = async (draft: Record<string, string>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      const fields = changedFields(issue, {
+        title: draft.title?.trim() || issue.title,
+        description: draft.description ?? '',
+        priority: draft.priority ?? normalPriority(issue.priority),
+        due_date: draft.due || null,
+      });
+      await saveRecordFields(client, 'issues', issue.id, issue.updated_at, fields);
+      setEditing(false);
+    } catch (failure) {
+      const stale = failure instanceof IssueActionError && failure.refusal === STALE_RECORD;
+      if (stale) setEditing(false);
+      setError(stale ? t('issues.conflict') : (failure as Error).message);
+    } finally {
+      setBusy(false);
+      onChanged();
+    }
+  };
+
   const move = async (to: string) => {
     setBusy(true);
     setError(null);
@@ -149,7 +177,36 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
           {error}
         </p>
       )}
-      {issue.description && <p>{issue.description}</p>}
+      {editing ? (
+        <RecordFieldsForm
+          fields={[
+            { key: 'title', label: t('issues.new.titleField'), kind: 'text' },
+            { key: 'description', label: t('issues.new.description'), kind: 'lines' },
+            {
+              key: 'priority',
+              label: t('issues.col.priority'),
+              kind: 'choice',
+              options: ISSUE_PRIORITIES.map((p) => ({ value: p, label: t(PRIORITY_LABEL[p]) })),
+            },
+            { key: 'due', label: t('issues.col.due'), kind: 'date' },
+          ]}
+          initial={{ title: issue.title, description: issue.description ?? '', priority: normalPriority(issue.priority), due: issue.due_date ?? '' }}
+          busy={busy}
+          saveLabel={t('issues.save')}
+          cancelLabel={t('issues.new.cancel')}
+          onSave={(values) => void saveFields(values)}
+          onCancel={() => setEditing(false)}
+        />
+      ) : (
+        <>
+          {issue.description && <p>{issue.description}</p>}
+          {itemRights && (
+            <Button variant="quiet" onClick={() => setEditing(true)}>
+              {t('issues.edit')}
+            </Button>
+          )}
+        </>
+      )}
       <p className="vd-muted">
         {t(PRIORITY_LABEL[normalPriority(issue.priority)])} · {issue.due_date ?? t('issues.noDue')} · {memberName(members, issue.created_by)} ·{' '}
         {t('issues.page', { page: (issue.page_index ?? 0) + 1 })}

@@ -1,5 +1,5 @@
-// "내 업무" on the dashboard: open items assigned to the user and RFIs in the user's court across
-// their projects. A failed load says so and offers a retry; it never reads as "nothing to do".
+// "내 업무" on the dashboard: open items assigned to the user, RFIs in the user's court and the
+// submittals that wait for the user, across their projects. A failed load says so and offers a retry; it never reads as "nothing to do".
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useT } from '../core/i18n/i18n';
@@ -8,6 +8,7 @@ import { localDate } from './issueModel';
 import { listAssignedIssues } from './issueService';
 import { workEntries, type WorkEntry } from './myWork';
 import { listRfisInCourt } from './rfiService';
+import { listSubmittalsAwaiting } from './submittalService';
 import './workflows.css';
 
 export interface MyWorkPanelProps {
@@ -38,8 +39,8 @@ export function MyWorkPanel({ client, userId, projects, onOpenProject }: MyWorkP
     let wanted = true;
     const ids = idKey ? idKey.split(',') : [];
     setLoad({ kind: 'loading' });
-    Promise.all([listAssignedIssues(client, ids, userId), listRfisInCourt(client, ids, userId)]).then(
-      ([issues, rfis]) => wanted && setLoad({ kind: 'ready', entries: workEntries(issues, rfis, localDate()) }),
+    Promise.all([listAssignedIssues(client, ids, userId), listRfisInCourt(client, ids, userId), listSubmittalsAwaiting(client, ids, userId)]).then(
+      ([issues, rfis, submittals]) => wanted && setLoad({ kind: 'ready', entries: workEntries(issues, rfis, submittals, localDate()) }),
       (failure: Error) => wanted && setLoad({ kind: 'failed', message: failure.message }),
     );
     return () => {

@@ -8,7 +8,8 @@ import { Button } from '../core/ui/Button';
 import { Dialog } from '../core/ui/Dialog';
 import { Select } from '../core/ui/Select';
 import { RFI_PRIORITIES, RFI_PRIORITY_LABEL, type RfiPriority, type RfiRow } from './rfiModel';
-import { attachRfiFile, createRfi } from './rfiService';
+import { attachRecordFile } from './recordFiles';
+import { createRfi } from './rfiService';
 
 /** A drawing the RFI may link to: a current sheet of the project. */
 export interface SheetChoice {
@@ -67,7 +68,7 @@ export function NewRfiDialog({ client, projectId, sheets, pin, onClose, onCreate
       let note: string | null = null;
       if (file) {
         try {
-          await attachRfiFile(client, rfi, file);
+          await attachRecordFile(client, { kind: 'rfi', id: rfi.id, projectId: rfi.project_id }, file);
         } catch {
           note = t('rfis.attachFailedAfterCreate');
         }

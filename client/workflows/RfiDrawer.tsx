@@ -12,14 +12,15 @@ import { confirm } from '../core/ui/confirmService';
 import { IconButton } from '../core/ui/IconButton';
 import { Select } from '../core/ui/Select';
 import type { MentionCandidate } from '../notify/mentions';
+import { RecordAttachments } from './RecordAttachments';
 import { RecordComments } from './RecordComments';
+import { attachRecordFile } from './recordFiles';
 import { RecordWatchers } from './RecordWatchers';
 import { addComment, addWatcher, removeWatcher } from './recordThread';
 import type { IssueRow } from './issueModel';
 import { memberName } from './memberName';
 import { sheetChoiceLabel, type SheetChoice } from './NewRfiDialog';
 import {
-  attachmentName,
   bridgeState,
   mayAnswer,
   nextRfiStatuses,
@@ -33,18 +34,7 @@ import {
   type RfiPriority,
   type RfiRow,
 } from './rfiModel';
-import {
-  answerRfi,
-  attachmentUrl,
-  attachRfiFile,
-  bridgeRfiToIssue,
-  deleteRfi,
-  loadRfiThread,
-  setRfiBall,
-  setRfiStatus,
-  updateRfi,
-  type RfiThread,
-} from './rfiService';
+import { answerRfi, bridgeRfiToIssue, deleteRfi, loadRfiThread, setRfiBall, setRfiStatus, updateRfi, type RfiThread } from './rfiService';
 import { RfiChip } from './RfiChip';
 
 export interface RfiDrawerProps {
@@ -382,36 +372,13 @@ export function RfiDrawer(props: RfiDrawerProps) {
       </Section>
 
       <Section title={t('rfis.section.attachments')}>
-        <ul className="vd-rfi-attachments">
-          {thread.attachments.map((a) => (
-            <li key={a.id}>
-              {attachmentName(a.storage_path, a.caption)}{' '}
-              <Button
-                variant="link"
-                onClick={() =>
-                  void attachmentUrl(client, a.storage_path).then((url) => (url ? window.open(url, '_blank', 'noopener') : setError(t('rfis.loadFailed'))))
-                }
-              >
-                {t('rfis.download')}
-              </Button>
-            </li>
-          ))}
-        </ul>
-        {collaborate && (
-          <label className="vd-button">
-            {t('rfis.attach')}
-            <input
-              type="file"
-              hidden
-              disabled={busy}
-              onChange={(e) => {
-                const file = e.target.files?.[0];
-                e.target.value = '';
-                if (file) void run(() => attachRfiFile(client, rfi, file));
-              }}
-            />
-          </label>
-        )}
+        <RecordAttachments
+          client={client}
+          attachments={thread.attachments}
+          busy={busy}
+          onError={setError}
+          onAttach={collaborate ? (file) => void run(() => attachRecordFile(client, record, file)) : null}
+        />
       </Section>
 
       {can(role, 'deleteRfis') && (

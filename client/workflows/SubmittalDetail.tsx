@@ -1,18 +1,28 @@
-// One submittal: its fields, ball-in-court, reviewers in their order with the answers and the
-// suggested disposition, the compile step, status moves, activity, external links and the
-// change-order panel with this submittal as its preset link.
+// One submittal: its fields (edited against the version shown), ball-in-court, the linked drawing,
+// reviewers in their order with whose turn it is, the answers and the suggested disposition, the
+// compile step, status moves, comments with mentions, activity, watchers, attachments, external
+// links and the change-order panel with this submittal as its preset link.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useT, type Translate } from '../core/i18n/i18n';
 import { can } from '../core/projects/capabilities';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { Button } from '../core/ui/Button';
 import { confirm } from '../core/ui/confirmService';
+import type { MentionCandidate } from '../notify/mentions';
 import { ExternalLinkPanel } from '../notify/ExternalLinkPanel';
 import { ChangeOrdersPanel } from './ChangeOrdersPanel';
 import { IssueActionError } from './issueService';
 import { memberName } from './memberName';
+import { RecordAttachments } from './RecordAttachments';
+import { RecordComments } from './RecordComments';
+import { changedFields, saveRecordFields, STALE_RECORD } from './recordFields';
+import { RecordFieldsForm } from './RecordFieldsForm';
+import { attachRecordFile, listAttachments, type RecordAttachment } from './recordFiles';
+import { addComment, addWatcher, listComments, listWatchers, removeWatcher, type RecordComment } from './recordThread';
+import { RecordWatchers } from './RecordWatchers';
 import {
+  currentTurn,
   DISPOSITIONS,
   dispositionKey,
   internalReviews,
@@ -23,6 +33,8 @@ import {
   reviewProgress,
   STATUS_KEY,
   suggestedDisposition,
+  SUBMITTAL_TYPES,
+  turnState,
   TYPE_KEY,
   type ReviewRow,
   type SubmittalActivityRow,
@@ -47,8 +59,33 @@ export interface SubmittalDetailProps {
   role: Role;
   userId: string;
   members: readonly MemberSummary[];
+  candidates: readonly MentionCandidate[];
+  sheets: readonly { id: string; label: string }[];
   onBack(): void;
   onChanged(): void;
+  onOpenSheet?(sheetId: string): void;
+}
+
+interface Thread {
+  reviews: ReviewRow[];
+  activity: SubmittalActivityRow[];
+  comments: RecordComment[];
+  watchers: string[];
+  attachments: RecordAttachment[];
+}
+
+const EMPTY_THREAD: Thread = { reviews: [], activity: [], comments: [], watchers: [], attachments: [] };
+
+function Section({ title, extra, children }: { title: string; extra?: ReactNode; children: ReactNode }) {
+  return (
+    <section className="vd-sub-section" aria-label={title}>
+      <h3 className="vd-row">
+        {title}
+        {extra}
+      </h3>
+      {children}
+    </section>
+  );
 }
 
 export function Chip({ value, label }: { value: string; label: string }) {
@@ -94,49 +131,80 @@ export function submittalActivityText(t: Translate, row: SubmittalActivityRow, m
   }
 }
 
-export function SubmittalDetail({ client, item, projectName, role, userId, members, onBack, onChanged }: SubmittalDetailProps) {
+export function SubmittalDetail(props: SubmittalDetailProps) {
+  const { client, item, projectName, role, userId, members, candidates, sheets, onBack, onChanged } = props;
   const t = useT();
-  const [reviews, setReviews] = useState<ReviewRow[]>([]);
-  const [activity, setActivity] = useState<SubmittalActivityRow[]>([]);
+  const [thread, setThread] = useState<Thread>(EMPTY_THREAD);
+  const [attempt, setAttempt] = useState(0);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [answers, setAnswers] = useState<Record<string, { response: string; note: string }>>({});
   const [compileChoice, setCompileChoice] = useState<string>('approved');
   const [newReviewer, setNewReviewer] = useState('');
   const [order, setOrder] = useState<number | null>(null);
+  const [editing, setEditing] = useState(false);
   const status = normalSubmittalStatus(item.status);
   const manager = can(role, 'manageSubmittals');
   const collaborator = can(role, 'collaborateSubmittals');
+  const editFields = manager || (collaborator && (item.created_by === userId || item.ball_in_court === userId));
+  const record = { kind: 'submittal' as const, id: item.id, projectId: item.project_id };
 
-  const reload = useCallback(() => {
-    listReviews(client, item.id).then(setReviews, (failure: Error) => setError(failure.message));
-    listSubmittalActivity(client, item.id).then(setActivity, (failure: Error) => setError(failure.message));
-  }, [client, item.id]);
-  useEffect(reload, [reload, item.updated_at]);
+  useEffect(() => {
+    let wanted = true;
+    const ref = { kind: 'submittal' as const, id: item.id, projectId: item.project_id };
+    Promise.all([
+      listReviews(client, item.id),
+      listSubmittalActivity(client, item.id),
+      listComments(client, ref),
+      listWatchers(client, ref),
+      listAttachments(client, ref),
+    ]).then(
+      ([reviews, activity, comments, watchers, attachments]) => wanted && setThread({ reviews, activity, comments, watchers, attachments }),
+      (failure: Error) => wanted && setError(failure.message),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, item.id, item.project_id, item.updated_at, attempt]);
 
-  const run = async (work: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await work();
-    } catch (failure) {
-      setError(failure instanceof IssueActionError && failure.refusal === 'stale_status' ? t('submittals.conflict') : (failure as Error).message);
-    } finally {
-      setBusy(false);
-      reload();
-      onChanged();
-    }
-  };
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => event.key === 'Escape' && !event.defaultPrevented && onBack();
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onBack]);
 
+  const run = useCallback(
+    async (work: () => Promise<unknown>) => {
+      setBusy(true);
+      setError(null);
+      let done = false;
+      try {
+        await work();
+        done = true;
+      } catch (failure) {
+        setError(failure instanceof IssueActionError && failure.refusal === 'stale_status' ? t('submittals.conflict') : (failure as Error).message);
+      } finally {
+        setBusy(false);
+        setAttempt((a) => a + 1);
+        onChanged();
+      }
+      return done;
+    },
+    [onChanged, t],
+  );
+
+  const { reviews } = thread;
   const internal = internalReviews(reviews);
   const withdrawn = reviews.filter((r) => r.reviewer && r.withdrawn_at);
   const external = reviews.filter((r) => !r.reviewer);
   const progress = reviewProgress(reviews);
   const suggestion = suggestedDisposition(reviews);
-  const candidates = members.filter((m) => m.status === 'active' && !internal.some((r) => r.reviewer === m.id));
+  const turn = currentTurn(reviews);
+  const candidatesForReview = members.filter((m) => m.status === 'active' && !internal.some((r) => r.reviewer === m.id));
   const sequence = order ?? nextSequence(reviews);
   const managerMoves = manager ? MANAGER_NEXT[status] : [];
   const mayResubmit = status === 'revise' && (collaborator || item.created_by === userId) && !managerMoves.includes('open');
+  const sheet = sheets.find((s) => s.id === item.sheet_id) ?? null;
 
   const remove = async () => {
     const ok = await confirm({ title: t('submittals.delete'), message: t('submittals.deleteQuestion'), confirmLabel: t('submittals.delete'), danger: true });
@@ -149,6 +217,25 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
       setError((failure as Error).message);
     }
   };
+
+  // A refused stale save closes the form: reopened, it starts from the stored copy, so the other change is
+  // not written over with the old values.
+  const saveFields = (draft: Record<string, string>) =>
+    void run(async () => {
+      try {
+        const fields = changedFields(item, {
+          title: draft.title?.trim() || item.title,
+          submittal_type: draft.type ?? 'other',
+          spec_section: draft.spec?.trim() || null,
+          discipline: draft.discipline?.trim() || null,
+          due_date: draft.due || null,
+        });
+        await saveRecordFields(client, 'submittal_items', item.id, item.updated_at, fields);
+      } catch (failure) {
+        if (failure instanceof IssueActionError && failure.refusal === STALE_RECORD) setEditing(false);
+        throw failure;
+      }
+    }).then((ok) => ok && setEditing(false));
 
   return (
     <section className="vd-issue-detail" aria-label={`#${item.number} ${item.title}`}>
@@ -168,16 +255,45 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
         </p>
       )}
 
-      <div className="vd-sub-section">
-        <h3>{t('submittals.section.type')}</h3>
-        <p>
-          {t(TYPE_KEY[normalType(item.submittal_type)])} · {t('submittals.field.section')}: {item.spec_section || t('submittals.none')}
-          {item.discipline ? ` · ${item.discipline}` : ''} · {t('submittals.field.due')}: {item.due_date ?? '—'}
-        </p>
-      </div>
+      <Section title={t('submittals.section.type')}>
+        {editing ? (
+          <RecordFieldsForm
+            fields={[
+              { key: 'title', label: t('submittals.field.title'), kind: 'text' },
+              { key: 'type', label: t('submittals.field.type'), kind: 'choice', options: SUBMITTAL_TYPES.map((v) => ({ value: v, label: t(TYPE_KEY[v]) })) },
+              { key: 'spec', label: t('submittals.field.section'), kind: 'text' },
+              { key: 'discipline', label: t('submittals.field.discipline'), kind: 'text' },
+              { key: 'due', label: t('submittals.field.due'), kind: 'date' },
+            ]}
+            initial={{
+              title: item.title,
+              type: normalType(item.submittal_type),
+              spec: item.spec_section ?? '',
+              discipline: item.discipline ?? '',
+              due: item.due_date ?? '',
+            }}
+            busy={busy}
+            saveLabel={t('submittals.save')}
+            cancelLabel={t('submittals.cancel')}
+            onSave={saveFields}
+            onCancel={() => setEditing(false)}
+          />
+        ) : (
+          <>
+            <p>
+              {t(TYPE_KEY[normalType(item.submittal_type)])} · {t('submittals.field.section')}: {item.spec_section || t('submittals.none')}
+              {item.discipline ? ` · ${t('submittals.field.discipline')}: ${item.discipline}` : ''} · {t('submittals.field.due')}: {item.due_date ?? '—'}
+            </p>
+            {editFields && (
+              <Button variant="quiet" onClick={() => setEditing(true)}>
+                {t('submittals.edit')}
+              </Button>
+            )}
+          </>
+        )}
+      </Section>
 
-      <div className="vd-sub-section">
-        <h3>{t('submittals.section.ball')}</h3>
+      <Section title={t('submittals.section.ball')}>
         {manager ? (
           <select
             aria-label={t('submittals.section.ball')}
@@ -197,26 +313,52 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
         ) : (
           <p>{memberName(members, item.ball_in_court) || t('submittals.filter.unassigned')}</p>
         )}
-      </div>
+      </Section>
 
-      <div className="vd-sub-section">
-        <h3 className="vd-row">
-          {t('submittals.section.reviewers')}
-          <span className="vd-badge vd-badge-neutral">{t('submittals.progress', { done: progress.done, total: progress.total })}</span>
-          {suggestion && <Chip value={suggestion} label={t('submittals.suggests', { label: dispositionLabel(t, suggestion) })} />}
-        </h3>
+      <Section title={t('submittals.section.sheet')}>
+        {sheet ? (
+          <p>
+            {sheet.label}{' '}
+            {props.onOpenSheet && (
+              <Button variant="link" onClick={() => props.onOpenSheet?.(sheet.id)}>
+                {t('submittals.openSheet')}
+              </Button>
+            )}
+          </p>
+        ) : (
+          <p className="vd-muted">{t('submittals.noLinkedSheet')}</p>
+        )}
+      </Section>
+
+      <Section
+        title={t('submittals.section.reviewers')}
+        extra={
+          <>
+            <span className="vd-badge vd-badge-neutral">{t('submittals.progress', { done: progress.done, total: progress.total })}</span>
+            {suggestion && <Chip value={suggestion} label={t('submittals.suggests', { label: dispositionLabel(t, suggestion) })} />}
+          </>
+        }
+      >
         <ol className="vd-sub-reviews">
           {internal.map((review) => {
             const draft = answers[review.id] ?? { response: 'approved', note: '' };
-            const mayAnswer = review.response === 'pending' && (manager || review.reviewer === userId) && (status === 'open' || status === 'inReview');
+            const state = turnState(review, turn);
+            // A reviewer answers in turn; a manager may answer any pending review for its reviewer.
+            const mayAnswer =
+              review.response === 'pending' && (manager || (review.reviewer === userId && state === 'current')) && (status === 'open' || status === 'inReview');
             return (
-              <li key={review.id}>
+              <li key={review.id} data-turn={state}>
                 <span className="vd-muted">{`${review.sequence_order}.`}</span>
                 <strong>{memberName(members, review.reviewer)}</strong>
                 {review.response === 'pending' ? (
                   <Chip value="pending" label={t('submittals.unanswered')} />
                 ) : (
                   <Chip value={review.response} label={dispositionLabel(t, review.response)} />
+                )}
+                {state !== 'answered' && (
+                  <span className={state === 'current' ? 'vd-badge vd-badge-accent' : 'vd-badge vd-badge-neutral'}>
+                    {t(state === 'current' ? 'submittals.turn.current' : 'submittals.turn.waiting')}
+                  </span>
                 )}
                 {review.comment && <span>{review.comment}</span>}
                 {review.responded_at && (
@@ -274,7 +416,7 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
           <div className="vd-row">
             <select aria-label={t('submittals.assignReviewer')} value={newReviewer} onChange={(e) => setNewReviewer(e.target.value)}>
               <option value="">{t('submittals.assignReviewer')}</option>
-              {candidates.map((m) => (
+              {candidatesForReview.map((m) => (
                 <option key={m.id} value={m.id}>
                   {m.name}
                 </option>
@@ -310,11 +452,10 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
             </li>
           ))}
         </ul>
-      </div>
+      </Section>
 
       {manager && status === 'inReview' && (
-        <div className="vd-sub-section">
-          <h3>{t('submittals.section.compile')}</h3>
+        <Section title={t('submittals.section.compile')}>
           <p className="vd-muted">{t('submittals.compileHint')}</p>
           <div className="vd-row">
             <select aria-label={t('submittals.section.compile')} value={compileChoice} onChange={(e) => setCompileChoice(e.target.value)}>
@@ -328,12 +469,11 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
               {t('submittals.compile')}
             </Button>
           </div>
-        </div>
+        </Section>
       )}
 
       {(managerMoves.length > 0 || mayResubmit) && (
-        <div className="vd-sub-section">
-          <h3>{t('submittals.section.status')}</h3>
+        <Section title={t('submittals.section.status')}>
           <div className="vd-row">
             {managerMoves.map((to) => (
               <Button key={to} disabled={busy} onClick={() => void run(() => setSubmittalStatus(client, item.id, to, status))}>
@@ -346,20 +486,52 @@ export function SubmittalDetail({ client, item, projectName, role, userId, membe
               </Button>
             )}
           </div>
-        </div>
+        </Section>
       )}
 
-      <div className="vd-sub-section">
-        <h3>{t('submittals.activity')}</h3>
+      <Section title={t('submittals.section.comments')}>
+        <RecordComments
+          comments={thread.comments}
+          members={members}
+          candidates={candidates}
+          userId={userId}
+          busy={busy}
+          onSend={collaborator ? (body) => run(() => addComment(client, record, body)) : null}
+        />
+      </Section>
+
+      <Section title={t('submittals.activity')}>
         <ol className="vd-issue-activity">
-          {activity.map((row) => (
+          {thread.activity.map((row) => (
             <li key={row.id}>
               {(row.actor ? memberName(members, row.actor) : t('submittals.activity.outsider')) + ' · ' + submittalActivityText(t, row, members)}{' '}
               <time className="vd-muted">{row.created_at.slice(0, 16).replace('T', ' ')}</time>
             </li>
           ))}
         </ol>
-      </div>
+      </Section>
+
+      <Section title={t('submittals.section.watchers')}>
+        <RecordWatchers
+          watchers={thread.watchers}
+          members={members}
+          userId={userId}
+          manage={manager}
+          busy={busy}
+          onAdd={(id) => void run(() => addWatcher(client, record, id, userId))}
+          onRemove={(id) => void run(() => removeWatcher(client, record, id))}
+        />
+      </Section>
+
+      <Section title={t('submittals.section.attachments')}>
+        <RecordAttachments
+          client={client}
+          attachments={thread.attachments}
+          busy={busy}
+          onError={setError}
+          onAttach={collaborator ? (file) => void run(() => attachRecordFile(client, record, file)) : null}
+        />
+      </Section>
 
       <ExternalLinkPanel client={client} kind="submittal" targetId={item.id} canManage={manager} />
       <ChangeOrdersPanel

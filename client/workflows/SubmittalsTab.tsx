@@ -10,6 +10,8 @@ import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { Button } from '../core/ui/Button';
 import { Dialog } from '../core/ui/Dialog';
 import { Table, type Column } from '../core/ui/Table';
+import { loadMentionCandidates } from '../notify/mentionCandidates';
+import type { MentionCandidate } from '../notify/mentions';
 import { saveCsv } from './issueCsv';
 import { localDate } from './issueModel';
 import { memberName } from './memberName';
@@ -45,9 +47,10 @@ export interface SubmittalsTabProps {
   userId: string;
   members: readonly MemberSummary[];
   sheets: readonly SheetChoice[];
+  onOpenSheet?(sheetId: string): void;
 }
 
-export function SubmittalsTab({ client, projectId, projectName, role, userId, members, sheets }: SubmittalsTabProps) {
+export function SubmittalsTab({ client, projectId, projectName, role, userId, members, sheets, onOpenSheet }: SubmittalsTabProps) {
   const t = useT();
   const { engine } = useEngine();
   const [rows, setRows] = useState<SubmittalRow[] | null>(null);
@@ -57,7 +60,19 @@ export function SubmittalsTab({ client, projectId, projectName, role, userId, me
   const [sort, setSort] = useState<{ key: SubmittalSortKey; ascending: boolean }>({ key: 'number', ascending: true });
   const [selected, setSelected] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
+  const [candidates, setCandidates] = useState<MentionCandidate[]>([]);
   const reload = useCallback(() => setAttempt((a) => a + 1), []);
+
+  useEffect(() => {
+    let wanted = true;
+    loadMentionCandidates(client, projectId).then(
+      (list) => wanted && setCandidates(list),
+      () => undefined,
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, projectId]);
 
   useEffect(() => {
     let wanted = true;
@@ -85,8 +100,11 @@ export function SubmittalsTab({ client, projectId, projectName, role, userId, me
         role={role}
         userId={userId}
         members={members}
+        candidates={candidates}
+        sheets={sheets}
         onBack={() => setSelected(null)}
         onChanged={reload}
+        onOpenSheet={onOpenSheet}
       />
     );
   }

@@ -1,11 +1,13 @@
-// "내 업무": the open items assigned to the user and the open RFIs in the user's court, across the
-// user's projects, overdue first. Pure functions over the loaded rows.
+// "내 업무": the open items assigned to the user, the open RFIs in the user's court and the open
+// submittals that wait for the user, across the user's projects, overdue first. Pure functions over
+// the loaded rows.
 import type { TextKey } from '../core/i18n/ko';
 import { normalStatus, STATUS_LABEL, type IssueRow } from './issueModel';
 import { normalRfiStatus, RFI_STATUS_LABEL, type RfiRow } from './rfiModel';
+import { isOpenSubmittal, normalSubmittalStatus, STATUS_KEY as SUBMITTAL_STATUS_LABEL, type SubmittalRow } from './submittalModel';
 
-export type WorkKind = 'issue' | 'rfi';
-const KIND_ORDER: Record<WorkKind, number> = { issue: 0, rfi: 1 };
+export type WorkKind = 'issue' | 'rfi' | 'submittal';
+const KIND_ORDER: Record<WorkKind, number> = { issue: 0, rfi: 1, submittal: 2 };
 
 export interface WorkEntry {
   kind: WorkKind;
@@ -20,7 +22,7 @@ export interface WorkEntry {
 
 const CLOSED_RFI = new Set(['answered', 'closed', 'void']);
 
-export function workEntries(issues: readonly IssueRow[], rfis: readonly RfiRow[], today: string): WorkEntry[] {
+export function workEntries(issues: readonly IssueRow[], rfis: readonly RfiRow[], submittals: readonly SubmittalRow[], today: string): WorkEntry[] {
   const entries: WorkEntry[] = [
     ...issues
       .filter((issue) => normalStatus(issue.status) !== 'closed')
@@ -43,6 +45,17 @@ export function workEntries(issues: readonly IssueRow[], rfis: readonly RfiRow[]
         title: rfi.subject,
         status: RFI_STATUS_LABEL[normalRfiStatus(rfi.status)],
         due: rfi.due_date,
+      })),
+    ...submittals
+      .filter((item) => isOpenSubmittal(item.status))
+      .map((item) => ({
+        kind: 'submittal' as const,
+        id: item.id,
+        projectId: item.project_id,
+        number: item.number,
+        title: item.title,
+        status: SUBMITTAL_STATUS_LABEL[normalSubmittalStatus(item.status)],
+        due: item.due_date,
       })),
   ].map((entry) => ({ ...entry, overdue: !!entry.due && entry.due < today }));
   return entries.sort(

@@ -1,9 +1,9 @@
-// Comments and watchers of a workflow record (an inspection item or an RFI): the same calls on
-// "<kind>_comments" and "<kind>_watchers", keyed by "<kind>_id". Every call throws an Error
-// carrying the server's message.
+// Comments and watchers of a workflow record (an inspection item, an RFI or a submittal): the same
+// calls on "<kind>_comments" and "<kind>_watchers", keyed by the record's column ("issue_id",
+// "rfi_id", "item_id"). Every call throws an Error carrying the server's message.
 import type { SupabaseClient } from '@supabase/supabase-js';
 
-export type RecordKind = 'issue' | 'rfi';
+export type RecordKind = 'issue' | 'rfi' | 'submittal';
 
 export interface RecordRef {
   kind: RecordKind;
@@ -18,7 +18,10 @@ export interface RecordComment {
   created_at: string;
 }
 
-const column = (kind: RecordKind) => `${kind}_id`;
+const KEY_COLUMN: Record<RecordKind, string> = { issue: 'issue_id', rfi: 'rfi_id', submittal: 'item_id' };
+
+/** The column of a record's comments, watchers and attachments that names the record. */
+export const column = (kind: RecordKind) => KEY_COLUMN[kind];
 
 export async function listComments(client: SupabaseClient, record: RecordRef): Promise<RecordComment[]> {
   const { data, error } = await client

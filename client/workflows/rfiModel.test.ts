@@ -1,18 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { IssueRow } from './issueModel';
-import {
-  attachmentExtension,
-  attachmentName,
-  bridgeState,
-  filterRfis,
-  mayAnswer,
-  nextRfiStatuses,
-  NO_RFI_FILTER,
-  normalRfiPriority,
-  rfiActivityText,
-  sortRfis,
-  type RfiRow,
-} from './rfiModel';
+import { attachmentExtension, attachmentName } from './recordFiles';
+import { bridgeState, filterRfis, mayAnswer, nextRfiStatuses, NO_RFI_FILTER, normalRfiPriority, rfiActivityText, sortRfis, type RfiRow } from './rfiModel';
 
 const rfi = (number: number, fields: Partial<RfiRow> = {}): RfiRow => ({
   id: `r${number}`,

@@ -1,5 +1,5 @@
 // RFIs as the client shows them: the status table with its next statuses, priorities, the list's
-// filters and sorts, activity texts, attachment names and the bridge to an inspection item. Pure
+// filters and sorts, activity texts and the bridge to an inspection item. Pure
 // functions; the server holds the same status table and refuses what it does not allow.
 import type { TextKey } from '../core/i18n/ko';
 import type { Translate } from '../core/i18n/i18n';
@@ -182,26 +182,6 @@ export function rfiActivityText(t: Translate, row: RfiActivityRow, name: (id: st
     default:
       return row.kind;
   }
-}
-
-/** The extension of a stored attachment: the file name's, lower-cased, else the MIME subtype without "+…", else "bin". */
-export function attachmentExtension(fileName: string, mimeType: string): string {
-  const dot = fileName.lastIndexOf('.');
-  const fromName = dot > 0 && dot < fileName.length - 1 ? fileName.slice(dot + 1).toLowerCase() : '';
-  if (/^[a-z0-9]{1,10}$/.test(fromName)) return fromName;
-  const subtype = (mimeType.split('/')[1] ?? '').split('+')[0]?.toLowerCase() ?? '';
-  return /^[a-z0-9.-]{1,20}$/.test(subtype) ? subtype : 'bin';
-}
-
-export function attachmentPath(projectId: string, rfiId: string, uuid: string, extension: string): string {
-  return `${projectId}/rfi_${rfiId}__${uuid}.${extension}`;
-}
-
-/** The listed name: the caption when not blank, else the stored name without its "__{uuid}" part. */
-export function attachmentName(storagePath: string, caption: string | null): string {
-  if (caption && caption.trim()) return caption;
-  const file = storagePath.slice(storagePath.lastIndexOf('/') + 1);
-  return file.replace(/__[^.]*(\.[^.]*)?$/, '$1');
 }
 
 export interface BridgeState {

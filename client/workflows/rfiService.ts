@@ -2,12 +2,10 @@
 // ball-in-court, fields, deletion, and the comments, activity, watchers and attachments of one RFI.
 // Every call throws an Error carrying the server's message.
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { listAttachments, type RecordAttachment } from './recordFiles';
 import { listComments, listWatchers, type RecordComment } from './recordThread';
-import { attachmentExtension, attachmentPath, type RfiActivityRow, type RfiRow } from './rfiModel';
+import type { RfiActivityRow, RfiRow } from './rfiModel';
 
-const BUCKET = 'drawings';
-/** How long a download link stays valid, in seconds. */
-const SIGNED_URL_SECONDS = 3600;
 /** The protocol's code for a procedure the server does not have. */
 const UNKNOWN_PROCEDURE = 'PGRST202';
 
@@ -109,19 +107,12 @@ export async function deleteRfi(client: SupabaseClient, id: string): Promise<voi
   if (error) throw failed(error);
 }
 
-export interface RfiAttachment {
-  id: string;
-  storage_path: string;
-  caption: string | null;
-  created_at: string;
-}
-
 export interface RfiThread {
   comments: RecordComment[];
   activity: RfiActivityRow[];
   /** Watching user ids. */
   watchers: string[];
-  attachments: RfiAttachment[];
+  attachments: RecordAttachment[];
 }
 
 async function listOf<T>(client: SupabaseClient, table: string, columns: string, rfiId: string): Promise<T[]> {
@@ -137,28 +128,9 @@ export async function loadRfiThread(client: SupabaseClient, rfiId: string): Prom
     listComments(client, record),
     listOf<RfiActivityRow>(client, 'rfi_activity', 'id, actor, kind, from_val, to_val, created_at', rfiId),
     listWatchers(client, record),
-    listOf<RfiAttachment>(client, 'rfi_attachments', 'id, storage_path, caption, created_at', rfiId),
+    listAttachments(client, record),
   ]);
   return { comments, activity, watchers, attachments };
-}
-
-/** Uploads the file into the RFI's folder (never over another) and records it; a refused record takes the file away again. */
-export async function attachRfiFile(client: SupabaseClient, rfi: RfiRow, file: File): Promise<void> {
-  const path = attachmentPath(rfi.project_id, rfi.id, crypto.randomUUID(), attachmentExtension(file.name, file.type));
-  const bucket = client.storage.from(BUCKET);
-  const uploaded = await bucket.upload(path, file, { upsert: false, contentType: file.type || 'application/octet-stream' });
-  if (uploaded.error) throw new RfiActionError(uploaded.error.message, null, null);
-  const { error } = await client.from('rfi_attachments').insert({ rfi_id: rfi.id, project_id: rfi.project_id, storage_path: path, caption: '' });
-  if (error) {
-    await bucket.remove([path]);
-    throw failed(error);
-  }
-}
-
-/** A download link valid for an hour, or null when the server gives none. */
-export async function attachmentUrl(client: SupabaseClient, path: string): Promise<string | null> {
-  const { data, error } = await client.storage.from(BUCKET).createSignedUrl(path, SIGNED_URL_SECONDS, { download: true });
-  return error ? null : data.signedUrl;
 }
 
 /** Turns the answered, pinned RFI into an inspection item at its pin; answers the new item's number. */

@@ -1,11 +1,15 @@
 import { describe, expect, it } from 'vitest';
+import { changedFields } from './recordFields';
 import {
+  awaitsUser,
+  currentTurn,
   filterSubmittals,
   isOpenSubmittal,
   NO_SUBMITTAL_FILTER,
   reviewProgress,
   sortSubmittals,
   suggestedDisposition,
+  turnState,
   type ReviewRow,
   type SubmittalRow,
 } from './submittalModel';
@@ -83,5 +87,43 @@ describe('open, overdue and the list order', () => {
   it('sorts by due date with missing dates first when ascending', () => {
     const rows = [row(1, { due_date: '2026-03-01' }), row(2), row(3, { due_date: '2026-02-01' })];
     expect(sortSubmittals(rows, 'due', true).map((r) => r.number)).toEqual([2, 3, 1]);
+  });
+});
+
+describe('the reviewer sequence', () => {
+  // Orders 1, 1 (side by side), 2; an external opinion and a withdrawn review never take a turn.
+  const reviews = [
+    review('approved', { reviewer: 'a', sequence_order: 1 }),
+    review('pending', { reviewer: 'b', sequence_order: 1 }),
+    review('pending', { reviewer: 'c', sequence_order: 2 }),
+    review('pending', { reviewer: null, ext_email: 'x@example.com', sequence_order: 0 }),
+    review('pending', { reviewer: 'd', sequence_order: 0, withdrawn_at: '2026-01-01T00:00:00Z' }),
+  ];
+
+  it('puts the lowest pending order up, later orders waiting', () => {
+    const turn = currentTurn(reviews);
+    expect(turn).toBe(1);
+    expect(reviews.slice(0, 3).map((r) => turnState(r, turn))).toEqual(['answered', 'current', 'waiting']);
+    expect(currentTurn([review('approved')])).toBeNull();
+  });
+
+  it.each([
+    ['b', 'inReview', null, null, true],
+    ['c', 'inReview', null, null, false],
+    ['c', 'inReview', 'c', null, true],
+    ['b', 'approved', 'b', null, false],
+    ['e', 'revise', null, 'e', true],
+    ['b', 'revise', null, 'e', false],
+    ['b', 'draft', null, null, false],
+  ])('user %s on a %s submittal (ball %s, submitter %s) is awaited: %s', (user, status, ball, creator, awaited) => {
+    expect(awaitsUser({ status, ball_in_court: ball, created_by: creator }, reviews, user)).toBe(awaited);
+  });
+});
+
+describe('a field edit', () => {
+  it('sends only what changed, nothing when nothing did', () => {
+    const stored = { title: '철골', submittal_type: 'other', spec_section: null, discipline: '구조', due_date: '2030-01-01' };
+    expect(changedFields(stored, { ...stored })).toEqual({});
+    expect(changedFields(stored, { ...stored, spec_section: 'KCS 14', due_date: null })).toEqual({ spec_section: 'KCS 14', due_date: null });
   });
 });

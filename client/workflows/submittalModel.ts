@@ -104,6 +104,47 @@ export function reviewProgress(reviews: readonly ReviewRow[]): { done: number; t
   return { done: internal.filter((r) => r.response !== 'pending').length, total: internal.length };
 }
 
+/**
+ * The review order that is up now: the lowest order among the pending internal reviews (reviews
+ * sharing an order answer side by side); null when no review waits.
+ */
+export function currentTurn(reviews: readonly ReviewRow[]): number | null {
+  const pending = internalReviews(reviews).filter((r) => r.response === 'pending');
+  return pending.length === 0 ? null : Math.min(...pending.map((r) => r.sequence_order));
+}
+
+export type TurnState = 'answered' | 'current' | 'waiting';
+
+/** Where one internal review stands in the sequence. */
+export function turnState(review: ReviewRow, turn: number | null): TurnState {
+  if (review.response !== 'pending') return 'answered';
+  return review.sequence_order === turn ? 'current' : 'waiting';
+}
+
+/**
+ * Whether the submittal waits for this user: they hold its ball, it came back to them as its
+ * submitter ("revise"), or a review of theirs is up while it is open or in review. `reviews` are
+ * the submittal's reviews (only the pending ones matter).
+ */
+export function awaitsUser(item: Pick<SubmittalRow, 'status' | 'ball_in_court' | 'created_by'>, reviews: readonly ReviewRow[], userId: string): boolean {
+  const status = normalSubmittalStatus(item.status);
+  if (!isOpenSubmittal(status)) return false;
+  if (item.ball_in_court === userId) return true;
+  if (status === 'revise') return item.created_by === userId;
+  if (status !== 'open' && status !== 'inReview') return false;
+  const turn = currentTurn(reviews);
+  return internalReviews(reviews).some((r) => r.reviewer === userId && turnState(r, turn) === 'current');
+}
+
+/** The descriptive fields a direct update may change. */
+export type SubmittalFields = {
+  title: string;
+  submittal_type: string;
+  spec_section: string | null;
+  discipline: string | null;
+  due_date: string | null;
+};
+
 /** The order a new reviewer gets by default: after the last one. */
 export function nextSequence(reviews: readonly ReviewRow[]): number {
   return internalReviews(reviews).reduce((max, r) => Math.max(max, r.sequence_order), 0) + 1;

@@ -1,8 +1,8 @@
 // The backend calls of submittals: list, create, status, ball-in-court, reviewers, reviews,
-// compile, activity and delete. Refusals keep the server's stable code (e.g. "stale_status").
+// compile, activity, delete and the submittals that wait for a user. Refusals keep the server's stable code (e.g. "stale_status").
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { IssueActionError } from './issueService';
-import type { ReviewRow, SubmittalActivityRow, SubmittalRow } from './submittalModel';
+import { awaitsUser, type ReviewRow, type SubmittalActivityRow, type SubmittalRow } from './submittalModel';
 
 function failed(error: { message: string; details?: string | null }): IssueActionError {
   return new IssueActionError(error.message, error.details ?? null);
@@ -85,4 +85,41 @@ export async function listSubmittalActivity(client: SupabaseClient, itemId: stri
 export async function deleteSubmittal(client: SupabaseClient, id: string): Promise<void> {
   const { error } = await client.from('submittal_items').delete().eq('id', id);
   if (error) throw failed(error);
+}
+
+/**
+ * The open submittals of the projects that wait for the user: the ball is theirs, a returned one is
+ * theirs to resubmit, or their review is up. The server filters each read to the user's rows.
+ */
+export async function listSubmittalsAwaiting(client: SupabaseClient, projectIds: readonly string[], userId: string): Promise<SubmittalRow[]> {
+  if (projectIds.length === 0) return [];
+  const ids = [...projectIds];
+  const items = () => client.from('submittal_items').select('*').in('project_id', ids);
+  const [held, returned, mine] = await Promise.all([
+    items().eq('ball_in_court', userId),
+    items().eq('created_by', userId).eq('status', 'revise'),
+    client.from('submittal_reviews').select('item_id').in('project_id', ids).eq('reviewer', userId).eq('response', 'pending').is('withdrawn_at', null),
+  ]);
+  for (const read of [held, returned, mine]) if (read.error) throw failed(read.error);
+  const reviewed = [...new Set(((mine.data ?? []) as { item_id: string }[]).map((r) => r.item_id))];
+  let inReview: SubmittalRow[] = [];
+  let pending: ReviewRow[] = [];
+  if (reviewed.length > 0) {
+    const [rows, reviews] = await Promise.all([
+      client.from('submittal_items').select('*').in('id', reviewed).in('status', ['open', 'inReview']),
+      client.from('submittal_reviews').select('*').in('item_id', reviewed).eq('response', 'pending').is('withdrawn_at', null),
+    ]);
+    for (const read of [rows, reviews]) if (read.error) throw failed(read.error);
+    inReview = (rows.data ?? []) as SubmittalRow[];
+    pending = (reviews.data ?? []) as ReviewRow[];
+  }
+  const byId = new Map<string, SubmittalRow>();
+  for (const row of [...((held.data ?? []) as SubmittalRow[]), ...((returned.data ?? []) as SubmittalRow[]), ...inReview]) byId.set(row.id, row);
+  return [...byId.values()].filter((row) =>
+    awaitsUser(
+      row,
+      pending.filter((r) => r.item_id === row.id),
+      userId,
+    ),
+  );
 }

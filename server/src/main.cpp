@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
                                          .rows_max = settings->rows_max};
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
     const storage::UrlSigner url_signer{keys.jwt_secret};
-    storage::RemovalSweeper removals{objects, io.get_executor()};
+    storage::RemovalSweeper removals{objects, io.get_executor(),
+                                     std::chrono::seconds(settings->external_upload_grace_seconds)};
     removals.start();
     app::RetentionSweeper retention{database, session_policy, io.get_executor()};
     retention.start();

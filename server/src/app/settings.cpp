@@ -120,6 +120,10 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
                  "Seconds between the e-mails that gather a user's unread notifications")
       ->envname("VERIDRAFT_NOTIFICATION_MAIL_SECONDS")
       ->check(CLI::Range(1u, 86400u));
+  cli.add_option("--external-upload-grace-seconds", settings.external_upload_grace_seconds,
+                 "Seconds a file uploaded through an outside link may wait to be attached before it is removed")
+      ->envname("VERIDRAFT_EXTERNAL_UPLOAD_GRACE_SECONDS")
+      ->check(CLI::Range(1u, 30u * 86400u));
   cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
       ->envname("VERIDRAFT_PUBLISHABLE_KEY");
   cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")

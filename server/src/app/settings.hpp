@@ -60,6 +60,9 @@ struct Settings {
   // How often unread notifications are gathered into one e-mail per user (who has not turned
   // e-mail notifications off).
   unsigned notification_mail_seconds = 300;
+  // How long a file uploaded through an outside link may wait to be attached before it is removed
+  // (its upload URL lives 15 minutes; the page attaches it at once).
+  unsigned external_upload_grace_seconds = 2 * 3600;
   // Keys; empty = generated into the data folder on first start.
   std::string publishable_key;
   std::string secret_key;

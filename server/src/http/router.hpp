@@ -35,6 +35,9 @@ class Router {
     // the handler moved it away.
     std::function<Response(Request&& header, const std::filesystem::path& body_file)> handle;
     std::size_t max_body_bytes = 0;
+    // A lower bound for this request's body (a grant may allow less than the route), or nothing;
+    // asked after `admit`, and enforced on the declared length and on the bytes as they arrive.
+    std::function<std::size_t(const Request& header)> body_limit;
   };
 
   void add(std::string prefix, Handler handler);

@@ -252,14 +252,17 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
         co_await write_and_close(stream, std::move(*refused));
         break;
       }
-      if (declared && *declared > route->max_body_bytes) {
-        auto answer = read_failure(beast_http::error::body_limit, options, route->max_body_bytes, true);
+      const std::size_t body_limit =
+          route->body_limit ? std::min(route->max_body_bytes, route->body_limit(request)) : route->max_body_bytes;
+      if (declared && *declared > body_limit) {
+        auto answer = read_failure(beast_http::error::body_limit, options, body_limit, true);
         co_await write_and_close(stream, std::move(*answer));
         break;
       }
       const auto body_file = options.spool_dir / (crypto::random_uuid() + ".upload");
       beast_http::request_parser<beast_http::file_body> body_parser{std::move(header_parser)};
-      body_parser.body_limit(route->max_body_bytes);
+      // Counted as the bytes arrive too: a chunked body declares no length.
+      body_parser.body_limit(body_limit);
       beast::error_code open_error;
       body_parser.get().body().open(body_file.c_str(), beast::file_mode::write_new, open_error);
       if (open_error) {
@@ -278,7 +281,7 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
       if (body_error && deadline.expired()) body_error = beast::error::timeout;
       if (body_error) {
         std::filesystem::remove(body_file, ignored);
-        if (auto answer = read_failure(body_error, options, route->max_body_bytes, true)) {
+        if (auto answer = read_failure(body_error, options, body_limit, true)) {
           co_await write_and_close(stream, std::move(*answer));
         }
         break;

@@ -11,16 +11,18 @@ namespace veridraft::storage {
 namespace {
 
 // The folders of record files: "{project}/issue_{id}__…" holds an inspection item's photos,
-// "{project}/rfi_{id}__…" an RFI's attachments. The members who add those (reviewers too) write
+// "{project}/rfi_{id}__…" an RFI's attachments, "{project}/submittal_{id}__…" a submittal's. The
+// members who add those (reviewers too) write
 // new files there, and only into the folder of a record of that project.
 struct RecordFolder {
   std::string_view prefix;
   std::string_view table;  // a fixed name, never from the request
   access::Capability adds;
 };
-constexpr std::array<RecordFolder, 2> kRecordFolders{{
+constexpr std::array<RecordFolder, 3> kRecordFolders{{
     {"issue_", "issues", access::Capability::inspectIssues},
     {"rfi_", "rfis", access::Capability::answerRfis},
+    {"submittal_", "submittal_items", access::Capability::collaborateSubmittals},
 }};
 
 bool adds_record_file(db::Connection& connection, const std::string& role, const std::string& project,

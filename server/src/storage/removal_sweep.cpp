@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "clock/iso_time.hpp"
+#include "domain/sharing/external_upload_sweep.hpp"
 
 #include <string>
 #include <vector>
@@ -71,8 +72,8 @@ std::size_t sweep_abandoned_quarantine(const ObjectStore& objects, std::chrono::
 }
 
 RemovalSweeper::RemovalSweeper(const ObjectStore& objects, boost::asio::any_io_executor executor,
-                               std::chrono::milliseconds period)
-    : objects_(objects), timer_(std::move(executor)), period_(period) {}
+                               std::chrono::seconds unattached_grace, std::chrono::milliseconds period)
+    : objects_(objects), timer_(std::move(executor)), unattached_grace_(unattached_grace), period_(period) {}
 
 void RemovalSweeper::start() {
   timer_.expires_after(std::chrono::milliseconds(0));
@@ -86,7 +87,8 @@ void RemovalSweeper::schedule() {
     if (error) return;
     try {
       // A full batch means more may be waiting: go again at once.
-      bool full = sweep_storage_removals(objects_, kBatch) == kBatch;
+      bool full = domain::release_unattached_uploads(objects_.database(), unattached_grace_, kBatch) == kBatch;
+      full = sweep_storage_removals(objects_, kBatch) == kBatch || full;
       full = sweep_abandoned_quarantine(objects_, kQuarantineAge, kBatch) == kBatch || full;
       full = objects_.remove_queued_files(kQueuedFileAge, kBatch) == kBatch || full;
       timer_.expires_after(full ? std::chrono::milliseconds(0) : period_);

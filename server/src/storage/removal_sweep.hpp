@@ -25,11 +25,13 @@ std::size_t sweep_abandoned_quarantine(const ObjectStore& objects, std::chrono::
 inline constexpr std::chrono::hours kQuarantineAge{4};
 inline constexpr std::chrono::hours kQueuedFileAge{1};
 
-// Runs the sweep at start and then at a fixed period on the given executor.
+// Runs the sweep at start and then at a fixed period on the given executor. Each round first
+// releases the outside-link uploads never attached within `unattached_grace`, so that the same
+// round removes their files.
 class RemovalSweeper {
  public:
   RemovalSweeper(const ObjectStore& objects, boost::asio::any_io_executor executor,
-                 std::chrono::milliseconds period = std::chrono::seconds(5));
+                 std::chrono::seconds unattached_grace, std::chrono::milliseconds period = std::chrono::seconds(5));
   void start();
   void stop();
 
@@ -38,6 +40,7 @@ class RemovalSweeper {
 
   const ObjectStore& objects_;
   boost::asio::steady_timer timer_;
+  std::chrono::seconds unattached_grace_;
   std::chrono::milliseconds period_;
 };
 

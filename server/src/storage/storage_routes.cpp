@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -48,6 +50,14 @@ constexpr const char* kGateOnly = "Drawing files are written only through the up
 constexpr const char* kThumbnailNotImage = "A sheet thumbnail must be a JPEG, PNG or WebP image";
 
 std::int64_t now_unix() { return clock::unix_seconds(std::chrono::system_clock::now()); }
+
+// The length a request declares, 0 when it declares none (a chunked body).
+std::uint64_t declared_length(const http::Request& request) {
+  const std::string_view text = request[http::Field::content_length];
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  return error == std::errc{} && end == text.data() + text.size() ? length : 0;
+}
 
 http::Response storage_error(const http::Request& request, const ApiError& error) {
   const json::object body{{"statusCode", std::to_string(static_cast<unsigned>(error.status()))},
@@ -266,7 +276,12 @@ class StorageService {
   struct UploadGrant {
     std::string owner;
     bool upsert = false;
+    bool external() const { return owner.starts_with(domain::kExternalUploadOwner); }
   };
+
+  // The most bytes an outside link holder's upload body may bring: the file cap and its form.
+  static constexpr std::uint64_t kExternalBodyBytes =
+      domain::kExternalUploadMaxBytes + domain::kExternalUploadFormBytes;
 
   // Who may write the object: a signed URL's grant, or a signed-in caller with write access.
   UploadGrant upload_grant(const http::Request& request, const UploadTarget& target) const {
@@ -288,12 +303,28 @@ class StorageService {
   }
 
  public:
+  // The body limit of an upload the header admitted: an outside link holder's is the file cap
+  // (counted while a chunked body arrives); others keep the route's.
+  std::size_t upload_body_limit(const http::Request& request) const {
+    try {
+      const auto target = upload_target(request);
+      // Outside link holders upload through signed URLs only: a plain upload needs no second look.
+      if (target && target->signed_url && upload_grant(request, *target).external()) return kExternalBodyBytes;
+    } catch (const std::exception&) {
+      // Refused already by admit_upload; nothing to narrow.
+    }
+    return std::numeric_limits<std::size_t>::max();
+  }
+
   std::optional<http::Response> admit_upload(http::Request& request) const {
     api::Caller caller;
     try {
       const auto target = upload_target(request);
       if (!target) throw ApiError(Status::bad_request, "InvalidRequest", "Not an upload");
-      upload_grant(request, *target);
+      // A file through an outside link is refused on its declared length, before any byte is spooled.
+      if (upload_grant(request, *target).external() && declared_length(request) > kExternalBodyBytes) {
+        throw ApiError(Status::payload_too_large, "payload_too_large", std::string{domain::kExternalUploadTooLarge});
+      }
       return std::nullopt;
     } catch (const ApiError& error) {
       return storage_error(request, error);
@@ -347,7 +378,7 @@ class StorageService {
       upload.declared_type = content_type;
       upload.cache_control = std::string{request[http::Field::cache_control]};
     }
-    const bool external = grant.owner.starts_with(domain::kExternalUploadOwner);
+    const bool external = grant.external();
     if (is_sheet_thumbnail(target.second) || external) {
       std::string head{upload.bytes.substr(0, kSniffBytes)};
       std::uint64_t size = upload.bytes.size();
@@ -612,7 +643,8 @@ StorageRoutes storage_routes(const api::ServiceContext& context, const ObjectSto
       .handle = [service](
                     http::Request&& header,
                     const std::filesystem::path& body) { return service->handle_upload(std::move(header), body); },
-      .max_body_bytes = max_upload_bytes + kFormSlack};
+      .max_body_bytes = max_upload_bytes + kFormSlack,
+      .body_limit = [service](const http::Request& header) { return service->upload_body_limit(header); }};
   return {[service](http::Request&& request) { return service->handle(std::move(request)); }, std::move(uploads)};
 }
 

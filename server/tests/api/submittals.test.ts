@@ -179,6 +179,37 @@ describe('submittals', () => {
           .select('id')
       ).data ?? [],
     ).toHaveLength(0);
+    // An edit made over an older copy (its updated_at) matches no row: the client reads that as a conflict.
+    const stale = await editor.client
+      .from('submittal_items')
+      .update({ discipline: '구조' })
+      .eq('id', row.id as string)
+      .eq('updated_at', row.updated_at as string)
+      .select('id');
+    expect(stale.data ?? []).toHaveLength(0);
+    const current = await editor.client
+      .from('submittal_items')
+      .update({ discipline: '구조' })
+      .eq('id', row.id as string)
+      .eq('updated_at', edited.data!.updated_at as string)
+      .select('id');
+    expect(current.data).toHaveLength(1);
+  });
+
+  it('take files from the members who collaborate, into their own folder only', async () => {
+    const row = await newSubmittal();
+    const foreign = await newSubmittal(editor, otherProject);
+    const pdf = new Blob(['%PDF-1.4\n%%EOF\n'], { type: 'application/pdf' });
+    const put = (user: TestUser, path: string) => user.client.storage.from('drawings').upload(path, pdf);
+    const own = `${project}/submittal_${row.id as string}__${crypto.randomUUID()}.pdf`;
+    expect((await put(reviewer, own)).error).toBeNull();
+    const attached = await reviewer.client
+      .from('submittal_attachments')
+      .insert({ item_id: row.id, project_id: project, storage_path: own, caption: '', version: 1, kind: 'other' });
+    expect(attached.error).toBeNull();
+    expect((await put(viewer, `${project}/submittal_${row.id as string}__${crypto.randomUUID()}.pdf`)).error).not.toBeNull();
+    // Another project's submittal is no folder of this project.
+    expect((await put(reviewer, `${project}/submittal_${foreign.id as string}__${crypto.randomUUID()}.pdf`)).error).not.toBeNull();
   });
 });
 

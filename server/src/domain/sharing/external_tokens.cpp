@@ -47,7 +47,7 @@ std::string external_upload_extension(std::string_view target_kind, std::string_
 }
 
 std::string external_upload_problem(std::string_view path, std::string_view head, std::uint64_t size) {
-  if (size > kExternalUploadMaxBytes) return "파일이 너무 큽니다 (최대 25MB).";
+  if (size > kExternalUploadMaxBytes) return std::string{kExternalUploadTooLarge};
   const auto dot = path.rfind('.');
   const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
   const auto kind = storage::sniff_kind(head);

@@ -18,6 +18,9 @@ inline constexpr int kExternalLinkMaxHours = 24 * 90;
 // What one file uploaded through a link may weigh, and how many files one link may upload.
 inline constexpr std::uint64_t kExternalUploadMaxBytes = 25ull * 1024 * 1024;
 inline constexpr int kExternalUploadsPerLink = 20;
+// Room for the multipart form around one such file: what the request body may exceed the file by.
+inline constexpr std::uint64_t kExternalUploadFormBytes = 64 * 1024;
+inline constexpr std::string_view kExternalUploadTooLarge = "파일이 너무 큽니다 (최대 25MB).";
 // The refusal of every token that is unknown, expired, revoked or points at nothing: the page
 // never tells which.
 inline constexpr std::string_view kInvalidLink = "유효하지 않거나 만료된 링크입니다.";
