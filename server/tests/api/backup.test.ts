@@ -12,8 +12,10 @@ import { serverBinary } from '../../../client/test/harness/paths';
 import { clientOptions, drawable, projectWith, sheetIn, useBackend } from './fixture';
 
 const run = promisify(execFile);
-const backend = useBackend();
 const onPostgres = process.env.VERIDRAFT_TEST_DATABASE === 'postgres';
+// A database of its own: the shared one names files in the other suites' data folders.
+let databaseUrl = '';
+const backend = useBackend({ database: () => (databaseUrl = emptyDatabase()) });
 const scratch = mkdtempSync(join(tmpdir(), 'vd-backup-'));
 const stopping: RunningServer[] = [];
 afterAll(async () => {
@@ -67,8 +69,7 @@ describe('backup and restore', () => {
       }
     })();
     const target = join(scratch, 'storm');
-    const dataUrl = onPostgres ? inject('postgresUrl') : '';
-    const backup = await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target, ...databaseArgs(dataUrl)]);
+    const backup = await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target, ...databaseArgs(databaseUrl)]);
     storming = false;
     await storm;
     expect(backup.stdout).toMatch(/backup written to .*: (sqlite|postgres) database, \d+ files/);
@@ -104,7 +105,7 @@ describe('backup and restore', () => {
 
   it('refuses a damaged backup and a data folder that already holds data, writing nothing', async () => {
     const target = join(scratch, 'plain');
-    await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target, ...databaseArgs(onPostgres ? inject('postgresUrl') : '')]);
+    await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target, ...databaseArgs(databaseUrl)]);
 
     const occupied = await run(serverBinary, ['restore', '--from', target, '--data', backend.server.dataDir, ...databaseArgs(emptyIfPg())]).catch(
       (error: { stderr: string; code: number }) => error,
@@ -120,7 +121,9 @@ describe('backup and restore', () => {
     expect((damaged as { stderr: string }).stderr).toContain('keys.json does not match its recorded checksum');
     expect(existsSync(fresh)).toBe(false);
 
-    const again = await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target]).catch((error: { stderr: string }) => error);
+    const again = await run(serverBinary, ['backup', '--data', backend.server.dataDir, '--to', target, ...databaseArgs(databaseUrl)]).catch(
+      (error: { stderr: string }) => error,
+    );
     expect((again as { stderr: string }).stderr).toContain('is not empty');
   });
 });

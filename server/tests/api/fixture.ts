@@ -48,11 +48,14 @@ export const clientOptions = {
  * A server for the file. `confirmEmail` keeps the server's own sign-up confirmation on (suites about
  * sign-up); others get sessions straight from sign-up.
  */
-export function useBackend(options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[] } = {}): Backend {
+export function useBackend(
+  options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[]; database?: () => string } = {},
+): Backend {
   const backend = {} as Backend;
   beforeAll(async () => {
     const args = [...(options.args ?? [])];
-    if (process.env.VERIDRAFT_TEST_DATABASE === 'postgres') args.push('--database', inject('postgresUrl'));
+    // On PostgreSQL the files share one database unless one asks for its own (`database`).
+    if (process.env.VERIDRAFT_TEST_DATABASE === 'postgres') args.push('--database', options.database?.() ?? inject('postgresUrl'));
     const server = await startServer({ args, env: options.env, confirmEmail: options.confirmEmail, launcher: options.launcher });
     const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
     Object.assign(backend, {
