@@ -226,7 +226,7 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
         const fields = changedFields(item, {
           title: draft.title?.trim() || item.title,
           submittal_type: draft.type ?? 'other',
-          spec_section: draft.spec?.trim() || null,
+          spec_section: draft.section?.trim() || null,
           discipline: draft.discipline?.trim() || null,
           due_date: draft.due || null,
         });
@@ -261,14 +261,14 @@ export function SubmittalDetail(props: SubmittalDetailProps) {
             fields={[
               { key: 'title', label: t('submittals.field.title'), kind: 'text' },
               { key: 'type', label: t('submittals.field.type'), kind: 'choice', options: SUBMITTAL_TYPES.map((v) => ({ value: v, label: t(TYPE_KEY[v]) })) },
-              { key: 'spec', label: t('submittals.field.section'), kind: 'text' },
+              { key: 'section', label: t('submittals.field.section'), kind: 'text' },
               { key: 'discipline', label: t('submittals.field.discipline'), kind: 'text' },
               { key: 'due', label: t('submittals.field.due'), kind: 'date' },
             ]}
             initial={{
               title: item.title,
               type: normalType(item.submittal_type),
-              spec: item.spec_section ?? '',
+              section: item.spec_section ?? '',
               discipline: item.discipline ?? '',
               due: item.due_date ?? '',
             }}

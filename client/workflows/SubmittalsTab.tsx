@@ -150,7 +150,7 @@ export function SubmittalsTab({ client, projectId, projectName, role, userId, me
       cell: (row) => <Chip value={normalSubmittalStatus(row.status)} label={t(STATUS_KEY[normalSubmittalStatus(row.status)])} />,
     },
     { key: 'ball', head: t('submittals.col.ball'), cell: (row) => memberName(members, row.ball_in_court) || t('submittals.filter.unassigned') },
-    { key: 'spec', head: t('submittals.col.section'), cell: (row) => row.spec_section || '—' },
+    { key: 'section', head: t('submittals.col.section'), cell: (row) => row.spec_section || '—' },
     { key: 'revision', head: t('submittals.col.revision'), cell: (row) => (row.revision > 0 ? `Rev.${row.revision}` : '—') },
     { key: 'due', head: sortHead('due', t('submittals.col.due')), cell: (row) => row.due_date ?? '' },
     { key: 'created', head: sortHead('created', t('submittals.col.created')), cell: (row) => row.created_at.slice(0, 10) },
@@ -274,7 +274,7 @@ function CreateSubmittal(props: {
   const t = useT();
   const [title, setTitle] = useState('');
   const [type, setType] = useState<string>('other');
-  const [spec, setSpec] = useState('');
+  const [section, setSection] = useState('');
   const [discipline, setDiscipline] = useState('');
   const [due, setDue] = useState('');
   const [sheet, setSheet] = useState('');
@@ -292,7 +292,7 @@ function CreateSubmittal(props: {
       const row = await createSubmittal(client, projectId, {
         title: title.trim(),
         type,
-        specSection: spec.trim() || null,
+        specSection: section.trim() || null,
         discipline: discipline.trim() || null,
         due: due || null,
         sheetId: sheet || null,
@@ -330,7 +330,7 @@ function CreateSubmittal(props: {
         </label>
         <label>
           {t('submittals.field.section')}
-          <input value={spec} placeholder={t('submittals.field.sectionPlaceholder')} onChange={(e) => setSpec(e.target.value)} />
+          <input value={section} placeholder={t('submittals.field.sectionPlaceholder')} onChange={(e) => setSection(e.target.value)} />
         </label>
         <label>
           {t('submittals.field.discipline')}
