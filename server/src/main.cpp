@@ -45,7 +45,6 @@
 #include "http/static_files.hpp"
 #include "mail/local_mailbox.hpp"
 #include "ops/backup_command.hpp"
-#include "ops/log_format.hpp"
 #include "ops/metrics.hpp"
 #include "ops/ops_routes.hpp"
 #include "realtime/hub.hpp"
@@ -93,7 +92,6 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   auto settings = app::parse_settings(argc, argv, exit_code);
   if (!settings) return exit_code;
-  ops::configure_logging(*ops::parse_log_format(settings->log_format));
 
   std::error_code error;
   std::filesystem::create_directories(settings->data_dir, error);

@@ -3,7 +3,6 @@ import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { storage } from '../prefs/preferencesStore';
 import { isBackendConfigured, type BackendSettings } from './backendSettings';
 import { authStorageKey, createOAuthClient, type SocialAuthClient } from './oauthClient';
-import { tracedFetch } from './tracedFetch';
 
 let client: SupabaseClient | null = null;
 let settingsInUse: BackendSettings | null = null;
@@ -37,7 +36,6 @@ export function initBackend(settings: BackendSettings, hash: string, search = ''
       // The session lives in the preferences store, where the last sign-out fallback can remove it.
       ...(sessionStore ? { storage: sessionStore } : {}),
     },
-    global: { fetch: tracedFetch },
   });
   return client;
 }

@@ -110,9 +110,6 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
       ->envname("VERIDRAFT_KMA_SERVICE_KEY");
   cli.add_option("--kma-base-url", settings.kma_base_url, "Address of the KMA short-term forecast service")
       ->envname("VERIDRAFT_KMA_BASE_URL");
-  cli.add_option("--log-format", settings.log_format, "Log lines as text or json")
-      ->check(CLI::IsMember({"text", "json"}))
-      ->envname("VERIDRAFT_LOG_FORMAT");
   cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
                  "Client error reports kept per address and day")
       ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");

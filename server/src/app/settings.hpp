@@ -11,7 +11,6 @@ namespace veridraft::app {
 // environment (in rising order of precedence: file, environment, flags).
 struct Settings {
   std::string listen_host = "127.0.0.1";
-  std::string log_format = "text";  // "text" or "json" (one object per line, for log collectors)
   unsigned short listen_port = 8080;
   std::filesystem::path data_dir = "data";
   std::filesystem::path client_dir;          // built client; empty = next to the executable

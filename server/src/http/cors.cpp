@@ -5,7 +5,7 @@
 namespace veridraft::http {
 namespace {
 
-constexpr const char* kExposed = "Content-Range, Content-Location, Location, X-Request-Id, X-Supabase-Api-Version";
+constexpr const char* kExposed = "Content-Range, Content-Location, Location, X-Supabase-Api-Version";
 
 // Marks the request when its Origin is allowed; tells whether it is.
 bool mark_origin(Request& request, const std::vector<std::string>& origins) {

@@ -20,7 +20,6 @@
 
 #include "crypto/tokens.hpp"
 #include "functions/link_token_scrubber.hpp"
-#include "http/request_id.hpp"
 
 namespace veridraft::http {
 namespace asio = boost::asio;
@@ -216,8 +215,6 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     const std::string method{request.method_string()};
     // The query string can carry tokens: only the path is logged.
     const std::string path{target_path(request.target())};
-    // Scopes around the id never span a co_await: the coroutine may resume on another thread.
-    const std::string request_id = new_request_id();
 
     if (beast::websocket::is_upgrade(request)) {
       if (const auto* upgrade = router.upgrade_for(path)) {
@@ -239,11 +236,9 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
       const bool keep_alive = request.keep_alive();
       request.keep_alive(false);
       try {
-        const RequestIdScope scope{request_id};
         refused = route->admit(request);
         request.keep_alive(keep_alive);
       } catch (const std::exception& error) {
-        const RequestIdScope scope{request_id};
         spdlog::error("[http] admitting an upload to {} failed: {}", path, error.what());
         refused = refusal(Status::internal_server_error, "500", "Internal server error");
       }
@@ -287,10 +282,7 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
         break;
       }
       request.keep_alive(body_parser.get().keep_alive());
-      response = guarded(path, [&] {
-        const RequestIdScope scope{request_id};
-        return route->handle(std::move(request), body_file);
-      });
+      response = guarded(path, [&] { return route->handle(std::move(request), body_file); });
       std::filesystem::remove(body_file, ignored);
     } else {
       beast_http::request_parser<beast_http::string_body> parser{std::move(header_parser)};
@@ -311,7 +303,6 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
       request.body() = std::move(parser.get().body());
       request.keep_alive(parser.get().keep_alive());
       route_label = router.route_label(path);
-      const RequestIdScope scope{request_id};
       response = router.handle(std::move(request));
     }
 
@@ -324,7 +315,6 @@ asio::awaitable<void> run_session(beast::tcp_stream stream, std::shared_ptr<Serv
     const auto micros = elapsed.count();
     if (options.on_answered) options.on_answered(route_label, response.status(), elapsed);
     // Link pages carry their secret in the path ("/share/<token>"): the log keeps only the kind.
-    const RequestIdScope scope{request_id};
     spdlog::info("[http] method={} path={} status={} bytes={} us={}", method, functions::scrub_link_tokens(path),
                  response.status(), written, micros);
     if (write_error || !keep_alive) break;

@@ -2,8 +2,6 @@
 
 #include <boost/beast/http.hpp>
 
-#include "http/request_id.hpp"
-
 namespace veridraft::http {
 
 namespace beast_http = boost::beast::http;
@@ -21,21 +19,14 @@ inline constexpr const char* kPeerHeader = "X-Veridraft-Peer";
 // for the request log.
 class Response {
  public:
-  // An answer made while a request is handled carries that request's id (see RequestIdScope).
   template <class Body>
   Response(beast_http::response<Body>&& message)  // NOLINT: implicit by design
-      : status_(message.result_int()), message_(with_request_id(std::move(message))) {}
+      : status_(message.result_int()), message_(std::move(message)) {}
 
   unsigned status() const { return status_; }
   beast_http::message_generator& message() { return message_; }
 
  private:
-  template <class Body>
-  static beast_http::response<Body> with_request_id(beast_http::response<Body>&& message) {
-    if (const auto id = current_request_id(); !id.empty()) message.set("X-Request-Id", id);
-    return std::move(message);
-  }
-
   unsigned status_;
   beast_http::message_generator message_;
 };

@@ -1,9 +1,8 @@
 // What an operator reads: the metrics page (only from the allowed addresses) and the readiness
 // check a load balancer asks, which names what failed.
-import { readFileSync, renameSync, writeFileSync, rmSync } from 'node:fs';
+import { renameSync, writeFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { startServer } from '../../../client/test/harness/server';
 import { useBackend } from './fixture';
 
 // Loopback is a trusted proxy here, so a test can speak for another client address.
@@ -58,41 +57,5 @@ describe('readiness', () => {
       renameSync(`${storage}.away`, storage);
     }
     expect((await fetch(`${backend.url}/health/ready`)).status).toBe(200);
-  });
-});
-
-describe('request ids', () => {
-  it('answers every request with its own id and writes it on the request log line', async () => {
-    const ids = await Promise.all(
-      ['/rest/v1/projects?select=id', '/rest/v1/no_such_table', '/health/ready'].map(async (path) => {
-        const answer = await fetch(`${backend.url}${path}`, { headers: { apikey: backend.publishableKey } });
-        return answer.headers.get('x-request-id');
-      }),
-    );
-    for (const id of ids) expect(id).toMatch(/^[A-Za-z0-9]{16}$/);
-    expect(new Set(ids).size).toBe(3);
-    await expect.poll(() => backend.server.output()).toContain(`path=/rest/v1/no_such_table status=404`);
-    expect(backend.server.output()).toMatch(new RegExp(`path=/rest/v1/no_such_table status=404 .* request_id=${ids[1]}`));
-  });
-
-  it('writes one JSON object per line with --log-format json', async () => {
-    const server = await startServer({ args: ['--log-format', 'json'] });
-    try {
-      const keys = JSON.parse(readFileSync(join(server.dataDir, 'keys.json'), 'utf8')) as Record<string, string>;
-      const answer = await fetch(`${server.url}/rest/v1/projects?select=id`, { headers: { apikey: keys.publishable_key! } });
-      const id = answer.headers.get('x-request-id');
-      await expect.poll(() => server.output()).toContain(`"request_id":"${id}"`);
-      const lines = server
-        .output()
-        .split('\n')
-        .filter((line) => line.startsWith('{'));
-      const entries = lines.map((line) => JSON.parse(line) as Record<string, string>);
-      const request = entries.find((entry) => entry.request_id === id);
-      expect(request).toMatchObject({ level: 'info', tag: 'http' });
-      expect(request?.message).toMatch(/^method=GET path=\/rest\/v1\/projects status=200/);
-      expect(entries.every((entry) => typeof entry.time === 'string' && typeof entry.message === 'string')).toBe(true);
-    } finally {
-      await server.stop();
-    }
   });
 });
