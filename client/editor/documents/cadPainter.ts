@@ -15,25 +15,13 @@ import {
 } from '../../core/engine/annotations';
 import { CAD_FONT_FAMILY } from './cadFont';
 import { ModelIndex } from './cadIndex';
+import type { DeviceRect, PageMatrix } from './drawingDocument';
 
 type Context = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
-/** x' = a·x + c·y + e, y' = b·x + d·y + f. */
-export interface Matrix {
-  a: number;
-  b: number;
-  c: number;
-  d: number;
-  e: number;
-  f: number;
-}
-
-export interface Rect {
-  minX: number;
-  minY: number;
-  maxX: number;
-  maxY: number;
-}
+// The page's own affine map and rectangle, under the names the painter uses.
+export type Matrix = PageMatrix;
+export type Rect = DeviceRect;
 
 export function compose(o: Matrix, i: Matrix): Matrix {
   return {

@@ -73,7 +73,7 @@ export function ApprovalPanel({ client, sheetId, userId, role, members, view, on
         if (wanted) stop = stopFeed;
         else stopFeed();
       },
-      (failure: Error) => diagnostics().warn('approval', '결재선 피드 구독 실패', { error: failure.message }),
+      (failure: Error) => diagnostics().warn('approval', 'approval line feed subscription failed', { error: failure.message }),
     );
     return () => {
       wanted = false;
