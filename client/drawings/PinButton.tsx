@@ -6,21 +6,23 @@ import { useOnline } from '../core/shell/useOnline';
 import { useT } from '../core/i18n/i18n';
 import { confirm } from '../core/ui/confirmService';
 import { uiText } from '../core/i18n/i18n';
-import { offlineCache } from '../sync/offline/offlineCache';
+import { offlineCache, type OfflineCache } from '../sync/offline/offlineCache';
 import { pinSheet } from '../sync/offline/pinning';
 import { runPinOperation, usePins } from '../sync/offline/pinsStore';
 import { loadSheetMarkups } from '../sync/markupService';
 import { downloadSheetFile } from './sheetService';
 import type { SheetRecord } from './sheetRecord';
 
+/** Removes the offline copy, asking first when it holds edits not yet sent. */
+export async function unpinAsking(cache: OfflineCache, sheetId: string): Promise<void> {
+  if ((await cache.getDirty(sheetId)) && !(await confirm({ title: uiText('offline.unpin'), message: uiText('offline.unpinDirty'), danger: true }))) return;
+  await cache.unpinSheet(sheetId);
+}
+
 async function togglePin(client: SupabaseClient, sheet: SheetRecord, userId: string, projectName: string): Promise<void> {
   const cache = await offlineCache();
   if (!cache) return;
-  if (await cache.getPin(sheet.id)) {
-    if ((await cache.getDirty(sheet.id)) && !(await confirm({ title: uiText('offline.unpin'), message: uiText('offline.unpinDirty'), danger: true }))) return;
-    await cache.unpinSheet(sheet.id);
-    return;
-  }
+  if (await cache.getPin(sheet.id)) return unpinAsking(cache, sheet.id);
   await pinSheet(cache, { id: sheet.id, code: sheet.code ?? '', name: sheet.name }, { id: sheet.projectId, name: projectName }, userId, {
     meta: sheet,
     downloadFile: async () => (await downloadSheetFile(client, sheet))?.data ?? null,

@@ -7,6 +7,7 @@ import { can } from '../core/projects/capabilities';
 import { setsOfSheets, type ProjectSummary } from '../core/projects/projectSummary';
 import { SheetList } from './list/SheetList';
 import { OverviewTab } from './OverviewTab';
+import { PinsButton } from './PinsDialog';
 import { SettingsTab } from './SettingsTab';
 import { SheetEditor } from './SheetEditor';
 import type { SheetRecord } from './sheetRecord';
@@ -26,6 +27,7 @@ import { ChangeOrdersPanel } from '../workflows/ChangeOrdersPanel';
 import { DailyLogsTab } from '../forms/DailyLogsTab';
 import { InspectionsTab } from '../forms/InspectionsTab';
 import { RfisTab } from '../workflows/RfisTab';
+import { sheetChoiceLabel } from '../workflows/NewRfiDialog';
 import {
   ClipboardCheck,
   FileCheck2,
@@ -159,6 +161,13 @@ export function ProjectView(props: ProjectViewProps) {
     setOpen(sheet, null, { pageIndex: ref.page_index, x: ref.pin_x, y: ref.pin_y });
   };
   const mayUpload = can(project.myRole, 'uploadSheets');
+  const sheetLabel = useCallback(
+    (id: string) => {
+      const sheet = sheets?.find((s) => s.id === id);
+      return sheet ? sheetChoiceLabel(sheet) : null;
+    },
+    [sheets],
+  );
 
   const reload = useCallback(() => {
     setAttempt((a) => a + 1);
@@ -289,7 +298,7 @@ export function ProjectView(props: ProjectViewProps) {
             role={project.myRole}
             userId={userId}
             members={project.members}
-            sheets={(sheets ?? []).map((s) => ({ id: s.id, label: s.code ? `${s.code} · ${s.name}` : s.name }))}
+            sheets={(sheets ?? []).map((s) => ({ id: s.id, label: sheetChoiceLabel(s) }))}
             onOpenSheet={(id) => setOpen(sheets?.find((s) => s.id === id) ?? null)}
           />
         )}
@@ -310,13 +319,14 @@ export function ProjectView(props: ProjectViewProps) {
         )}
         {tab === 'sheets' && (
           <div className="vd-sheets-tab">
-            {mayUpload && (
-              <div className="vd-sheets-actions">
+            <div className="vd-sheets-actions">
+              <PinsButton client={client} projectId={project.id} userId={userId} sheetLabel={sheetLabel} />
+              {mayUpload && (
                 <Button variant="primary" icon={Upload} disabled={upload.status !== null} onClick={() => setUploading(true)}>
                   {t('sheets.upload')}
                 </Button>
-              </div>
-            )}
+              )}
+            </div>
             {upload.status && (
               <div className="vd-upload-strip" role="status">
                 <span>{upload.status.text}</span>
@@ -343,6 +353,7 @@ export function ProjectView(props: ProjectViewProps) {
             <SheetList
               client={client}
               projectId={project.id}
+              projectName={project.name}
               role={project.myRole}
               userId={userId}
               sheets={sheets}

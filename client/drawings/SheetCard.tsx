@@ -42,6 +42,7 @@ export interface SheetCardProps {
   onTagsChanged(): void;
   /** The signed-in user: the pin control keeps their markups' baseline. */
   userId?: string | null;
+  projectName?: string;
 }
 
 type Panel = 'tags' | 'info' | 'lock' | 'delete' | 'share' | null;
@@ -104,7 +105,7 @@ export function SheetCard(props: SheetCardProps) {
         >
           <Star size={16} fill={favourite ? 'currentColor' : 'none'} aria-hidden="true" />
         </button>
-        {props.userId && <PinButton client={client} sheet={sheet} userId={props.userId} />}
+        {props.userId && <PinButton client={client} sheet={sheet} userId={props.userId} projectName={props.projectName} />}
         <span className="vd-sheet-scale">{scale}</span>
       </div>
       <button type="button" className="vd-sheet-open" disabled={!sheet.opensEditor} onClick={() => props.onOpen(sheet)}>

@@ -2,7 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
-import { useOnline } from '../core/shell/useOnline';
+import { isOffline, useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
 import { uiText, useT } from '../core/i18n/i18n';
 import { toast } from '../core/ui/toastService';
@@ -52,15 +52,20 @@ export interface SheetEditorProps {
  * The sheet's file: the pinned copy when there is one (even online, sparing a download), else a
  * download; offline without a copy it cannot open.
  */
-async function openSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<IncomingFile | null> {
+async function openSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<{ file: IncomingFile | null; offlineReadOnly?: boolean }> {
   const cache = await offlineCache();
   const cached = await cache?.getCachedPdf(sheet.id).catch(() => undefined);
-  if (cached) return { name: editorFileName(sheet), data: cached, mimeType: mimeOf(sheet.fileType) };
-  if (navigator.onLine === false) throw new Error(uiText('offline.notPinned'));
+  if (cached) {
+    // Offline, a copy whose markups were never cached can be viewed but not edited: its edits would
+    // have no baseline to be sent against.
+    const offlineReadOnly = isOffline() && !(await cache!.isPinComplete(sheet.id).catch(() => false));
+    return { file: { name: editorFileName(sheet), data: cached, mimeType: mimeOf(sheet.fileType) }, offlineReadOnly };
+  }
+  if (isOffline()) throw new Error(uiText('offline.notPinned'));
   const downloaded = await downloadSheetFile(client, sheet);
   // A pin whose file went missing gets it back.
   if (downloaded && cache && (await cache.getPin(sheet.id))) await cache.putCachedPdf(sheet.id, downloaded.data.slice()).catch(() => undefined);
-  return downloaded;
+  return { file: downloaded };
 }
 
 export function SheetEditor({
@@ -82,8 +87,9 @@ export function SheetEditor({
   const [error, setError] = useState<string | null>(null);
   const [noFile, setNoFile] = useState(false);
   const [dialog, setDialog] = useState<'comments' | 'share' | 'invite' | null>(null);
+  const [offlineReadOnly, setOfflineReadOnly] = useState(false);
   const past = !sheet.isCurrent;
-  const readOnly = past || role === 'viewer';
+  const readOnly = past || role === 'viewer' || offlineReadOnly;
   // The markup source outlives a change of language (a new source would load the markups again).
   const textRef = useRef(t);
   useEffect(() => {
@@ -169,9 +175,10 @@ export function SheetEditor({
   useEffect(() => {
     let wanted = true;
     openSheetFile(client, sheet).then(
-      (downloaded) => {
+      (opened) => {
         if (!wanted) return;
-        if (downloaded) setFile(downloaded);
+        setOfflineReadOnly(opened.offlineReadOnly === true);
+        if (opened.file) setFile(opened.file);
         else setNoFile(true);
       },
       (failure: Error) => wanted && setError(failure.message),
@@ -233,7 +240,7 @@ export function SheetEditor({
       initialFile={file}
       allowOpen={false}
       readOnly={readOnly}
-      readOnlyReason={past ? 'version' : 'role'}
+      readOnlyReason={past ? 'version' : role !== 'viewer' && offlineReadOnly ? 'offline' : 'role'}
       session={session}
       loadMarkups={editorMarkups}
       persistence={persistence}

@@ -148,6 +148,25 @@ test('pinned sheet offline: open, draw and delete, flush on reconnect, owner edi
   await expect.poll(async () => [...(await live()).keys()].sort()).toEqual([first, second, drawn].sort());
   expect((await live()).get(first!)).toBe('소유자 수정');
 
+  // The offline storage view lists the pin with its size and the kept conflict with both versions;
+  // applying the offline deletion removes the owner's version from the server.
+  await page.getByRole('button', { name: /도면 목록/ }).click();
+  await page.getByRole('button', { name: '오프라인 저장 · 1', exact: true }).click();
+  const storage = page.getByRole('dialog', { name: '오프라인 저장' });
+  await expect(storage.getByRole('list', { name: '핀한 도면' }).getByRole('listitem')).toContainText(/A-101[\s\S]*오프라인 현장 · [\d.]+ KB · 3 마크업/);
+  await expect(storage.getByText(/핀 1개 · \d/)).toBeVisible();
+  const conflict = storage.getByRole('region', { name: '충돌 1건' }).getByRole('article');
+  await expect(conflict).toContainText('이 기기에서 삭제했지만, 다른 멤버가 먼저 수정해 서버에 남아 있습니다.');
+  await expect(conflict.locator('.vd-conflict-version').first()).toContainText('서버');
+  await expect(conflict.locator('.vd-conflict-version').last()).toContainText('삭제됨');
+  await page.screenshot({ path: test.info().outputPath('offline-storage-ko.png') });
+  await conflict.getByRole('button', { name: '삭제 적용' }).click();
+  await expect(storage.getByRole('region', { name: /충돌/ })).toHaveCount(0);
+  await expect.poll(async () => (await live()).has(first!)).toBe(false);
+  expect(await storedValue(page, `conflict:${sheetId}`)).toBeUndefined();
+  await storage.getByRole('button', { name: '닫기' }).last().click();
+  await openSheet(page);
+
   // Offline again, draw, and close the page before the network returns.
   await context.setOffline(true);
   await drawRect(page, 100, 120);
@@ -166,8 +185,38 @@ test('pinned sheet offline: open, draw and delete, flush on reconnect, owner edi
   await expect(page.getByRole('status').filter({ hasText: 'Offline — only pinned drawings can be opened.' })).toBeVisible();
   await expect(page.locator('.vd-sheet-card').getByRole('button', { name: 'Remove offline copy' })).toHaveAttribute('aria-pressed', 'true');
   await page.screenshot({ path: test.info().outputPath('offline-en.png') });
+  await page.getByRole('button', { name: 'Offline · 1', exact: true }).click();
+  const storageEn = page.getByRole('dialog', { name: 'Offline storage' });
+  await expect(storageEn.getByText(/1 pinned · \d/)).toBeVisible();
+  await page.screenshot({ path: test.info().outputPath('offline-storage-en.png') });
+  await storageEn.getByRole('button', { name: 'Close' }).last().click();
   await page.getByRole('button', { name: 'KO', exact: true }).click();
   await context.setOffline(false);
   await context.close();
   await ownerContext.close();
+});
+
+test('a pin whose markups could not be cached opens offline read-only', async ({ browser, server }) => {
+  test.setTimeout(120_000);
+  const email = `pinro${Date.now()}@example.com`;
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  await signUp(page, server.url, email, '박현장');
+  const me = await backendAs(server.url, email);
+  await createProject(me.client, PROJECT);
+  await page.reload();
+  await page.getByRole('button', { name: new RegExp(PROJECT) }).click();
+  await uploadSample(page);
+  await openProject(page);
+  const card = page.locator('.vd-sheet-card');
+  await page.route('**/rest/v1/markups?**', (route) => route.fulfill({ status: 500, body: '{"message":"boom"}' }));
+  await card.getByRole('button', { name: '오프라인 저장' }).click();
+  await expect(card.getByRole('button', { name: '오프라인 저장 해제' })).toHaveAttribute('aria-pressed', 'true');
+  await page.unroute('**/rest/v1/markups?**');
+
+  await context.setOffline(true);
+  await openSheet(page);
+  await expect(page.locator('.vd-readonly')).toHaveText('오프라인 · 읽기 전용');
+  await context.setOffline(false);
+  await context.close();
 });

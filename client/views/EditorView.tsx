@@ -73,9 +73,9 @@ import { applyServerReview } from '../sync/markupCommands';
 import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../editor/compare/RevisionTools';
 import '../editor/editor.css';
 
-export type ReadOnlyReason = 'version' | 'role' | 'share';
-const READ_ONLY_TEXT = { version: 'editor.readOnlyPast', role: 'editor.readOnlyRole', share: 'share.readOnlyBadge' } as const;
-const READ_ONLY_BADGE = { version: 'editor.readOnlyPast', role: 'editor.readOnlyBadge', share: 'share.readOnlyBadge' } as const;
+export type ReadOnlyReason = 'version' | 'role' | 'share' | 'offline';
+const READ_ONLY_TEXT = { version: 'editor.readOnlyPast', role: 'editor.readOnlyRole', share: 'share.readOnlyBadge', offline: 'offline.readOnly' } as const;
+const READ_ONLY_BADGE = { version: 'editor.readOnlyPast', role: 'editor.readOnlyBadge', share: 'share.readOnlyBadge', offline: 'offline.readOnly' } as const;
 
 const NO_PANELS: readonly EditorPanelLink[] = [];
 

@@ -1,15 +1,31 @@
-// Whether the browser says it is online; the connectivity monitor will refine this with probes.
+// Whether the client is online, from the one connectivity monitor of the run: the platform's flag,
+// confirmed by probing the backend's health path while anything listens.
 import { useSyncExternalStore } from 'react';
+import { backendSettingsInUse } from '../backend/backendClient';
+import { ConnectivityMonitor, healthProbeUrl } from './connectivity';
 
-function subscribe(onChange: () => void): () => void {
-  window.addEventListener('online', onChange);
-  window.addEventListener('offline', onChange);
-  return () => {
-    window.removeEventListener('online', onChange);
-    window.removeEventListener('offline', onChange);
-  };
+let monitor: ConnectivityMonitor | null = null;
+
+export function connectivity(): ConnectivityMonitor {
+  if (!monitor) {
+    const settings = backendSettingsInUse();
+    monitor = new ConnectivityMonitor({
+      getOnline: () => (typeof navigator === 'undefined' ? true : navigator.onLine),
+      events: typeof window === 'undefined' ? undefined : window,
+      ...(settings
+        ? { probeUrl: healthProbeUrl(settings.url), probeHeaders: { apikey: settings.publishableKey }, fetch: (input, init) => globalThis.fetch(input, init) }
+        : {}),
+    });
+  }
+  return monitor;
 }
 
 export function useOnline(): boolean {
-  return useSyncExternalStore(subscribe, () => navigator.onLine);
+  const shared = connectivity();
+  return useSyncExternalStore(shared.subscribe, () => shared.getSnapshot().online);
+}
+
+/** For code outside React: the monitor's last word (the platform's flag until a probe answers). */
+export function isOffline(): boolean {
+  return !connectivity().getSnapshot().online;
 }

@@ -24,6 +24,8 @@ import { listVersionSets, loadTags, type ProjectTags, type VersionSet } from './
 export interface SheetListProps {
   client: SupabaseClient;
   projectId: string;
+  /** Kept with a pin, so the offline storage view can name the sheet's project. */
+  projectName?: string;
   role: Role;
   userId: string | null;
   /** The project's current sheets; null while loading. */
@@ -50,7 +52,7 @@ function useReviewStatuses(): ReviewStatusRow[] {
   return statuses;
 }
 
-export function SheetList({ client, projectId, role, userId, sheets, onOpen, onReload }: SheetListProps) {
+export function SheetList({ client, projectId, projectName = '', role, userId, sheets, onOpen, onReload }: SheetListProps) {
   const t = useT();
   const [filter, setFilter] = useState<SheetFilter>(NO_FILTER);
   const [favourites, setFavourites] = useState(() => readFavourites(userId, projectId));
@@ -177,6 +179,7 @@ export function SheetList({ client, projectId, role, userId, sheets, onOpen, onR
         {shown.map((sheet) => (
           <SheetCard
             userId={userId}
+            projectName={projectName}
             key={sheet.id}
             client={client}
             sheet={sheet}

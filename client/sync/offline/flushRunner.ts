@@ -2,6 +2,7 @@
 // and when the version gate lifts a block. One run at a time; a run asked for meanwhile follows it.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useEffect } from 'react';
+import { isOffline } from '../../core/shell/useOnline';
 import { toast } from '../../core/ui/toastService';
 import { subscribeGate, syncHeld } from '../versionGate/gateState';
 import { offlineCache } from './offlineCache';
@@ -25,7 +26,7 @@ export function runFlush(client: SupabaseClient, userId: string): Promise<void> 
     do {
       again = false;
       const cache = await offlineCache();
-      if (!cache || syncHeld() || navigator.onLine === false) return;
+      if (!cache || syncHeld() || isOffline()) return;
       announceFlush(await flushAll({ client, cache, userId, held: syncHeld }));
     } while (again);
   })().finally(() => {

@@ -178,6 +178,22 @@ export class OfflineCache {
     await this.store.set(key.conflict(sheetId), [...(await this.loadConflicts(sheetId)), ...conflicts]);
   }
 
+  /** Every sheet with kept conflicts, and its list. */
+  async listConflicts(): Promise<{ sheetId: string; conflicts: SyncConflict[] }[]> {
+    const keys = await this.store.keys('conflict:');
+    const lists = await Promise.all(
+      keys.map(async (k) => ({ sheetId: k.slice('conflict:'.length), conflicts: await this.loadConflicts(k.slice('conflict:'.length)) })),
+    );
+    return lists.filter((l) => l.conflicts.length > 0);
+  }
+
+  /** Drops one kept conflict (by annotation and time); the key goes with the last one. */
+  async removeConflict(sheetId: string, annId: string, at: number): Promise<void> {
+    const rest = (await this.loadConflicts(sheetId)).filter((c) => !(c.annId === annId && c.at === at));
+    if (rest.length > 0) await this.store.set(key.conflict(sheetId), rest);
+    else await this.store.delete(key.conflict(sheetId));
+  }
+
   async usage() {
     const [estimate, pins, persisted] = await Promise.all([this.store.estimate(), this.listPins(), this.store.persisted()]);
     return { ...estimate, pinnedBytes: pins.reduce((sum, p) => sum + (p.pdfBytes || 0), 0), pinnedCount: pins.length, persisted };

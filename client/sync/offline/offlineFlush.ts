@@ -105,7 +105,7 @@ async function flushLocked(sheetId: string, deps: FlushDeps): Promise<FlushResul
     }
   }
   await cache.addConflicts(sheetId, conflicts);
-  if (conflicts.length > 0) diagnostics().warn('sync', '오프라인 편집 충돌 — 양쪽 버전을 보관', { sheet: sheetId, conflicts });
+  if (conflicts.length > 0) diagnostics().warn('sync', 'offline edits met newer changes; both versions kept', { sheet: sheetId, conflicts });
   if (refused > 0) {
     // The server refused rows without anyone else's change: the edits stay queued for a later attempt.
     return { sheetId, status: 'rls-rejected', preserved: true, upserted: result.upserted, softDeleted: result.softDeleted };
@@ -144,7 +144,7 @@ export async function flushSheet(sheetId: string, deps: FlushDeps): Promise<Flus
 export async function flushAll(deps: FlushDeps, sheetIds?: readonly string[]): Promise<FlushResult[]> {
   const ids = sheetIds ?? (await deps.cache.listDirty()).map((m) => m.sheetId);
   const results = await Promise.all(ids.map((id) => flushSheet(id, deps)));
-  if (results.length > 0) diagnostics().info('sync', '오프라인 편집 동기화', { results });
+  if (results.length > 0) diagnostics().info('sync', 'offline edits flushed', { results });
   return results;
 }
 

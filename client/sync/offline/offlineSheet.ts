@@ -3,14 +3,13 @@
 // while the version gate holds synchronisation.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Annotation } from '../../editor/annotations/annotation';
+import { isOffline } from '../../core/shell/useOnline';
 import type { EditorPersistence } from '../editorPersistence';
 import { syncHeld } from '../versionGate/gateState';
 import { offlineCache } from './offlineCache';
 import { loadOfflineMarkups, rememberOnlineMarkups, saveOfflineMarkups, type OfflineSheet } from './offlineEdits';
 import { flushSheet } from './offlineFlush';
 import { announceFlush } from './flushRunner';
-
-const isOffline = () => typeof navigator !== 'undefined' && navigator.onLine === false;
 
 export function offlineMarkupSource<F>(
   client: SupabaseClient,
