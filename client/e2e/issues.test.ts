@@ -75,6 +75,33 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
   await expect(detail.getByRole('button', { name: '시정조치 시작' })).toBeDisabled();
   await page.screenshot({ path: test.info().outputPath('issue-detail-ko.png') });
 
+  // A large photo keeps its original and gets a 1600 px display copy; it moves to "보수후" in place.
+  // An SVG is not a photo: the server refuses it and nothing stays behind.
+  const jpeg = await page.evaluate(async () => {
+    const canvas = new OffscreenCanvas(3200, 2400);
+    const context = canvas.getContext('2d')!;
+    context.fillStyle = 'gray';
+    context.fillRect(0, 0, 3200, 2400);
+    return [...new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.7 })).arrayBuffer())];
+  });
+  await detail.getByLabel('사진 추가').setInputFiles({ name: 'crack.jpg', mimeType: 'image/jpeg', buffer: Buffer.from(jpeg) });
+  await expect(detail.getByRole('region', { name: '일반' }).getByRole('img')).toHaveCount(1);
+  const photos = async () => (await editor.client.from('issue_photos').select('width, height, inline_path, phase').eq('issue_id', crack.id)).data;
+  expect(await photos()).toEqual([{ width: 1600, height: 1200, inline_path: expect.stringMatching(/_inline\.jpg$/), phase: null }]);
+  await detail.getByRole('combobox', { name: '일반 1 사진 구분' }).click();
+  await page.getByRole('option', { name: '보수후' }).click();
+  await expect(detail.getByRole('region', { name: '보수후' }).getByRole('img')).toHaveCount(1);
+  await expect(detail.getByRole('region', { name: '일반' })).toHaveCount(0);
+  await detail
+    .getByLabel('사진 추가')
+    .setInputFiles({ name: 'x.svg', mimeType: 'image/svg+xml', buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"/>') });
+  await expect(detail.getByRole('alert')).toHaveText('JPEG, PNG, WebP, GIF, BMP 사진만 올릴 수 있습니다.');
+  expect(await photos()).toHaveLength(1);
+  const kept = await editor.client.storage.from('drawings').list(project);
+  expect((kept.data ?? []).filter((o) => o.name.startsWith(`issue_${crack.id}`)).map((o) => o.name.split('.').pop())).toEqual(expect.arrayContaining(['jpg']));
+  expect((kept.data ?? []).some((o) => o.name.endsWith('.svg'))).toBe(false);
+  await page.screenshot({ path: test.info().outputPath('issue-photos-ko.png') });
+
   const heard = await editor.client.from('notifications').select('kind, issue_id').eq('issue_id', crack.id);
   expect(heard.data).toEqual([{ kind: 'status', issue_id: crack.id }]);
 
@@ -94,6 +121,45 @@ test('a reviewer decides a re-inspection in the issues tab; the activity and the
   await expect(assigned.getByText('박검토 · 기한 변경')).toBeVisible();
   const edited = await editor.client.from('issues').select('title, due_date, priority').eq('project_id', project).eq('assignee', reviewer.id).single();
   expect(edited.data).toEqual({ title: '배수 구배 불량 (재시공)', due_date: '2030-02-01', priority: 'normal' });
+
+  // Inspection types: the assignee picks one of the editor's types; only editors see the manager.
+  // (A reload keeps the open project.)
+  const reopenAssigned = async () => {
+    await page.reload();
+    await page.getByRole('tab', { name: '검측' }).click();
+    await page.getByRole('table', { name: '검측 목록' }).getByRole('button', { name: '배수 구배 불량 (재시공)' }).click();
+  };
+  expect((await editor.client.from('issue_stamps').insert({ project_id: project, code: ' ab ', label: '방수' })).error).toBeNull();
+  await reopenAssigned();
+  const types = assigned.getByRole('group', { name: '검측유형' });
+  await expect(types.getByRole('button')).toHaveText(['유형 없음', 'AB 방수']);
+  await expect(assigned.getByRole('button', { name: '검측유형 관리' })).toHaveCount(0);
+  await types.getByRole('button', { name: 'AB 방수' }).click();
+  await expect(types.getByRole('button', { name: 'AB 방수' })).toHaveAttribute('aria-pressed', 'true');
+  const typeRow = await editor.client.from('issue_stamps').select('id').eq('project_id', project).single();
+  expect((await editor.client.from('issues').select('stamp_id').eq('project_id', project).eq('assignee', reviewer.id).single()).data).toEqual({
+    stamp_id: (typeRow.data as { id: string }).id,
+  });
+  expect((await editor.client.from('project_members').update({ role: 'editor' }).eq('project_id', project).eq('user_id', reviewer.id)).error).toBeNull();
+  await reopenAssigned();
+  await assigned.getByRole('button', { name: '검측유형 관리' }).click();
+  const manager = page.getByRole('dialog', { name: '검측유형' });
+  await manager.getByLabel('코드').fill('abcd');
+  await manager.getByLabel('이름').fill('구조');
+  await manager.getByRole('button', { name: '추가' }).click();
+  await expect(manager.getByRole('alert')).toHaveText('코드는 1~3자여야 합니다.');
+  await manager.getByLabel('코드').fill(' s t ');
+  await manager.getByLabel('이름').press('Enter');
+  await expect(manager.getByRole('listitem')).toHaveText([/AB\s*방수/, /ST\s*구조/]);
+  await page.screenshot({ path: test.info().outputPath('issue-types-ko.png') });
+  await manager.getByRole('button', { name: 'AB 삭제' }).click();
+  await page
+    .getByRole('alertdialog')
+    .getByRole('button', { name: /삭제|확인/ })
+    .click();
+  await expect(manager.getByRole('listitem')).toHaveText([/ST\s*구조/]);
+  await manager.getByRole('button', { name: '닫기' }).last().click();
+  await expect(types.getByRole('button')).toHaveText(['유형 없음', 'ST 구조']);
 
   await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
   await assigned.getByRole('button', { name: 'Back to list' }).click();

@@ -16,8 +16,10 @@ import { addComment, addWatcher, listComments, listWatchers, removeWatcher, type
 import { ISSUE_PRIORITIES, normalPriority, normalStatus, PRIORITY_LABEL, STATUS_LABEL, transitionsFrom, type ActivityRow, type IssueRow } from './issueModel';
 import { changedFields, saveRecordFields, STALE_RECORD } from './recordFields';
 import { RecordFieldsForm } from './RecordFieldsForm';
-import { IssueActionError, listIssueActivity, setIssueStatus } from './issueService';
+import { IssueActionError, listIssueActivity, listStamps, setIssueStatus, type StampRow } from './issueService';
+import { InspectionTypesDialog, StampChips } from './InspectionTypes';
 import { StatusChip } from './StatusChip';
+import { IssuePhotos } from './IssuePhotos';
 
 export interface IssueDetailProps {
   client: SupabaseClient;
@@ -68,6 +70,9 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
+  const [stamps, setStamps] = useState<StampRow[]>([]);
+  const [stampRound, setStampRound] = useState(0);
+  const [managingTypes, setManagingTypes] = useState(false);
   const status = normalStatus(issue.status);
   // Editors move any status; reviewers decide a re-inspection.
   const mayMove = can(role, 'manageIssues') || (status === 'ready' && can(role, 'inspectIssues'));
@@ -100,6 +105,17 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
 
   useEffect(() => {
     let wanted = true;
+    listStamps(client, issue.project_id).then(
+      (rows) => wanted && setStamps(rows),
+      () => undefined,
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [client, issue.project_id, stampRound]);
+
+  useEffect(() => {
+    let wanted = true;
     loadMentionCandidates(client, issue.project_id).then(
       (list) => wanted && setCandidates(list),
       () => undefined,
@@ -126,16 +142,18 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
 
   // Trimmed title (the old one when emptied), description as typed, priority, due or none; only
   // what changed is sent. A stale save closes the form so it reopens on the stored copy.
-  const saveFields = async (draft: Record<string, string>) => {
+  const saveFields = async (draft: Record<string, string>, direct?: { stamp_id: string | null }) => {
     setBusy(true);
     setError(null);
     try {
-      const fields = changedFields(issue, {
-        title: draft.title?.trim() || issue.title,
-        description: draft.description ?? '',
-        priority: draft.priority ?? normalPriority(issue.priority),
-        due_date: draft.due || null,
-      });
+      const fields = direct
+        ? changedFields(issue, direct)
+        : changedFields(issue, {
+            title: draft.title?.trim() || issue.title,
+            description: draft.description ?? '',
+            priority: draft.priority ?? normalPriority(issue.priority),
+            due_date: draft.due || null,
+          });
       await saveRecordFields(client, 'issues', issue.id, issue.updated_at, fields);
       setEditing(false);
     } catch (failure) {
@@ -228,6 +246,24 @@ export function IssueDetail({ client, issue, role, members, userId = null, onBac
       <p>
         {t('issues.col.assignee')}: {memberName(members, issue.assignee) || t('issues.filter.unassigned')}
       </p>
+      <div className="vd-issue-types">
+        <StampChips stamps={stamps} value={issue.stamp_id} busy={busy} onChange={itemRights ? (stampId) => void saveFields({}, { stamp_id: stampId }) : null} />
+        {can(role, 'manageIssues') && (
+          <Button variant="quiet" onClick={() => setManagingTypes(true)}>
+            {t('issues.types.manage')}
+          </Button>
+        )}
+      </div>
+      {managingTypes && (
+        <InspectionTypesDialog
+          client={client}
+          projectId={issue.project_id}
+          onChanged={() => setStampRound((n) => n + 1)}
+          onClose={() => setManagingTypes(false)}
+        />
+      )}
+      <h3>{t('issues.photos')}</h3>
+      <IssuePhotos client={client} issueId={issue.id} projectId={issue.project_id} mayAdd={can(role, 'inspectIssues')} onError={setError} />
       {userId && (
         <>
           <h3>{t('issues.watchers')}</h3>

@@ -78,6 +78,23 @@ export async function listStamps(client: SupabaseClient, projectId: string): Pro
   return (data ?? []) as StampRow[];
 }
 
+/** Adds a type; the server stores the code upper-cased without spaces and gives it the default colour. */
+export async function addStamp(client: SupabaseClient, projectId: string, code: string, label: string): Promise<void> {
+  const { error } = await client.from('issue_stamps').insert({ project_id: projectId, code, label });
+  if (error) throw failed(error);
+}
+
+export async function deleteStamp(client: SupabaseClient, stampId: string): Promise<void> {
+  const { error } = await client.from('issue_stamps').delete().eq('id', stampId);
+  if (error) throw failed(error);
+}
+
+/** A typed code is 1 to 3 characters (code points) once trimmed. */
+export function isStampCode(typed: string): boolean {
+  const length = [...typed.trim()].length;
+  return length >= 1 && length <= 3;
+}
+
 /** The items of the projects assigned to the user (the server filters). */
 export async function listAssignedIssues(client: SupabaseClient, projectIds: readonly string[], userId: string): Promise<IssueRow[]> {
   if (projectIds.length === 0) return [];
