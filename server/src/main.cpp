@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "agents/agent_procedures.hpp"
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
@@ -26,6 +27,7 @@
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
 #include "domain/notify/notification_procedures.hpp"
+#include "domain/orgs/org_procedures.hpp"
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
 #include "domain/settings/user_settings.hpp"
@@ -44,6 +46,7 @@
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "mail/local_mailbox.hpp"
+#include "mcp/mcp_route.hpp"
 #include "ops/backup_command.hpp"
 #include "ops/metrics.hpp"
 #include "ops/ops_routes.hpp"
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
     domain::register_change_order_procedures(procedures);
     domain::register_external_link_procedures(procedures);
     domain::register_approval_procedures(procedures);
+    agents::register_agent_procedures(procedures);
+    domain::register_org_procedures(procedures, context.keys);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
@@ -182,6 +187,8 @@ int main(int argc, char** argv) {
                                          .rows_default = settings->rows_default,
                                          .rows_max = settings->rows_max};
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
+    // Outside programs send no browser origin: the endpoint is reached with an API token alone.
+    router.add(mcp::kMcpPath, mcp::mcp_route(context, procedures));
     const storage::UrlSigner url_signer{keys.jwt_secret};
     storage::RemovalSweeper removals{objects, io.get_executor(),
                                      std::chrono::seconds(settings->external_upload_grace_seconds)};
