@@ -15,11 +15,11 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-OutgoingResponse perform(CURL* curl, curl_slist* headers) {
+OutgoingResponse perform(CURL* curl, curl_slist* headers, long timeout_seconds = 15) {
   OutgoingResponse response;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -62,6 +62,18 @@ OutgoingResponse get_plain(const std::string& url) {
   if (!curl) throw std::runtime_error("cannot start the HTTP client");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   return perform(curl, curl_slist_append(nullptr, "Accept: application/json"));
+}
+
+OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                           long timeout_seconds) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
+  for (const auto& header : headers) list = curl_slist_append(list, header.c_str());
+  return perform(curl, list, timeout_seconds);
 }
 
 }  // namespace veridraft::auth

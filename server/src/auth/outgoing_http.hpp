@@ -17,5 +17,8 @@ OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<s
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& bearer);
 // A plain GET (public services keyed in the query, e.g. the weather service).
 OutgoingResponse get_plain(const std::string& url);
+// A POST of a JSON body with extra header lines ("Name: value") and its own time-out.
+OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                           long timeout_seconds);
 
 }  // namespace veridraft::auth

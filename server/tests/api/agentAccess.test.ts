@@ -2,7 +2,10 @@
 // endpoint that checks every call (token, Agent, address, rate, scope, grant) and records it.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { cliBinary } from '../../../client/test/harness/paths';
 import { databaseSql, drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
 const backend = useBackend();
@@ -222,6 +225,39 @@ describe('MCP session', () => {
     expect(header.status).toBe(400);
     expect((await mcp(token, 'notifications/initialized', {}, null)).status).toBe(202);
     expect((await mcp(token, 'resources/list')).body!.error.code).toBe(-32601);
+  });
+});
+
+describe('stdio bridge', () => {
+  it('answers an assistant on stdio as the endpoint does, and stays silent for notifications', async () => {
+    const { token } = await issue(owner, agentId);
+    const bridge = spawn(cliBinary, ['mcp'], { env: { ...process.env, VERIDRAFT_URL: `${backend.url}/`, VERIDRAFT_TOKEN: token }, stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = createInterface({ input: bridge.stdout! })[Symbol.asyncIterator]();
+    const next = async () => JSON.parse((await lines.next()).value as string) as Record<string, any>;
+    const send = (message: object) => bridge.stdin!.write(`${JSON.stringify({ jsonrpc: '2.0', ...message })}\n`);
+    try {
+      send({ id: 1, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'stdio', version: '1' } } });
+      expect((await next()).result.protocolVersion).toBe('2025-06-18');
+      send({ method: 'notifications/initialized' });
+      send({ id: 2, method: 'tools/list' });
+      const listed = await next();
+      expect(listed.id).toBe(2);
+      expect(listed.result.tools.map((tool: { name: string }) => tool.name)).toContain('read_markups');
+      send({ id: 3, method: 'tools/call', params: { name: 'read_markups', arguments: { sheet_id: otherSheet } } });
+      const refused = await next();
+      expect(refused).toMatchObject({ id: 3, result: { isError: true } });
+    } finally {
+      bridge.stdin!.end();
+      await new Promise((resolve) => bridge.once('exit', resolve));
+    }
+  });
+
+  it('answers a request with an error when the server cannot be reached', async () => {
+    const bridge = spawn(cliBinary, ['mcp'], { env: { ...process.env, VERIDRAFT_URL: 'http://127.0.0.1:9', VERIDRAFT_TOKEN: 'vdt_x' }, stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = createInterface({ input: bridge.stdout! })[Symbol.asyncIterator]();
+    bridge.stdin!.end(`${JSON.stringify({ jsonrpc: '2.0', id: 7, method: 'ping' })}\n`);
+    const answer = JSON.parse((await lines.next()).value as string) as Record<string, any>;
+    expect(answer).toMatchObject({ id: 7, error: { code: -32603 } });
   });
 });
 
