@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "agents/agent_procedures.hpp"
+#include "agents/event_subscriptions.hpp"
+#include "agents/subscription_route.hpp"
+#include "agents/webhook_outbox.hpp"
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     domain::register_external_link_procedures(procedures);
     domain::register_approval_procedures(procedures);
     agents::register_agent_procedures(procedures);
+    agents::register_subscription_procedures(procedures);
     domain::register_org_procedures(procedures, context.keys);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
@@ -189,6 +193,15 @@ int main(int argc, char** argv) {
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
     // Outside programs send no browser origin: the endpoint is reached with an API token alone.
     router.add(mcp::kMcpPath, mcp::mcp_route(context, procedures));
+    router.add(agents::kOutboxDispatchPath,
+               http::with_cors(agents::subscription_route(context, settings->webhook_allow_loopback), cors_origins));
+    agents::WebhookEvents webhook_events{database};
+    context.listeners.push_back(&webhook_events);
+    agents::WebhookDispatcher webhooks{database, keys,
+                                       {.poll = std::chrono::seconds(settings->webhook_seconds),
+                                        .retry_base = std::chrono::seconds(settings->webhook_retry_seconds),
+                                        .allow_loopback = settings->webhook_allow_loopback}};
+    webhooks.start();
     const storage::UrlSigner url_signer{keys.jwt_secret};
     storage::RemovalSweeper removals{objects, io.get_executor(),
                                      std::chrono::seconds(settings->external_upload_grace_seconds)};
@@ -265,6 +278,7 @@ int main(int argc, char** argv) {
       removals.stop();
       retention.stop();
       notification_mail.stop();
+      webhooks.stop();
       io.stop();
     });
 

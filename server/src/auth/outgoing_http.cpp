@@ -31,6 +31,13 @@ OutgoingResponse perform(CURL* curl, curl_slist* headers, long timeout_seconds =
   return response;
 }
 
+// Opens the socket curl asks for only when the peer's address passes the caller's check.
+curl_socket_t open_checked(void* check, curlsocktype, curl_sockaddr* address) {
+  const auto& allow = *static_cast<const std::function<bool(const sockaddr&)>*>(check);
+  if (!allow(address->addr)) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype, address->protocol);
+}
+
 }  // namespace
 
 OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -65,10 +72,15 @@ OutgoingResponse get_plain(const std::string& url) {
 }
 
 OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                           long timeout_seconds) {
+                           long timeout_seconds, const std::function<bool(const sockaddr&)>& allow_peer) {
   CURL* curl = curl_easy_init();
   if (!curl) throw std::runtime_error("cannot start the HTTP client");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (allow_peer) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &allow_peer);
+  }
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
   curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");

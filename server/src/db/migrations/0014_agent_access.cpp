@@ -7,7 +7,9 @@ namespace {
 // tokens kept only as SHA-256 digests, and the ledger of every call an Agent made, allowed or
 // refused. Deleting an Agent takes its tokens and grants with it; its ledger rows stay, without
 // the Agent, so the history of what it did survives it. The ledger keeps the Agent's name for the
-// same reason.
+// same reason. Event subscriptions send a project's events to an HTTPS address, signed with a
+// secret derived from the subscription's id with the server's key (so none is stored); the
+// deliveries wait in webhook_deliveries until sent or given up.
 constexpr const char* kSql = R"sql(
 CREATE TABLE agents (
   id text PRIMARY KEY,
@@ -61,6 +63,31 @@ CREATE TABLE agent_ledger (
 );
 CREATE INDEX agent_ledger_user ON agent_ledger(user_id, occurred_at);
 CREATE INDEX agent_ledger_agent ON agent_ledger(agent_id, occurred_at);
+CREATE TABLE event_subscriptions (
+  id text PRIMARY KEY,
+  user_id text NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+  project_id text NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  agent_id text NOT NULL REFERENCES agents(id) ON DELETE CASCADE,
+  credential_id text NOT NULL REFERENCES api_tokens(id) ON DELETE CASCADE,
+  url text NOT NULL,
+  verb_filters {json} NOT NULL,
+  status text NOT NULL DEFAULT 'active',
+  expires_at text NOT NULL,
+  created_at text NOT NULL
+);
+CREATE INDEX event_subscriptions_project ON event_subscriptions(project_id, status);
+CREATE TABLE webhook_deliveries (
+  id text PRIMARY KEY,
+  subscription_id text NOT NULL REFERENCES event_subscriptions(id) ON DELETE CASCADE,
+  verb text NOT NULL,
+  body text NOT NULL,
+  status text NOT NULL DEFAULT 'pending',
+  attempts {int} NOT NULL DEFAULT 0,
+  next_attempt_at text NOT NULL,
+  last_result text,
+  created_at text NOT NULL
+);
+CREATE INDEX webhook_deliveries_due ON webhook_deliveries(status, next_attempt_at);
 )sql";
 
 }  // namespace
