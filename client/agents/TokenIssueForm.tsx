@@ -27,7 +27,16 @@ export function TokenIssueForm(props: { client: SupabaseClient; data: AgentCardD
     try {
       const issued = await issueToken(client, { name: name.trim(), agentId, scopes, ttlHours: ttl }, t('agents.issueFailed'));
       data.setTokens((tokens) => [
-        { id: issued.id, name: issued.name, scopes: issued.scopes, expires_at: issued.expires_at, revoked_at: null, last_used_at: null, agent_id: issued.agent_id, created_at: new Date().toISOString() },
+        {
+          id: issued.id,
+          name: issued.name,
+          scopes: issued.scopes,
+          expires_at: issued.expires_at,
+          revoked_at: null,
+          last_used_at: null,
+          agent_id: issued.agent_id,
+          created_at: new Date().toISOString(),
+        },
         ...tokens,
       ]);
       setName('');
@@ -39,8 +48,7 @@ export function TokenIssueForm(props: { client: SupabaseClient; data: AgentCardD
     }
   };
 
-  const toggleScope = (scope: string, on: boolean) =>
-    setScopes((current) => SCOPES.filter((s) => (s === scope ? on : current.includes(s))));
+  const toggleScope = (scope: string, on: boolean) => setScopes((current) => SCOPES.filter((s) => (s === scope ? on : current.includes(s))));
 
   return (
     <form className="vd-agent-section" onSubmit={(e) => void submit(e)}>

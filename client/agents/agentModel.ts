@@ -94,9 +94,5 @@ export function grantLabel(grant: Pick<GrantRow, 'project_id'>, projectNames: Re
  */
 export function assistantConfig(serverUrl: string, token: string): string {
   const endpoint = `${serverUrl.replace(/\/+$/, '')}/mcp`;
-  return JSON.stringify(
-    { mcpServers: { veridraft: { type: 'http', url: endpoint, headers: { Authorization: `Bearer ${token}` } } } },
-    null,
-    2,
-  );
+  return JSON.stringify({ mcpServers: { veridraft: { type: 'http', url: endpoint, headers: { Authorization: `Bearer ${token}` } } } }, null, 2);
 }

@@ -45,7 +45,12 @@ export function OrgJoinForms({ client, onCreated, onJoined }: { client: Supabase
       <form onSubmit={(e) => void create(e)} className="vd-org-form">
         <h3>{t('orgs.createTitle')}</h3>
         <input aria-label={t('orgs.name')} placeholder={t('orgs.namePlaceholder')} value={name} onChange={(e) => setName(e.target.value)} />
-        <input aria-label={t('orgs.businessNo')} placeholder={t('orgs.businessNoPlaceholder')} value={businessNo} onChange={(e) => setBusinessNo(e.target.value)} />
+        <input
+          aria-label={t('orgs.businessNo')}
+          placeholder={t('orgs.businessNoPlaceholder')}
+          value={businessNo}
+          onChange={(e) => setBusinessNo(e.target.value)}
+        />
         <Button type="submit" variant="primary" disabled={!name.trim()}>
           {t('orgs.create')}
         </Button>

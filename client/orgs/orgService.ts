@@ -14,7 +14,11 @@ export interface OwnedProject {
   org_id: string | null;
 }
 
-export async function loadMemberships(client: SupabaseClient, userId: string, fallback: string): Promise<{ memberships: Membership[]; identities: Identity[] }> {
+export async function loadMemberships(
+  client: SupabaseClient,
+  userId: string,
+  fallback: string,
+): Promise<{ memberships: Membership[]; identities: Identity[] }> {
   const [members, orgs, identities] = await Promise.all([
     client.from('org_members').select('org_id,role,created_at').eq('user_id', userId).order('created_at'),
     client.from('orgs').select('id,name,business_no,created_at'),
@@ -37,7 +41,12 @@ export async function loadOrgMembers(client: SupabaseClient, orgId: string, fall
 }
 
 export async function loadInvitations(client: SupabaseClient, orgId: string): Promise<OrgInvitation[]> {
-  const { data } = await client.from('org_invitations').select('id,org_id,email,role,status').eq('org_id', orgId).eq('status', 'pending').order('created_at', { ascending: false });
+  const { data } = await client
+    .from('org_invitations')
+    .select('id,org_id,email,role,status')
+    .eq('org_id', orgId)
+    .eq('status', 'pending')
+    .order('created_at', { ascending: false });
   return (data ?? []) as OrgInvitation[];
 }
 

@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
                http::with_cors(agents::subscription_route(context, settings->webhook_allow_loopback), cors_origins));
     agents::WebhookEvents webhook_events{database};
     context.listeners.push_back(&webhook_events);
-    agents::WebhookDispatcher webhooks{database, keys,
+    agents::WebhookDispatcher webhooks{database,
+                                       keys,
                                        {.poll = std::chrono::seconds(settings->webhook_seconds),
                                         .retry_base = std::chrono::seconds(settings->webhook_retry_seconds),
                                         .allow_loopback = settings->webhook_allow_loopback}};

@@ -16,15 +16,29 @@ TEST(DeliveryAddress, OnlyPublicAddressesReceiveWebhooks) {
     bool allowed;
   };
   const Case cases[] = {
-      {"203.0.113.7", true},      {"8.8.8.8", true},          {"2001:4860:4860::8888", true},
-      {"127.0.0.1", false},       {"127.255.0.9", false},     {"10.1.2.3", false},
-      {"172.16.0.1", false},      {"172.31.255.255", false},  {"172.32.0.1", true},  // just past 172.16/12
-      {"192.168.1.1", false},     {"169.254.169.254", false},  // cloud metadata
-      {"100.64.0.1", false},      {"0.0.0.0", false},         {"224.0.0.1", false},
-      {"255.255.255.255", false}, {"::1", false},             {"::", false},
-      {"fe80::1", false},         {"fd00:ec2::254", false},   {"fc00::1", false},
+      {"203.0.113.7", true},
+      {"8.8.8.8", true},
+      {"2001:4860:4860::8888", true},
+      {"127.0.0.1", false},
+      {"127.255.0.9", false},
+      {"10.1.2.3", false},
+      {"172.16.0.1", false},
+      {"172.31.255.255", false},
+      {"172.32.0.1", true},  // just past 172.16/12
+      {"192.168.1.1", false},
+      {"169.254.169.254", false},  // cloud metadata
+      {"100.64.0.1", false},
+      {"0.0.0.0", false},
+      {"224.0.0.1", false},
+      {"255.255.255.255", false},
+      {"::1", false},
+      {"::", false},
+      {"fe80::1", false},
+      {"fd00:ec2::254", false},
+      {"fc00::1", false},
       {"::ffff:10.0.0.1", false},  // IPv4-mapped private
-      {"::ffff:8.8.8.8", true},   {"64:ff9b::a00:1", false},
+      {"::ffff:8.8.8.8", true},
+      {"64:ff9b::a00:1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(public_address(boost::asio::ip::make_address(c.address)), c.allowed) << c.address;

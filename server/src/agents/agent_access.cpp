@@ -83,9 +83,9 @@ std::optional<Refusal> check_call(db::Connection& connection, const AgentSession
   }
   const std::int64_t per_minute = row[5] ? db::to_integer(row[5]) : 0;
   if (per_minute > 0) {
-    const auto recent = connection.exec(
-        "SELECT COUNT(*) FROM agent_ledger WHERE agent_id = $1 AND occurred_at > $2",
-        {Param::of(session.agent_id), Param::of(clock::iso(now - std::chrono::minutes(1)))});
+    const auto recent =
+        connection.exec("SELECT COUNT(*) FROM agent_ledger WHERE agent_id = $1 AND occurred_at > $2",
+                        {Param::of(session.agent_id), Param::of(clock::iso(now - std::chrono::minutes(1)))});
     if (db::to_integer(recent.rows[0][0]) >= per_minute) {
       return Refusal{refusal::kRateLimited, "요청이 너무 많습니다. 잠시 후 다시 시도하세요."};
     }
@@ -100,9 +100,8 @@ std::optional<Refusal> check_operation(db::Connection& connection, const AgentSe
                    "이 토큰의 권한 범위로는 할 수 없습니다 (필요: " + std::string{info(operation).scope} + ")."};
   }
   if (project_id.empty()) return std::nullopt;
-  const auto granted =
-      connection.exec("SELECT 1 FROM agent_project_grants WHERE agent_id = $1 AND project_id = $2",
-                      {Param::of(session.agent_id), Param::of(project_id)});
+  const auto granted = connection.exec("SELECT 1 FROM agent_project_grants WHERE agent_id = $1 AND project_id = $2",
+                                       {Param::of(session.agent_id), Param::of(project_id)});
   if (granted.empty()) return Refusal{refusal::kProjectNotGranted, "이 Agent에 부여되지 않은 프로젝트입니다."};
   return std::nullopt;
 }

@@ -65,8 +65,8 @@ json::value create_token(Call& call) {
        Param::of(crypto::sha256_hex(token)), Param::of(json::serialize(scope_list)), Param::of(expires),
        Param::of(clock::iso(now))});
   call.changes.push_back({"api_tokens", api::RowChange::Kind::insert, {id}});
-  return json::object{{"id", id},           {"name", name},      {"scopes", scope_list},
-                      {"expires_at", expires}, {"agent_id", agent}, {"token", token}};
+  return json::object{{"id", id},          {"name", name},  {"scopes", scope_list}, {"expires_at", expires},
+                      {"agent_id", agent}, {"token", token}};
 }
 
 json::value revoke_token(Call& call) {
@@ -122,8 +122,8 @@ json::value create_organization_agent(Call& call) {
 
 json::value list_activity(Call& call) {
   call.require_signed_in();
-  const auto limit =
-      call.is_null("p_limit") ? kDefaultLedgerRows : std::clamp<std::int64_t>(call.integer("p_limit"), 1, kMaxLedgerRows);
+  const auto limit = call.is_null("p_limit") ? kDefaultLedgerRows
+                                             : std::clamp<std::int64_t>(call.integer("p_limit"), 1, kMaxLedgerRows);
   const auto rows = call.connection.exec(
       "SELECT id, agent_name, agent_kind, action, status, cost_micro_units, pending_approvals, occurred_at, reason "
       "FROM agent_ledger WHERE user_id = $1 ORDER BY occurred_at DESC, id LIMIT $2",

@@ -107,7 +107,8 @@ json::object create_subscription(db::Connection& connection, const api::Caller& 
   if (token.empty()) Call::refuse("이 Agent의 유효한 토큰을 고르세요.", "credential_invalid");
   const auto granted = connection.exec("SELECT 1 FROM agent_project_grants WHERE agent_id = $1 AND project_id = $2",
                                        {Param::of(agent), Param::of(project)});
-  if (granted.empty() || !access::role_may(access::role_in_project(connection, caller, project), access::Capability::view)) {
+  if (granted.empty() ||
+      !access::role_may(access::role_in_project(connection, caller, project), access::Capability::view)) {
     Call::refuse("이 Agent에 부여되지 않은 프로젝트입니다.", "project_not_granted");
   }
 

@@ -15,7 +15,8 @@ void record(db::Connection& connection, const AgentSession& session, const Ledge
       {Param::of(crypto::random_uuid()), Param::of(session.user_id), Param::of(session.agent_id),
        Param::of(session.agent_name), Param::of(session.agent_kind), Param::of(session.token_id),
        Param::of(entry.action), Param::of(entry.status), optional(entry.reason), optional(entry.project_id),
-       optional(entry.address), Param::of(static_cast<std::int64_t>(entry.status == kAllowed ? entry.cost_micro_units : 0)),
+       optional(entry.address),
+       Param::of(static_cast<std::int64_t>(entry.status == kAllowed ? entry.cost_micro_units : 0)),
        Param::of(clock::now_iso())});
 }
 

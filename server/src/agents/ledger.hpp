@@ -11,12 +11,12 @@
 namespace veridraft::agents {
 
 struct LedgerEntry {
-  std::string action;         // the MCP method or tool name
-  std::string status;         // "allowed", "refused" or "failed"
-  std::string reason;         // the refusal's code or the failure's message; empty when allowed
-  std::string project_id;     // empty when the call named none
-  std::string address;        // the caller's IP as text
-  int cost_micro_units = 0;   // charged for allowed calls only
+  std::string action;        // the MCP method or tool name
+  std::string status;        // "allowed", "refused" or "failed"
+  std::string reason;        // the refusal's code or the failure's message; empty when allowed
+  std::string project_id;    // empty when the call named none
+  std::string address;       // the caller's IP as text
+  int cost_micro_units = 0;  // charged for allowed calls only
 };
 
 inline constexpr std::string_view kAllowed = "allowed";

@@ -34,7 +34,9 @@ std::optional<Operation> operation_named(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-bool is_scope(std::string_view scope) noexcept { return std::find(kScopes.begin(), kScopes.end(), scope) != kScopes.end(); }
+bool is_scope(std::string_view scope) noexcept {
+  return std::find(kScopes.begin(), kScopes.end(), scope) != kScopes.end();
+}
 
 bool scopes_allow(std::span<const std::string> scopes, Operation operation) noexcept {
   const auto needed = info(operation).scope;

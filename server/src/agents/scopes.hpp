@@ -13,9 +13,9 @@ namespace veridraft::agents {
 
 // The scopes in the order the client lists them.
 inline constexpr std::array<std::string_view, 15> kScopes{
-    "project:read",  "sheet:read",    "sheet:write",  "markup:read",    "markup:write",
-    "share:read",    "member:read",   "memory:read",  "changes:read",   "impacts:read",
-    "actions:read",  "decisions:read", "rfi:draft",   "notify:draft",   "impacts:draft"};
+    "project:read", "sheet:read",     "sheet:write", "markup:read",  "markup:write",
+    "share:read",   "member:read",    "memory:read", "changes:read", "impacts:read",
+    "actions:read", "decisions:read", "rfi:draft",   "notify:draft", "impacts:draft"};
 
 // The lifetimes a token may be issued with: 30 and 90 days.
 inline constexpr std::array<int, 2> kTokenTtlHours{720, 2160};

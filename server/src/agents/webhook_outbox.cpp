@@ -1,9 +1,9 @@
 #include "agents/webhook_outbox.hpp"
 
+#include <netinet/in.h>
 #include <spdlog/spdlog.h>
 #include <boost/asio/ip/address.hpp>
 #include <boost/json.hpp>
-#include <netinet/in.h>
 
 #include <cstring>
 #include <set>
@@ -114,8 +114,9 @@ void WebhookEvents::on_change(const api::RowChange& change) {
   try {
     database_.transaction([&](db::Connection& connection) {
       const auto now = clock::now_iso();
-      if (connection.exec("SELECT 1 FROM event_subscriptions WHERE status = 'active' AND expires_at > $1 LIMIT 1",
-                          {Param::of(now)})
+      if (connection
+              .exec("SELECT 1 FROM event_subscriptions WHERE status = 'active' AND expires_at > $1 LIMIT 1",
+                    {Param::of(now)})
               .empty()) {
         return;
       }
@@ -130,8 +131,12 @@ void WebhookEvents::on_change(const api::RowChange& change) {
           const std::string id = crypto::random_uuid();
           json::array ids;
           for (const auto& changed : change.ids) ids.emplace_back(changed);
-          const json::object event{{"id", id},         {"verb", verb}, {"project_id", project},
-                                   {"table", change.table}, {"ids", std::move(ids)}, {"occurred_at", now}};
+          const json::object event{{"id", id},
+                                   {"verb", verb},
+                                   {"project_id", project},
+                                   {"table", change.table},
+                                   {"ids", std::move(ids)},
+                                   {"occurred_at", now}};
           connection.exec(
               "INSERT INTO webhook_deliveries (id, subscription_id, verb, body, status, attempts, next_attempt_at, "
               "created_at) VALUES ($1, $2, $3, $4, 'pending', 0, $5, $5)",
@@ -192,9 +197,9 @@ std::size_t WebhookDispatcher::deliver_due() {
           "UPDATE webhook_deliveries SET next_attempt_at = $3 WHERE id = $1 AND next_attempt_at = $2 RETURNING id",
           {Param::of(row[0].value_or("")), Param::of(row[5].value_or("")), Param::of(clock::iso(now + kClaimLease))});
       if (taken.empty()) continue;
-      Due item{row[0].value_or(""), row[1].value_or(""), row[2].value_or(""), row[3].value_or(""),
+      Due item{row[0].value_or(""), row[1].value_or(""), row[2].value_or(""),    row[3].value_or(""),
                row[4].value_or(""), row[5].value_or(""), db::to_integer(row[6]), {}};
-      item.session = AgentSession{row[9].value_or(""), row[7].value_or(""), "", row[8].value_or(""),
+      item.session = AgentSession{row[9].value_or(""),  row[7].value_or(""),  "", row[8].value_or(""),
                                   row[10].value_or(""), row[11].value_or(""), {}};
       if (!still_allowed(connection, item.subscription, now)) {
         connection.exec("UPDATE webhook_deliveries SET status = 'cancelled' WHERE id = $1", {Param::of(item.id)});
@@ -220,8 +225,9 @@ std::size_t WebhookDispatcher::deliver_due() {
       result = "url_not_https";
     } else {
       try {
-        const auto response = auth::post_json(item.url, item.body, headers, settings_.timeout_seconds,
-                                              [loopback](const sockaddr& peer) { return peer_allowed(peer, loopback); });
+        const auto response =
+            auth::post_json(item.url, item.body, headers, settings_.timeout_seconds,
+                            [loopback](const sockaddr& peer) { return peer_allowed(peer, loopback); });
         delivered = response.status >= 200 && response.status < 300;
         result = "HTTP " + std::to_string(response.status);
       } catch (const std::exception& error) {
@@ -236,10 +242,17 @@ std::size_t WebhookDispatcher::deliver_due() {
       connection.exec(
           "UPDATE webhook_deliveries SET status = $2, attempts = $3, next_attempt_at = $4, last_result = $5 "
           "WHERE id = $1",
-          {Param::of(item.id), Param::of(delivered ? "delivered" : give_up ? "failed" : "pending"),
+          {Param::of(item.id),
+           Param::of(delivered ? "delivered"
+                     : give_up ? "failed"
+                               : "pending"),
            Param::of(attempts), Param::of(clock::iso(std::chrono::system_clock::now() + wait)), Param::of(result)});
       record(connection, item.session,
-             {"webhook:" + item.verb, std::string{delivered ? kAllowed : kFailed}, delivered ? "" : result, {}, {},
+             {"webhook:" + item.verb,
+              std::string{delivered ? kAllowed : kFailed},
+              delivered ? "" : result,
+              {},
+              {},
               delivered ? 1 : 0});
     });
     if (!delivered) {

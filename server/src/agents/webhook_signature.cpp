@@ -7,8 +7,8 @@
 namespace veridraft::agents {
 
 std::string subscription_secret(const api::Keys& keys, std::string_view subscription_id) {
-  return "whsec_" +
-         crypto::base64url(crypto::hmac_sha256(keys.jwt_secret, "veridraft-subscription:" + std::string{subscription_id}));
+  return "whsec_" + crypto::base64url(
+                        crypto::hmac_sha256(keys.jwt_secret, "veridraft-subscription:" + std::string{subscription_id}));
 }
 
 std::string signature_header_value(std::string_view secret, std::int64_t unix_seconds, std::string_view body) {

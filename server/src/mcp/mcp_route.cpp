@@ -93,16 +93,15 @@ class McpService {
     }
     const auto version = request.find("MCP-Protocol-Version");
     if (version != request.end() && !supported_version(version->value())) {
-      return answer(request, Status::bad_request,
-                    rpc_error(nullptr, kInvalidRequest, "Unsupported MCP-Protocol-Version: " +
-                                                            std::string{version->value()}));
+      return answer(
+          request, Status::bad_request,
+          rpc_error(nullptr, kInvalidRequest, "Unsupported MCP-Protocol-Version: " + std::string{version->value()}));
     }
     const std::string bearer = bearer_of(request);
     const std::string address{request[http::kPeerHeader]};
-    const auto session = bearer.empty() ? std::nullopt
-                                        : context_.database.transaction([&](db::Connection& connection) {
-                                            return agents::find_token(connection, bearer);
-                                          });
+    const auto session = bearer.empty() ? std::nullopt : context_.database.transaction([&](db::Connection& connection) {
+      return agents::find_token(connection, bearer);
+    });
     if (!session) {
       spdlog::info("[mcp] refused a call with {} API token from {}", bearer.empty() ? "no" : "an unknown", address);
       return answer(request, Status::unauthorized,
@@ -115,8 +114,9 @@ class McpService {
     const json::value message = json::parse(request.body(), parse_error);
     if (parse_error) return answer(request, Status::bad_request, rpc_error(nullptr, kParseError, "Parse error"));
     if (!message.is_object()) {
-      return answer(request, Status::bad_request,
-                    rpc_error(nullptr, kInvalidRequest, "Send one JSON-RPC message per request; batches are not supported."));
+      return answer(
+          request, Status::bad_request,
+          rpc_error(nullptr, kInvalidRequest, "Send one JSON-RPC message per request; batches are not supported."));
     }
     const auto& object = message.as_object();
     const auto* method = object.if_contains("method");
@@ -145,8 +145,7 @@ class McpService {
   json::object dispatch(const agents::AgentSession& session, const std::string& method, const json::value& id,
                         const json::object& message, const std::string& address) {
     const auto* params_value = message.if_contains("params");
-    const json::object params =
-        params_value && params_value->is_object() ? params_value->as_object() : json::object{};
+    const json::object params = params_value && params_value->is_object() ? params_value->as_object() : json::object{};
     if (method == "tools/call") return call_tool(session, id, params, address);
 
     json::value result;
@@ -180,7 +179,8 @@ class McpService {
     const std::string tool = name && name->is_string() ? std::string{name->as_string()} : std::string{};
     const auto operation = agents::operation_named(tool);
     if (!operation) {
-      ledger(session, {tool.empty() ? "tools/call" : tool, std::string{agents::kRefused}, "unknown_tool", {}, address, 0});
+      ledger(session,
+             {tool.empty() ? "tools/call" : tool, std::string{agents::kRefused}, "unknown_tool", {}, address, 0});
       return rpc_error(id, kInvalidParams, "Unknown tool: " + tool);
     }
     const auto* given = params.if_contains("arguments");

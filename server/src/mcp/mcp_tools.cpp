@@ -58,10 +58,9 @@ json::array visible_rows(db::Connection& connection, const api::Caller& caller, 
     types.push_back(table->column(name)->type);
   }
   const std::string rule = rest::rule_sql(table->rules.select, caller, params);
-  const auto result =
-      connection.exec("SELECT " + select + " FROM " + std::string{table_name} + " WHERE " + condition + " AND (" +
-                          rule + ") ORDER BY " + std::string{order},
-                      params.params());
+  const auto result = connection.exec("SELECT " + select + " FROM " + std::string{table_name} + " WHERE " + condition +
+                                          " AND (" + rule + ") ORDER BY " + std::string{order},
+                                      params.params());
   json::array rows;
   for (const auto& row : result.rows) {
     json::object object;
@@ -91,8 +90,8 @@ ToolOutput create_markup(db::Connection& connection, const api::Caller& caller, 
   if (!annotation || !annotation->is_object()) refuse("인자 annotation(마크업 객체)이 필요합니다.");
   json::object payload = annotation->as_object();
   const auto* id = payload.if_contains("id");
-  const std::string ann_id = id && id->is_string() && !id->as_string().empty() ? std::string{id->as_string()}
-                                                                             : crypto::random_uuid();
+  const std::string ann_id =
+      id && id->is_string() && !id->as_string().empty() ? std::string{id->as_string()} : crypto::random_uuid();
   payload["id"] = ann_id;
   const auto* type = payload.if_contains("type");
   const auto* page = payload.if_contains("pageIndex");
@@ -194,8 +193,8 @@ std::string project_of_call(db::Connection& connection, const api::Caller& calle
       const auto sheet = text_argument(arguments, "sheet_id");
       rest::SqlParams params;
       const auto placeholder = params.add(db::Param::of(sheet));
-      const auto rows = visible_rows(connection, caller, "sheets", {"project_id"}, "sheets.id = " + placeholder,
-                                     params, "sheets.id");
+      const auto rows =
+          visible_rows(connection, caller, "sheets", {"project_id"}, "sheets.id = " + placeholder, params, "sheets.id");
       if (rows.empty()) refuse("도면을 찾을 수 없거나 접근 권한이 없습니다.");
       return std::string{rows[0].as_object().at("project_id").as_string()};
     }
@@ -210,15 +209,17 @@ ToolOutput run_tool(db::Connection& connection, const agents::AgentSession& sess
     case Operation::list_projects: {
       const auto agent = params.add(db::Param::of(session.agent_id));
       return read_only({{"projects", visible_rows(connection, caller, "projects", {"id", "name", "site", "org_id"},
-                                        "projects.id IN (SELECT g.project_id FROM agent_project_grants g "
-                                        "WHERE g.agent_id = " + agent + ")",
-                                        params, "projects.name, projects.id")}});
+                                                  "projects.id IN (SELECT g.project_id FROM agent_project_grants g "
+                                                  "WHERE g.agent_id = " +
+                                                      agent + ")",
+                                                  params, "projects.name, projects.id")}});
     }
     case Operation::list_sheets: {
       const auto project = params.add(db::Param::of(text_argument(arguments, "project_id")));
-      return read_only({{"sheets", visible_rows(connection, caller, "sheets",
-                                      {"id", "name", "sheet_no", "version_no", "is_current", "page_count", "discipline"},
-                                      "sheets.project_id = " + project, params, "sheets.sheet_no, sheets.version_no")}});
+      return read_only(
+          {{"sheets", visible_rows(connection, caller, "sheets",
+                                   {"id", "name", "sheet_no", "version_no", "is_current", "page_count", "discipline"},
+                                   "sheets.project_id = " + project, params, "sheets.sheet_no, sheets.version_no")}});
     }
     case Operation::read_markups:
       return read_only({{"markups", sheet_markups(connection, caller, text_argument(arguments, "sheet_id"))}});
@@ -235,9 +236,10 @@ ToolOutput run_tool(db::Connection& connection, const agents::AgentSession& sess
       return create_markup(connection, caller, procedures, arguments);
     case Operation::list_share_links: {
       const auto project = params.add(db::Param::of(text_argument(arguments, "project_id")));
-      return read_only({{"share_links", visible_rows(connection, caller, "share_links",
-                                           {"id", "target_sheet_id", "created_at", "expires_at", "revoked_at"},
-                                           "share_links.project_id = " + project, params, "share_links.created_at")}});
+      return read_only(
+          {{"share_links", visible_rows(connection, caller, "share_links",
+                                        {"id", "target_sheet_id", "created_at", "expires_at", "revoked_at"},
+                                        "share_links.project_id = " + project, params, "share_links.created_at")}});
     }
     case Operation::list_members: {
       const auto project = params.add(db::Param::of(text_argument(arguments, "project_id")));

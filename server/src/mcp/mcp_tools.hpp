@@ -33,8 +33,7 @@ struct ToolOutput {
   boost::json::object result;
   std::vector<api::RowChange> changes;  // for realtime subscribers, after commit
 };
-ToolOutput run_tool(db::Connection& connection, const agents::AgentSession& session,
-                             const rpc::Registry& procedures,
-                             agents::Operation operation, const boost::json::object& arguments);
+ToolOutput run_tool(db::Connection& connection, const agents::AgentSession& session, const rpc::Registry& procedures,
+                    agents::Operation operation, const boost::json::object& arguments);
 
 }  // namespace veridraft::mcp

@@ -24,9 +24,8 @@ json::value id_of(const std::string& line) {
 
 void answer_error(std::ostream& out, const json::value& id, const std::string& message) {
   if (id.is_null()) return;  // a notification expects no answer
-  out << json::serialize(json::object{{"jsonrpc", "2.0"},
-                                      {"id", id},
-                                      {"error", json::object{{"code", kBridgeError}, {"message", message}}}})
+  out << json::serialize(json::object{
+             {"jsonrpc", "2.0"}, {"id", id}, {"error", json::object{{"code", kBridgeError}, {"message", message}}}})
       << '\n'
       << std::flush;
 }

@@ -68,8 +68,8 @@ TakeoffAnnotation annotation_of(const json::object& row) {
   a.payload_has_symbol = extra && (extra->contains("symbolId") || extra->contains("symbol"));
   a.payload_has_author_id = extra && extra->contains("authorId");
   if (measured) {
-    a.measurement = StoredMeasurement{text_of(measured, "type"),          number_of(measured, "valueInMm"),
-                                      number_of(measured, "valueInSqm"),  number_of(measured, "perimeterInMm"),
+    a.measurement = StoredMeasurement{text_of(measured, "type"),           number_of(measured, "valueInMm"),
+                                      number_of(measured, "valueInSqm"),   number_of(measured, "perimeterInMm"),
                                       number_of(measured, "thicknessInM"), number_of(measured, "volumeInM3")};
   }
   return a;

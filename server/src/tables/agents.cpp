@@ -13,10 +13,9 @@ schema::Table agents() {
   return {
       "agents",
       {column("id", T::uuid, Fill::new_uuid), column("user_id", T::uuid, Fill::caller),
-       column("name", T::text, Fill::client, true), column("status", T::text),
-       column("kind", T::text, Fill::server), column("rate_limit_per_minute", T::integer, Fill::server),
-       column("ip_allowlist", T::json, Fill::server), column("expires_at", T::timestamp, Fill::server),
-       column("created_at", T::timestamp, Fill::created_now)},
+       column("name", T::text, Fill::client, true), column("status", T::text), column("kind", T::text, Fill::server),
+       column("rate_limit_per_minute", T::integer, Fill::server), column("ip_allowlist", T::json, Fill::server),
+       column("expires_at", T::timestamp, Fill::server), column("created_at", T::timestamp, Fill::created_now)},
       {},
       {.select = "agents.user_id = :uid",
        .insert = "agents.user_id = :uid AND agents.status = 'active'",

@@ -11,9 +11,8 @@ using T = schema::ColumnType;
 schema::Table orgs() {
   return {
       "orgs",
-      {column("id", T::uuid, Fill::server), column("name", T::text, Fill::client, true),
-       column("business_no", T::text), column("created_by", T::uuid, Fill::server),
-       column("created_at", T::timestamp, Fill::server)},
+      {column("id", T::uuid, Fill::server), column("name", T::text, Fill::client, true), column("business_no", T::text),
+       column("created_by", T::uuid, Fill::server), column("created_at", T::timestamp, Fill::server)},
       {},
       {.select = domain::org_member_sql("orgs.id"),
        .insert = "",

@@ -190,7 +190,12 @@ describe('MCP session', () => {
     ['sheet:write', 'read_markups', false],
   ])('with %s, %s is allowed: %s', async (scope, tool, allowed) => {
     const { token } = await issue(owner, agentId, [scope]);
-    const args = tool === 'create_markup' ? { sheet_id: sheet, annotation: drawable(`m-${scope}`) } : tool.startsWith('list_') ? { project_id: granted } : { sheet_id: sheet };
+    const args =
+      tool === 'create_markup'
+        ? { sheet_id: sheet, annotation: drawable(`m-${scope}`) }
+        : tool.startsWith('list_')
+          ? { project_id: granted }
+          : { sheet_id: sheet };
     const result = await callTool(token, tool, args);
     expect(result.isError).toBe(!allowed);
     const listed = ((await mcp(token, 'tools/list')).body!.result.tools as Array<{ name: string }>).map((t) => t.name);
@@ -200,7 +205,18 @@ describe('MCP session', () => {
   it('a markup written through MCP is the user’s own, and the take-off counts it', async () => {
     const { token } = await issue(owner, agentId, ['markup:write', 'markup:read']);
     const area = {
-      ...drawable('area-1', { type: 'polygon', geometry: { type: 'polygon', points: [{ x: 0, y: 0 }, { x: 100, y: 0 }, { x: 100, y: 100 }, { x: 0, y: 100 }] } }),
+      ...drawable('area-1', {
+        type: 'polygon',
+        geometry: {
+          type: 'polygon',
+          points: [
+            { x: 0, y: 0 },
+            { x: 100, y: 0 },
+            { x: 100, y: 100 },
+            { x: 0, y: 100 },
+          ],
+        },
+      }),
       payload: { measurement: { type: 'area', valueInSqm: 12.5 } },
     };
     expect((await callTool(token, 'create_markup', { sheet_id: sheet, annotation: area })).isError).toBe(false);
@@ -231,7 +247,10 @@ describe('MCP session', () => {
 describe('stdio bridge', () => {
   it('answers an assistant on stdio as the endpoint does, and stays silent for notifications', async () => {
     const { token } = await issue(owner, agentId);
-    const bridge = spawn(cliBinary, ['mcp'], { env: { ...process.env, VERIDRAFT_URL: `${backend.url}/`, VERIDRAFT_TOKEN: token }, stdio: ['pipe', 'pipe', 'inherit'] });
+    const bridge = spawn(cliBinary, ['mcp'], {
+      env: { ...process.env, VERIDRAFT_URL: `${backend.url}/`, VERIDRAFT_TOKEN: token },
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
     const lines = createInterface({ input: bridge.stdout! })[Symbol.asyncIterator]();
     const next = async () => JSON.parse((await lines.next()).value as string) as Record<string, any>;
     const send = (message: object) => bridge.stdin!.write(`${JSON.stringify({ jsonrpc: '2.0', ...message })}\n`);
@@ -253,7 +272,10 @@ describe('stdio bridge', () => {
   });
 
   it('answers a request with an error when the server cannot be reached', async () => {
-    const bridge = spawn(cliBinary, ['mcp'], { env: { ...process.env, VERIDRAFT_URL: 'http://127.0.0.1:9', VERIDRAFT_TOKEN: 'vdt_x' }, stdio: ['pipe', 'pipe', 'inherit'] });
+    const bridge = spawn(cliBinary, ['mcp'], {
+      env: { ...process.env, VERIDRAFT_URL: 'http://127.0.0.1:9', VERIDRAFT_TOKEN: 'vdt_x' },
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
     const lines = createInterface({ input: bridge.stdout! })[Symbol.asyncIterator]();
     bridge.stdin!.end(`${JSON.stringify({ jsonrpc: '2.0', id: 7, method: 'ping' })}\n`);
     const answer = JSON.parse((await lines.next()).value as string) as Record<string, any>;
@@ -307,9 +329,19 @@ describe('call checks', () => {
     for (let i = 0; i < 4; i += 1) statuses.push((await mcp(token, 'tools/list')).status);
     expect(statuses).toEqual([200, 200, 200, 429]);
 
-    const bad = await owner.client.rpc('create_organization_agent', { p_name: 'x', p_ip_allowlist: ['not-an-address'], p_rate_limit_per_minute: 5, p_expires_at: tomorrow });
+    const bad = await owner.client.rpc('create_organization_agent', {
+      p_name: 'x',
+      p_ip_allowlist: ['not-an-address'],
+      p_rate_limit_per_minute: 5,
+      p_expires_at: tomorrow,
+    });
     expect(bad.error?.details).toBe('invalid_ip_range');
-    const fast = await owner.client.rpc('create_organization_agent', { p_name: 'x', p_ip_allowlist: ['10.0.0.0/8'], p_rate_limit_per_minute: 601, p_expires_at: tomorrow });
+    const fast = await owner.client.rpc('create_organization_agent', {
+      p_name: 'x',
+      p_ip_allowlist: ['10.0.0.0/8'],
+      p_rate_limit_per_minute: 601,
+      p_expires_at: tomorrow,
+    });
     expect(fast.error?.details).toBe('invalid_rate');
   });
 

@@ -29,7 +29,14 @@ let credential: string;
 async function subscribe(url: string, verbs: string[] = ['markups.insert']) {
   const { data, error } = await owner.client.functions.invoke('outbox-dispatch', {
     headers: { 'x-veridraft-operation': 'create-subscription' },
-    body: { project_id: project, agent_id: agentId, credential_id: credential, url, verb_filters: verbs, expires_at: new Date(Date.now() + 86_400_000).toISOString() },
+    body: {
+      project_id: project,
+      agent_id: agentId,
+      credential_id: credential,
+      url,
+      verb_filters: verbs,
+      expires_at: new Date(Date.now() + 86_400_000).toISOString(),
+    },
   });
   return { data: data as { subscription_id: string; secret: string } | null, error };
 }
@@ -114,7 +121,13 @@ describe('webhooks', () => {
   it('refuses plain addresses on creation and private ones at delivery', async () => {
     const plain = await owner.client.functions.invoke('outbox-dispatch', {
       headers: { 'x-veridraft-operation': 'create-subscription' },
-      body: { project_id: project, agent_id: agentId, credential_id: credential, url: 'ftp://example.com/hook', expires_at: new Date(Date.now() + 86_400_000).toISOString() },
+      body: {
+        project_id: project,
+        agent_id: agentId,
+        credential_id: credential,
+        url: 'ftp://example.com/hook',
+        expires_at: new Date(Date.now() + 86_400_000).toISOString(),
+      },
     });
     expect(plain.error).not.toBeNull();
 
@@ -123,20 +136,33 @@ describe('webhooks', () => {
     const before = received.length;
     await drawMarkup('to-metadata');
     const refused = await until(async () => {
-      const { data: rows } = await owner.client.from('agent_ledger').select('status, reason').eq('agent_id', agentId).eq('status', 'failed').order('occurred_at', { ascending: false });
+      const { data: rows } = await owner.client
+        .from('agent_ledger')
+        .select('status, reason')
+        .eq('agent_id', agentId)
+        .eq('status', 'failed')
+        .order('occurred_at', { ascending: false });
       return rows?.find((row) => String(row.reason).length > 0 && !String(row.reason).startsWith('HTTP'));
     }, 'a refused delivery');
     expect(refused.reason).toMatch(/unreachable/);
     expect(received.length).toBe(before);
     const listed = await owner.client.rpc('list_event_subscriptions', { p_project_id: null });
-    expect((listed.data as Array<{ subscription_id: string; status: string; verb_filters: string[] }>).find((s) => s.subscription_id === data!.subscription_id)).toMatchObject({ status: 'active', verb_filters: ['*'] });
+    expect(
+      (listed.data as Array<{ subscription_id: string; status: string; verb_filters: string[] }>).find((s) => s.subscription_id === data!.subscription_id),
+    ).toMatchObject({ status: 'active', verb_filters: ['*'] });
   });
 
   it('takes subscriptions only for an active organisation Agent with its own valid token', async () => {
     const personal = await owner.client.from('agents').insert({ name: 'laptop' }).select('id').single();
     const { error } = await owner.client.functions.invoke('outbox-dispatch', {
       headers: { 'x-veridraft-operation': 'create-subscription' },
-      body: { project_id: project, agent_id: personal.data!.id, credential_id: credential, url: receiverUrl, expires_at: new Date(Date.now() + 86_400_000).toISOString() },
+      body: {
+        project_id: project,
+        agent_id: personal.data!.id,
+        credential_id: credential,
+        url: receiverUrl,
+        expires_at: new Date(Date.now() + 86_400_000).toISOString(),
+      },
     });
     expect(error).not.toBeNull();
   });

@@ -54,8 +54,7 @@ export const agentsTexts = {
   'agents.connectTitle': 'AI 어시스턴트에 연결',
   'agents.connectIntro':
     '아래 설정을 MCP를 지원하는 AI 어시스턴트(Claude, Cursor 등)의 설정 파일에 붙여넣으면 어시스턴트가 이 토큰으로 베리드래프트 서버의 /mcp 주소에 직접 접속합니다. 별도 프로그램을 내려받아 실행하지 않습니다.',
-  'agents.connectTokenNote':
-    '주의: 토큰이 어시스턴트 설정 파일에 평문으로 저장됩니다. 이 파일을 공유하지 말고, 필요 없어지면 토큰을 폐기하세요.',
+  'agents.connectTokenNote': '주의: 토큰이 어시스턴트 설정 파일에 평문으로 저장됩니다. 이 파일을 공유하지 말고, 필요 없어지면 토큰을 폐기하세요.',
   'agents.copyConfig': '설정 복사',
   'agents.close': '확인',
   'agents.ledgerTitle': '실행 원장',

@@ -35,8 +35,7 @@ export const orgsTexts = {
   'orgs.inviteRole': '역할',
   'orgs.invite': '초대 코드 발급',
   'orgs.invited': '초대 코드가 발급되었습니다 — 복사해서 전달하세요',
-  'orgs.inviteNote':
-    '초대받은 사람은 이 이메일로 로그인한 뒤 "초대 수락"에 코드를 붙여넣습니다. 코드는 14일 동안 유효합니다.',
+  'orgs.inviteNote': '초대받은 사람은 이 이메일로 로그인한 뒤 "초대 수락"에 코드를 붙여넣습니다. 코드는 14일 동안 유효합니다.',
   'orgs.pendingTitle': '대기 중인 초대',
   'orgs.copy': '복사',
   'orgs.copied': '복사됨',

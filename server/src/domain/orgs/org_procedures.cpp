@@ -32,9 +32,9 @@ json::value create_org(Call& call) {
   const auto business_no = trimmed_or_null(call.optional_text("p_business_no"));
   const std::string id = crypto::random_uuid();
   const std::string now = clock::now_iso();
-  call.connection.exec("INSERT INTO orgs (id, name, business_no, created_by, created_at) VALUES ($1, $2, $3, $4, $5)",
-                       {Param::of(id), Param::of(name), Param::optional(business_no), Param::of(call.caller.user_id),
-                        Param::of(now)});
+  call.connection.exec(
+      "INSERT INTO orgs (id, name, business_no, created_by, created_at) VALUES ($1, $2, $3, $4, $5)",
+      {Param::of(id), Param::of(name), Param::optional(business_no), Param::of(call.caller.user_id), Param::of(now)});
   const std::string member = crypto::random_uuid();
   call.connection.exec(
       "INSERT INTO org_members (id, org_id, user_id, role, created_at) VALUES ($1, $2, $3, 'owner', $4)",
@@ -65,7 +65,8 @@ json::value accept(Call& call) {
   const bool confirmed = !account.empty() && account.rows[0][1];
   const std::string email = account.empty() ? std::string{} : account.rows[0][0].value_or("");
   if (!confirmed || normalised_email(email) != normalised_email(row[2].value_or(""))) {
-    Call::refuse("이 초대 코드는 다른 이메일 주소로 발급되었습니다 — 초대받은 주소로 로그인하세요.", "invite_other_address");
+    Call::refuse("이 초대 코드는 다른 이메일 주소로 발급되었습니다 — 초대받은 주소로 로그인하세요.",
+                 "invite_other_address");
   }
   const bool mine = !caller_role(call.connection, org, call.caller.user_id).empty();
   if (status == "accepted" && mine) return json::value(org);
@@ -77,9 +78,9 @@ json::value accept(Call& call) {
   const std::string now = clock::now_iso();
   if (!mine) {
     const std::string member = crypto::random_uuid();
-    call.connection.exec("INSERT INTO org_members (id, org_id, user_id, role, created_at) VALUES ($1, $2, $3, $4, $5)",
-                         {Param::of(member), Param::of(org), Param::of(call.caller.user_id), Param::of(role),
-                          Param::of(now)});
+    call.connection.exec(
+        "INSERT INTO org_members (id, org_id, user_id, role, created_at) VALUES ($1, $2, $3, $4, $5)",
+        {Param::of(member), Param::of(org), Param::of(call.caller.user_id), Param::of(role), Param::of(now)});
     call.changes.push_back({"org_members", api::RowChange::Kind::insert, {member}});
   }
   call.connection.exec(
@@ -111,7 +112,8 @@ json::value move_project(Call& call) {
 }  // namespace
 
 std::string org_invite_code(const api::Keys& keys, std::string_view invitation_id) {
-  return crypto::base64url(crypto::hmac_sha256(keys.jwt_secret, "veridraft-org-invitation:" + std::string{invitation_id}));
+  return crypto::base64url(
+      crypto::hmac_sha256(keys.jwt_secret, "veridraft-org-invitation:" + std::string{invitation_id}));
 }
 
 std::string fill_org_invitation(json::object& row, const api::Keys& keys) {

@@ -30,7 +30,8 @@ bool org_role_known(std::string_view role) noexcept {
 }
 
 std::string org_member_sql(std::string_view org_column) {
-  return "EXISTS (SELECT 1 FROM org_members om WHERE om.org_id = " + std::string{org_column} + " AND om.user_id = :uid)";
+  return "EXISTS (SELECT 1 FROM org_members om WHERE om.org_id = " + std::string{org_column} +
+         " AND om.user_id = :uid)";
 }
 
 std::string org_admin_sql(std::string_view org_column) {
