@@ -206,7 +206,7 @@ describe('MCP session', () => {
     const { token } = await issue(owner, agentId, ['markup:write', 'markup:read']);
     const area = {
       ...drawable('area-1', {
-        type: 'polygon',
+        type: 'measurement',
         geometry: {
           type: 'polygon',
           points: [
