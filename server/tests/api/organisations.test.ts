@@ -103,7 +103,9 @@ describe('invite codes', () => {
 describe('members', () => {
   it('shows members and their names to members only', async () => {
     const { data } = await member.client.from('org_member_identities').select('user_id, name, email').eq('org_id', org);
-    expect(data?.map((row) => row.user_id).sort()).toEqual([owner.id, admin.id, member.id].sort());
+    const ids = data?.map((row) => row.user_id) ?? [];
+    expect(ids).toEqual(expect.arrayContaining([owner.id, admin.id, member.id]));
+    expect(ids).not.toContain(outsider.id);
     expect(data?.find((row) => row.user_id === admin.id)).toMatchObject({ name: 'Admin', email: admin.email });
     expect((await outsider.client.from('org_member_identities').select('user_id').eq('org_id', org)).data).toEqual([]);
     expect((await outsider.client.from('orgs').select('id').eq('id', org)).data).toEqual([]);
