@@ -18,7 +18,7 @@ test('an Agent gets a project and a token that is shown once and works until rev
   await expect(card.getByText('아직 Agent가 없습니다. 먼저 Agent를 만드세요.')).toBeVisible();
   await card.getByLabel('Agent 이름 (예: my-laptop-cli)').fill('my-laptop-cli');
   await card.getByRole('button', { name: 'Agent 생성' }).click();
-  await expect(page.getByText('Agent가 생성되었습니다')).toBeVisible();
+  await expect(page.getByText('Agent가 생성되었습니다', { exact: true })).toBeVisible();
   await expect(card.getByText('부여된 프로젝트가 없습니다.')).toBeVisible();
   await card.getByLabel('프로젝트 선택').selectOption({ label: '판교 현장' });
   await card.getByRole('button', { name: '권한 부여' }).click();
@@ -59,7 +59,7 @@ test('an Agent gets a project and a token that is shown once and works until rev
   });
   expect(refused.status).toBe(401);
 
-  await page.getByRole('group', { name: 'KO/EN' }).getByRole('button', { name: 'EN' }).click();
+  await page.getByRole('group', { name: 'KO/EN' }).first().getByRole('button', { name: 'EN' }).click();
   await expect(page.getByRole('region', { name: 'API tokens & Agents' }).getByText('Revoked')).toBeVisible();
   await page.screenshot({ path: testInfo.outputPath('agents-card-en.png'), fullPage: true });
 });
