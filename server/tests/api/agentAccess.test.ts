@@ -71,6 +71,8 @@ let ungranted: string;
 let sheet: string;
 let otherSheet: string;
 let agentId: string;
+/** A second Agent on the same project for the scope table, so that no Agent nears its rate of 60 calls a minute. */
+let tableAgent: string;
 
 beforeAll(async () => {
   [owner, stranger] = await Promise.all([backend.user('Owner'), backend.user('Stranger')]);
@@ -80,6 +82,8 @@ beforeAll(async () => {
   otherSheet = await sheetIn(owner, ungranted);
   agentId = await agent(owner);
   await grant(owner, agentId, granted);
+  tableAgent = await agent(owner, 'scope-table');
+  await grant(owner, tableAgent, granted);
 });
 
 describe('tokens', () => {
@@ -189,7 +193,7 @@ describe('MCP session', () => {
     ['markup:read', 'read_takeoff', true],
     ['sheet:write', 'read_markups', false],
   ])('with %s, %s is allowed: %s', async (scope, tool, allowed) => {
-    const { token } = await issue(owner, agentId, [scope]);
+    const { token } = await issue(owner, tableAgent, [scope]);
     const args =
       tool === 'create_markup'
         ? { sheet_id: sheet, annotation: drawable(`m-${scope}`) }
