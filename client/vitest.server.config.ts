@@ -15,6 +15,8 @@ export default defineConfig({
       { find: /^ws$/, replacement: `${modules}/ws` },
       { find: /^vitest$/, replacement: `${modules}/vitest` },
       { find: /^vitest\/node$/, replacement: `${modules}/vitest/node` },
+      // The MCP suite's client session; subpaths are the package's own ES-module files.
+      { find: /^@modelcontextprotocol\/sdk\/(.*)$/, replacement: `${modules}/@modelcontextprotocol/sdk/dist/esm/$1` },
       // The client modules some suites import read the server's capability table.
       { find: /^@access\/(.*)$/, replacement: fileURLToPath(new URL('../server/src/access/$1', import.meta.url)) },
     ],

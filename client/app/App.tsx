@@ -1,12 +1,14 @@
 // The app shell: picks the view for the route, with the top bar, banners, status box and help menu.
 import { lazy, Suspense, useSyncExternalStore, type ReactNode } from 'react';
 import { ConsentGate } from '../core/auth/ConsentGate';
-import { backend } from '../core/backend/backendClient';
+import { backend, backendSettingsInUse } from '../core/backend/backendClient';
 import { SignInView } from '../core/auth/SignInView';
 import { DiagnosticsDrawer } from '../core/diagnostics/DiagnosticsDrawer';
 import { LangProvider, useT } from '../core/i18n/i18n';
 import { useAccountSettingsSync } from '../core/prefs/useAccountSettingsSync';
 import { ProfileView } from '../core/profile/ProfileView';
+import { AgentsCard } from '../agents/AgentsCard';
+import { OrgPanel } from '../orgs/OrgPanel';
 import { PendingInvitesBanner } from '../notify/PendingInvitesBanner';
 import { useLinkInvitation } from '../notify/useLinkInvitation';
 import { NotificationBell, type OpenTarget } from '../notify/NotificationBell';
@@ -193,7 +195,10 @@ function ShellViews({ info, state, actions }: { info: StartupInfo; state: ShellS
           onLangChange={actions.setLang}
           onThemeChange={actions.setTheme}
           onUserChange={actions.updateUser}
-        />
+        >
+          <AgentsCard client={backend()} serverUrl={backendSettingsInUse()?.url ?? ''} />
+          <OrgPanel client={backend()} userId={user.id} />
+        </ProfileView>
       );
       break;
     default:

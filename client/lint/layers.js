@@ -14,9 +14,11 @@ export const LAYERS = {
   chat: ['core', 'notify'],
   workflows: ['core', 'editor', 'notify'],
   forms: ['core', 'editor', 'export', 'notify', 'workflows'],
+  agents: ['core'],
+  orgs: ['core'],
   views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
   drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views', 'drawings'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views', 'drawings', 'agents', 'orgs'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

@@ -11,6 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#include "agents/agent_procedures.hpp"
+#include "agents/event_subscriptions.hpp"
+#include "agents/subscription_route.hpp"
+#include "agents/webhook_outbox.hpp"
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
@@ -26,6 +30,7 @@
 #include "domain/markups/markup_procedures.hpp"
 #include "domain/notify/notification_mail.hpp"
 #include "domain/notify/notification_procedures.hpp"
+#include "domain/orgs/org_procedures.hpp"
 #include "domain/projects/invitations.hpp"
 #include "domain/projects/project_procedures.hpp"
 #include "domain/settings/user_settings.hpp"
@@ -44,6 +49,7 @@
 #include "http/server.hpp"
 #include "http/static_files.hpp"
 #include "mail/local_mailbox.hpp"
+#include "mcp/mcp_route.hpp"
 #include "ops/backup_command.hpp"
 #include "ops/metrics.hpp"
 #include "ops/ops_routes.hpp"
@@ -164,6 +170,9 @@ int main(int argc, char** argv) {
     domain::register_change_order_procedures(procedures);
     domain::register_external_link_procedures(procedures);
     domain::register_approval_procedures(procedures);
+    agents::register_agent_procedures(procedures);
+    agents::register_subscription_procedures(procedures);
+    domain::register_org_procedures(procedures, context.keys);
 
     std::vector<std::string> cors_origins{api::origin_of(settings->public_url)};
     for (const auto& origin : settings->allowed_origins) cors_origins.push_back(api::origin_of(origin));
@@ -182,6 +191,18 @@ int main(int argc, char** argv) {
                                          .rows_default = settings->rows_default,
                                          .rows_max = settings->rows_max};
     router.add("/rest/v1", http::with_cors(rest::rest_routes(context, procedures, query_limits), cors_origins));
+    // Outside programs send no browser origin: the endpoint is reached with an API token alone.
+    router.add(mcp::kMcpPath, mcp::mcp_route(context, procedures));
+    router.add(agents::kOutboxDispatchPath,
+               http::with_cors(agents::subscription_route(context, settings->webhook_allow_loopback), cors_origins));
+    agents::WebhookEvents webhook_events{database};
+    context.listeners.push_back(&webhook_events);
+    agents::WebhookDispatcher webhooks{database,
+                                       keys,
+                                       {.poll = std::chrono::seconds(settings->webhook_seconds),
+                                        .retry_base = std::chrono::seconds(settings->webhook_retry_seconds),
+                                        .allow_loopback = settings->webhook_allow_loopback}};
+    webhooks.start();
     const storage::UrlSigner url_signer{keys.jwt_secret};
     storage::RemovalSweeper removals{objects, io.get_executor(),
                                      std::chrono::seconds(settings->external_upload_grace_seconds)};
@@ -258,6 +279,7 @@ int main(int argc, char** argv) {
       removals.stop();
       retention.stop();
       notification_mail.stop();
+      webhooks.stop();
       io.stop();
     });
 

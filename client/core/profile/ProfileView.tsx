@@ -1,5 +1,6 @@
-// The profile page: display name, read-only e-mail, appearance and the e-mail notification switch.
-import { useEffect, useState, type FormEvent } from 'react';
+// The profile page: display name, read-only e-mail, appearance and the e-mail notification switch,
+// then the cards the shell adds below them.
+import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { authUpdateMetadata, authUpdateName, authUserMetadata } from '../backend/authService';
 import { useT, type Lang } from '../i18n/i18n';
 import type { ShellUser, Theme } from '../prefs/shellPrefs';
@@ -18,6 +19,8 @@ export interface ProfileViewProps {
   onLangChange(lang: Lang): void;
   onThemeChange(theme: Theme): void;
   onUserChange(user: ShellUser): void;
+  /** Cards of other subsystems shown below the page's own (tokens, organisations). */
+  children?: ReactNode;
 }
 
 type SaveState = { kind: 'idle' } | { kind: 'saving' } | { kind: 'saved' } | { kind: 'error'; message: string };
@@ -130,6 +133,7 @@ export function ProfileView(props: ProfileViewProps) {
           <input type="checkbox" role="switch" checked={emailNotes} disabled={notesBusy} onChange={(e) => void toggleNotes(e.target.checked)} />
         </label>
       </div>
+      {props.children}
     </section>
   );
 }

@@ -121,6 +121,15 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
                  "Seconds a file uploaded through an outside link may wait to be attached before it is removed")
       ->envname("VERIDRAFT_EXTERNAL_UPLOAD_GRACE_SECONDS")
       ->check(CLI::Range(1u, 30u * 86400u));
+  cli.add_option("--webhook-seconds", settings.webhook_seconds, "Seconds between rounds of webhook deliveries")
+      ->envname("VERIDRAFT_WEBHOOK_SECONDS")
+      ->check(CLI::Range(1u, 3600u));
+  cli.add_option("--webhook-retry-seconds", settings.webhook_retry_seconds,
+                 "Seconds before a failed webhook delivery is first retried (each later retry waits 4 times longer)")
+      ->envname("VERIDRAFT_WEBHOOK_RETRY_SECONDS")
+      ->check(CLI::Range(1u, 86400u));
+  cli.add_flag("--webhook-allow-loopback", settings.webhook_allow_loopback,
+               "Tests only: deliver webhooks over plain HTTP and to loopback addresses");
   cli.add_option("--publishable-key", settings.publishable_key, "Publishable API key (default: generated)")
       ->envname("VERIDRAFT_PUBLISHABLE_KEY");
   cli.add_option("--secret-key", settings.secret_key, "Operator API key (default: generated)")

@@ -62,6 +62,12 @@ struct Settings {
   // How long a file uploaded through an outside link may wait to be attached before it is removed
   // (its upload URL lives 15 minutes; the page attaches it at once).
   unsigned external_upload_grace_seconds = 2 * 3600;
+  // Webhooks: how often due deliveries are sent, and the first retry's wait (each further one
+  // waits four times longer). webhook_allow_loopback lets http:// and loopback receivers through:
+  // for tests only, never on a shared server.
+  unsigned webhook_seconds = 5;
+  unsigned webhook_retry_seconds = 10;
+  bool webhook_allow_loopback = false;
   // Keys; empty = generated into the data folder on first start.
   std::string publishable_key;
   std::string secret_key;

@@ -15,11 +15,11 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-OutgoingResponse perform(CURL* curl, curl_slist* headers) {
+OutgoingResponse perform(CURL* curl, curl_slist* headers, long timeout_seconds = 15) {
   OutgoingResponse response;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -29,6 +29,13 @@ OutgoingResponse perform(CURL* curl, curl_slist* headers) {
   curl_easy_cleanup(curl);
   if (code != CURLE_OK) throw std::runtime_error(std::string{"provider unreachable: "} + curl_easy_strerror(code));
   return response;
+}
+
+// Opens the socket curl asks for only when the peer's address passes the caller's check.
+curl_socket_t open_checked(void* check, curlsocktype, curl_sockaddr* address) {
+  const auto& allow = *static_cast<const std::function<bool(const sockaddr&)>*>(check);
+  if (!allow(address->addr)) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype, address->protocol);
 }
 
 }  // namespace
@@ -62,6 +69,23 @@ OutgoingResponse get_plain(const std::string& url) {
   if (!curl) throw std::runtime_error("cannot start the HTTP client");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   return perform(curl, curl_slist_append(nullptr, "Accept: application/json"));
+}
+
+OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                           long timeout_seconds, const std::function<bool(const sockaddr&)>& allow_peer) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (allow_peer) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &allow_peer);
+  }
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
+  for (const auto& header : headers) list = curl_slist_append(list, header.c_str());
+  return perform(curl, list, timeout_seconds);
 }
 
 }  // namespace veridraft::auth

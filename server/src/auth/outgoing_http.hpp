@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/socket.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,5 +20,11 @@ OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<s
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& bearer);
 // A plain GET (public services keyed in the query, e.g. the weather service).
 OutgoingResponse get_plain(const std::string& url);
+// A POST of a JSON body with extra header lines ("Name: value") and its own time-out. With
+// `allow_peer`, every address the call would connect to is asked first (after name resolution, so
+// a name cannot be re-pointed between a check and the call), no proxy is used, and a refused
+// address fails the call like an unreachable one.
+OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                           long timeout_seconds, const std::function<bool(const sockaddr&)>& allow_peer = {});
 
 }  // namespace veridraft::auth

@@ -26,6 +26,8 @@ const std::vector<Migration>& migrations() {
       migration_0011_field_workflows(),
       migration_0012_daily_logs(),
       migration_0013_submittals(),
+      migration_0014_agent_access(),
+      migration_0015_organisations(),
   };
   return list;
 }

@@ -49,7 +49,15 @@ std::vector<Table> build() {
           tables::daily_logs(),
           tables::inspection_logs(),
           tables::approval_lines(),
-          tables::approval_steps()};
+          tables::approval_steps(),
+          tables::agents(),
+          tables::agent_project_grants(),
+          tables::api_tokens(),
+          tables::agent_ledger(),
+          tables::orgs(),
+          tables::org_members(),
+          tables::org_invitations(),
+          tables::org_member_identities()};
 }
 
 }  // namespace

@@ -11,16 +11,17 @@ using schema::column;
 using schema::Fill;
 using T = schema::ColumnType;
 
-// The creator owns a new project and becomes its owner member; a deleted project's folder of
+// The creator owns a new project and becomes its owner member; its organisation changes only
+// through move_project_to_org; a deleted project's folder of
 // files is queued for removal, and its id is not handed out again while files of it remain.
 schema::Table projects() {
   return {
       "projects",
       {column("id", T::uuid, Fill::new_uuid), column("name", T::text, Fill::client, true), column("site", T::text),
        column("client", T::text), column("code", T::text), column("color", T::text), column("favorite", T::boolean),
-       column("folder_id", T::uuid), column("org_id", T::uuid), column("lat", T::real), column("lng", T::real),
-       column("owner_id", T::uuid, Fill::caller), column("created_at", T::timestamp, Fill::created_now),
-       column("updated_at", T::timestamp, Fill::now)},
+       column("folder_id", T::uuid), column("org_id", T::uuid, Fill::server), column("lat", T::real),
+       column("lng", T::real), column("owner_id", T::uuid, Fill::caller),
+       column("created_at", T::timestamp, Fill::created_now), column("updated_at", T::timestamp, Fill::now)},
       {},
       {.select = access::member_may("projects.id", Capability::view),
        .insert = "projects.owner_id = :uid",

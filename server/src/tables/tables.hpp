@@ -50,5 +50,13 @@ schema::Table daily_logs();
 schema::Table inspection_logs();
 schema::Table approval_lines();
 schema::Table approval_steps();
+schema::Table agents();
+schema::Table agent_project_grants();
+schema::Table api_tokens();
+schema::Table agent_ledger();
+schema::Table orgs();
+schema::Table org_members();
+schema::Table org_invitations();
+schema::Table org_member_identities();
 
 }  // namespace veridraft::tables

@@ -16,6 +16,8 @@ import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
+import { agentsTexts } from './agents';
+import { orgsTexts } from './orgs';
 
 export const enParts = {
   core: coreTexts,
@@ -34,6 +36,8 @@ export const enParts = {
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
   forms: formsTexts,
+  agents: agentsTexts,
+  orgs: orgsTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -53,4 +57,6 @@ export const en: Record<TranslatedKey, string> = {
   ...submittalsTexts,
   ...externalLinksTexts,
   ...formsTexts,
+  ...agentsTexts,
+  ...orgsTexts,
 };

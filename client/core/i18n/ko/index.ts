@@ -19,6 +19,8 @@ import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
+import { agentsTexts } from './agents';
+import { orgsTexts } from './orgs';
 import { approvalPanelTexts } from './approvalPanel';
 
 export const koParts = {
@@ -42,6 +44,8 @@ export const koParts = {
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
   forms: formsTexts,
+  agents: agentsTexts,
+  orgs: orgsTexts,
   approvalPanel: approvalPanelTexts,
 };
 
@@ -66,6 +70,8 @@ export const ko = {
   ...submittalsTexts,
   ...externalLinksTexts,
   ...formsTexts,
+  ...agentsTexts,
+  ...orgsTexts,
   ...approvalPanelTexts,
 };
 

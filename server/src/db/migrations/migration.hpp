@@ -30,5 +30,7 @@ Migration migration_0010_chat();
 Migration migration_0011_field_workflows();
 Migration migration_0012_daily_logs();
 Migration migration_0013_submittals();
+Migration migration_0014_agent_access();
+Migration migration_0015_organisations();
 
 }  // namespace veridraft::db

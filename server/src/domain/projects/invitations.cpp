@@ -13,8 +13,6 @@ namespace json = boost::json;
 using db::Param;
 using rpc::Call;
 
-namespace {
-
 std::string normalised_email(std::string_view text) {
   std::string email{text};
   for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -23,7 +21,6 @@ std::string normalised_email(std::string_view text) {
   return email;
 }
 
-// One "@" with text on both sides, no spaces or control characters (it becomes a mail header).
 bool plausible_email(std::string_view email) {
   const auto at = email.find('@');
   if (at == std::string_view::npos || at == 0 || at + 1 >= email.size() || email.find('@', at + 1) != email.npos) {
@@ -33,12 +30,13 @@ bool plausible_email(std::string_view email) {
          std::none_of(email.begin(), email.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-// No expiry never expires; an unreadable one counts as expired.
 bool expired(const std::string& expires_at, clock::TimePoint now) {
   if (expires_at.empty()) return false;
   const auto when = clock::parse_iso(expires_at);
   return !when || *when <= now;
 }
+
+namespace {
 
 json::value accept(Call& call) {
   call.require_signed_in();

@@ -15,6 +15,14 @@ namespace veridraft::domain {
 
 inline constexpr int kInvitationDays = 7;
 
+// An e-mail address as invitations keep it: trimmed, lower case. Pure.
+std::string normalised_email(std::string_view text);
+// One "@" with text on both sides, no spaces or control characters (it becomes a mail header). Pure.
+bool plausible_email(std::string_view email);
+// Whether an invitation's expiry (ISO-8601) has passed at now: none never expires, an unreadable
+// one counts as passed. Pure.
+bool expired(const std::string& expires_at, clock::TimePoint now);
+
 // An invitation's link token: derived from its id with the server's key, so the invitation
 // e-mail can carry it while the database keeps only its digest. Pure; thread-safe.
 std::string invitation_token(const api::Keys& keys, std::string_view invitation_id);
