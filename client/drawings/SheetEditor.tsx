@@ -4,12 +4,14 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
-import { uiText, useT } from '../core/i18n/i18n';
+import { useT } from '../core/i18n/i18n';
 import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
+import { openSheetFile } from './openSheetFile';
+import { IfcSheet } from './ifc/IfcSheet';
 import type { SheetRecord } from './sheetRecord';
-import { downloadSheetFile, listChainVersions } from './sheetService';
+import { listChainVersions } from './sheetService';
 import { useIssuePins } from '../workflows/useIssuePins';
 import { useApprovalPanel } from '../forms/approval/useApprovalPanel';
 import { useEditorChat } from './EditorChatPanel';
@@ -19,10 +21,8 @@ import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
-import { offlineCache } from '../sync/offline/offlineCache';
 import { offlineMarkupSource, withOfflineSaving } from '../sync/offline/offlineSheet';
 import { useGateState } from '../sync/versionGate/gateState';
-import { editorFileName, mimeOf } from './sheetRecord';
 import { can } from '../core/projects/capabilities';
 import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
@@ -48,22 +48,14 @@ export interface SheetEditorProps {
   onClose(): void;
 }
 
-/**
- * The sheet's file: the pinned copy when there is one (even online, sparing a download), else a
- * download; offline without a copy it cannot open.
- */
-async function openSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<IncomingFile | null> {
-  const cache = await offlineCache();
-  const cached = await cache?.getCachedPdf(sheet.id).catch(() => undefined);
-  if (cached) return { name: editorFileName(sheet), data: cached, mimeType: mimeOf(sheet.fileType) };
-  if (navigator.onLine === false) throw new Error(uiText('offline.notPinned'));
-  const downloaded = await downloadSheetFile(client, sheet);
-  // A pin whose file went missing gets it back.
-  if (downloaded && cache && (await cache.getPin(sheet.id))) await cache.putCachedPdf(sheet.id, downloaded.data.slice()).catch(() => undefined);
-  return downloaded;
+/** A sheet in the view its file type needs: IFC models in the 3D viewer, every other drawing in the editor. */
+export function SheetEditor(props: SheetEditorProps) {
+  if (props.sheet.fileType === 'ifc')
+    return <IfcSheet client={props.client} sheet={props.sheet} userId={props.userId} role={props.role} onClose={props.onClose} />;
+  return <DrawingSheetEditor {...props} />;
 }
 
-export function SheetEditor({
+function DrawingSheetEditor({
   client,
   sheet,
   userId,
