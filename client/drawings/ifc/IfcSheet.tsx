@@ -1,7 +1,7 @@
 // A project sheet holding an IFC model: binds the viewer to the sheet's stored file, its markup
 // rows and, when the sheet is writable, the markup persistence (server diff inside the flush lock).
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useCallback, useMemo } from 'react';
+import { useCallback, useMemo, useRef } from 'react';
 import { uiText } from '../../core/i18n/i18n';
 import type { Role } from '../../core/projects/projectSummary';
 import type { EditorPersistence } from '../../sync/editorPersistence';
@@ -39,12 +39,16 @@ export function IfcSheet({ client, sheet, userId, role, onClose }: IfcSheetProps
   // Past versions and viewers only look; the viewer adds offline and a missing file itself.
   const readOnly = !sheet.isCurrent || role === 'viewer';
   const binding = useMemo(() => ({ sheetId: sheet.id, projectId: sheet.projectId, userId }), [sheet.id, sheet.projectId, userId]);
-  const fetchModel = useCallback(async () => (await openSheetFile(client, sheet))?.data ?? null, [client, sheet]);
+  // A fresh record of the same sheet (its markup count changes after every pin) must not reopen the
+  // model: it opens again only when the sheet or its stored file changes.
+  const current = useRef(sheet);
+  current.current = sheet;
+  const { id, storagePath } = sheet;
+  const fetchModel = useCallback(async () => (await openSheetFile(client, current.current))?.data ?? null, [client, id, storagePath]);
   const loadAnnotations = useMemo(() => {
-    const source = offlineMarkupSource(client, binding, sheetMarkupSource(client, sheet.id, false));
-    const file = { fileName: editorFileName(sheet), originalBuffer: new Uint8Array(0) };
-    return () => source(file);
-  }, [client, binding, sheet]);
+    const source = offlineMarkupSource(client, binding, sheetMarkupSource(client, binding.sheetId, false));
+    return () => source({ fileName: editorFileName(current.current), originalBuffer: new Uint8Array(0) });
+  }, [client, binding]);
   const persistence = useMemo(() => (readOnly ? null : acceptedOnly(sheetPersistence(client, binding))), [client, binding, readOnly]);
   return (
     <IfcViewer

@@ -51,6 +51,8 @@ export function IfcViewer({ sheetName, modelId, userId, fetchModel, loadAnnotati
   const [saveError, setSaveError] = useState<string | null>(null);
   const [reload, setReload] = useState(0);
   const pinsRef = useRef<readonly Pin3d[]>([]);
+  // One placement at a time: each save sends the whole own list, so they must not overlap.
+  const savingRef = useRef(false);
   // The editor's own save rules: the own markups only, deleting only rows this view has seen.
   const autosave = useMemo(() => (persistence ? new MarkupAutosave({ persistence, userId, onStatus: () => undefined }) : null), [persistence, userId]);
 
@@ -132,20 +134,13 @@ export function IfcViewer({ sheetName, modelId, userId, fetchModel, loadAnnotati
     if (!canPlace) setPlacing(false);
   }, [canPlace]);
 
-  const place = useCallback(
-    async (clientX: number, clientY: number) => {
-      const engine = scene.current;
-      if (!engine || !autosave || saving) return;
-      const hit = engine.pick(clientX, clientY);
-      if (!hit) return;
-      const ifcGuid = hit.localId !== undefined ? await engine.globalId(hit.localId).catch(() => null) : null;
-      if (scene.current !== engine) return;
-      const pin = newPin3d(hit, ifcGuid, viewpointOf(engine.camera3d()), t('ifc.pinLabel'));
-      const before = pinsRef.current;
-      const next = [...before, pin];
+  /** Saves the pin with the view's other own pins; on failure takes it back and says why. */
+  const save = useCallback(
+    async (pin: Pin3d) => {
+      if (!autosave) return;
+      const next = [...pinsRef.current, pin];
       showPins(next);
       setUnsaved((s) => new Set(s).add(pin.id));
-      setSaving(true);
       setSaveError(null);
       try {
         autosave.update({ annotations: next, fileId: null, loaded: pinLoad.kind === 'loaded', readOnly: false, online: true });
@@ -157,14 +152,32 @@ export function IfcViewer({ sheetName, modelId, userId, fetchModel, loadAnnotati
           return rest;
         });
       } catch (error) {
-        // The pin is taken back: it must never look placed when it is not stored.
+        // It must never look placed when it is not stored.
         showPins(pinsRef.current.filter((p) => p.id !== pin.id));
         setSaveError(t('ifc.pinSaveFailed', { error: errorText(error) }));
+      }
+    },
+    [autosave, showPins, t, pinLoad.kind],
+  );
+
+  const place = useCallback(
+    async (clientX: number, clientY: number) => {
+      const engine = scene.current;
+      if (!engine || !autosave || savingRef.current) return;
+      const hit = engine.pick(clientX, clientY);
+      if (!hit) return;
+      const viewpoint = viewpointOf(engine.camera3d());
+      savingRef.current = true;
+      setSaving(true);
+      try {
+        const ifcGuid = hit.localId !== undefined ? await engine.globalId(hit.localId).catch(() => null) : null;
+        if (scene.current === engine) await save(newPin3d(hit, ifcGuid, viewpoint, t('ifc.pinLabel')));
       } finally {
+        savingRef.current = false;
         setSaving(false);
       }
     },
-    [autosave, saving, showPins, t, pinLoad.kind],
+    [autosave, save, t],
   );
 
   // Orbit drags end in a click too; only a click that stayed put places a pin.
