@@ -100,7 +100,6 @@ export function IfcViewer({ sheetName, modelId, userId, fetchModel, loadAnnotati
       wanted = false;
       scene.current = null;
       engine.dispose();
-      pinsRef.current = [];
     };
   }, [fetchModel, modelId]);
 
@@ -124,8 +123,6 @@ export function IfcViewer({ sheetName, modelId, userId, fetchModel, loadAnnotati
       wanted = false;
     };
   }, [loadAnnotations, autosave, showPins, reload]);
-
-  useEffect(() => () => void autosave?.close(), [autosave]);
 
   const ready = phase.kind === 'ready';
   const writable = autosave !== null && online && !(phase.kind === 'failed' && phase.noModel);
