@@ -3,12 +3,12 @@
 // peak memory of the browser's processes and the page's JavaScript heap, and the frame times while
 // orbiting (p50 and p95 of the interval between frames, and of the scene's own draw time).
 import { readdirSync, readFileSync } from 'node:fs';
+import { PASSWORD, signUpInPage } from '../common/accounts.mjs';
 import { launchChromium } from '../common/browser.mjs';
 import { startServer } from '../common/server.mjs';
 import { importClientModule } from '../editor/clientModules.mjs';
 import { ifcModel } from '../../assets/samples/make_ifc_model.mjs';
 
-const PASSWORD = 'correct-horse-1';
 const ORBIT_STEPS = 60;
 // 10 storeys of 35 × 57 columns, a slab and four walls: 20,000 elements.
 const { step, elements } = ifcModel({ name: 'bench-tower', storeys: 10, columns: 35, rows: 57, bay: 4 });
@@ -56,15 +56,7 @@ try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const tag = Date.now().toString(36);
   const email = `ifc-${tag}@example.com`;
-  await page.goto(server.url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await page.getByLabel('이름', { exact: true }).fill('김소장');
-  await page.getByLabel('이메일', { exact: true }).fill(email);
-  await page.getByLabel('비밀번호', { exact: true }).fill(PASSWORD);
-  await page.getByLabel('비밀번호 확인', { exact: true }).fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await page.getByRole('heading', { name: '내 프로젝트' }).waitFor();
+  await signUpInPage(page, server.url, email, '김소장');
   const config = await (await fetch(`${server.url}/client-config.json`)).json();
   const client = createClient(server.url, config.publishableKey, { auth: { persistSession: false, autoRefreshToken: false } });
   await client.auth.signInWithPassword({ email, password: PASSWORD });

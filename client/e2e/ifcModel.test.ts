@@ -48,15 +48,10 @@ async function openModel(page: Page) {
   await expect(page.locator('.vd-ifc-viewer')).toHaveAttribute('data-state', 'ready', MODEL_LOAD);
 }
 
-/** A point of the model stage, offset from its centre, where the sample's slab and walls lie. */
-async function stagePoint(page: Page, dx: number, dy: number) {
-  const box = (await page.getByTestId('model-view').boundingBox())!;
-  return { x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy };
-}
-
+/** Clicks the model stage, offset from its centre, where the sample's walls lie. */
 async function placePin(page: Page, dx: number, dy: number) {
-  const at = await stagePoint(page, dx, dy);
-  await page.mouse.click(at.x, at.y);
+  const box = (await page.getByTestId('model-view').boundingBox())!;
+  await page.mouse.click(box.x + box.width / 2 + dx, box.y + box.height / 2 + dy);
 }
 
 async function livePins(client: SupabaseClient, sheet: string): Promise<PinRow[]> {
