@@ -1,6 +1,6 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
 import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
@@ -9,7 +9,6 @@ import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
 import { openSheetFile } from './openSheetFile';
-import { IfcSheet } from './ifc/IfcSheet';
 import type { SheetRecord } from './sheetRecord';
 import { listChainVersions } from './sheetService';
 import { useIssuePins } from '../workflows/useIssuePins';
@@ -48,10 +47,18 @@ export interface SheetEditorProps {
   onClose(): void;
 }
 
+// The 3D viewer and its scene library load only when a model is opened.
+const IfcSheet = lazy(() => import('./ifc/IfcSheet').then((m) => ({ default: m.IfcSheet })));
+
 /** A sheet in the view its file type needs: IFC models in the 3D viewer, every other drawing in the editor. */
 export function SheetEditor(props: SheetEditorProps) {
+  const t = useT();
   if (props.sheet.fileType === 'ifc')
-    return <IfcSheet client={props.client} sheet={props.sheet} userId={props.userId} role={props.role} onClose={props.onClose} />;
+    return (
+      <Suspense fallback={<span className="vd-muted">{t('ifc.loading')}</span>}>
+        <IfcSheet client={props.client} sheet={props.sheet} userId={props.userId} role={props.role} onClose={props.onClose} />
+      </Suspense>
+    );
   return <DrawingSheetEditor {...props} />;
 }
 
