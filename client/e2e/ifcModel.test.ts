@@ -44,7 +44,9 @@ async function ownerWithModel(page: Page, url: string, tag: string) {
 }
 
 async function openModel(page: Page) {
-  await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').click();
+  const open = page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open');
+  await expect(open).toBeEnabled(MODEL_LOAD);
+  await open.click();
   await expect(page.locator('.vd-ifc-viewer')).toHaveAttribute('data-state', 'ready', MODEL_LOAD);
 }
 
