@@ -39,14 +39,14 @@ async function ownerWithModel(page: Page, url: string, tag: string) {
   await dialog.getByLabel('파일 선택').setInputFiles({ name: 'site-model.ifc', mimeType: 'application/octet-stream', buffer: MODEL });
   await dialog.getByRole('button', { name: '도면 업로드' }).click();
   await expect(dialog).toBeHidden(MODEL_LOAD);
+  // The upload goes on after the dialog closes; the sheet is there once it can be opened.
+  await expect(page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open')).toBeEnabled(MODEL_LOAD);
   const sheet = (await client.from('sheets').select('id').eq('project_id', project).single()).data as { id: string };
   return { client, sheet: sheet.id };
 }
 
 async function openModel(page: Page) {
-  const open = page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open');
-  await expect(open).toBeEnabled(MODEL_LOAD);
-  await open.click();
+  await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').click();
   await expect(page.locator('.vd-ifc-viewer')).toHaveAttribute('data-state', 'ready', MODEL_LOAD);
 }
 
