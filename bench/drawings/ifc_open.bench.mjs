@@ -1,7 +1,9 @@
 // Opening a generated IFC model of 20,000 elements as a project sheet in the 3D viewer, in headless
 // Chromium against a real server: the time from opening the sheet to the model's first frame, the
 // peak memory of the browser's processes and the page's JavaScript heap, and the frame times while
-// orbiting (p50 and p95 of the interval between frames, and of the scene's own draw time).
+// orbiting (p50 and p95 of the interval up to each frame that drew, and of the scene's own draw
+// time). Headless Chromium has no GPU: its WebGL rasterises on the CPU (SwiftShader), so the frame
+// interval here is mostly that software rasteriser's fill time, far above what a graphics card takes.
 import { readdirSync, readFileSync } from 'node:fs';
 import { PASSWORD, signUpInPage } from '../common/accounts.mjs';
 import { launchChromium } from '../common/browser.mjs';
@@ -53,12 +55,16 @@ const server = await startServer({ client: true });
 const browser = await launchChromium({ args: ['--vd-bench-ifc-open'] });
 try {
   const { createClient } = await importClientModule('@supabase/supabase-js');
+  const ws = (await importClientModule('ws')).default;
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const tag = Date.now().toString(36);
   const email = `ifc-${tag}@example.com`;
   await signUpInPage(page, server.url, email, '김소장');
   const config = await (await fetch(`${server.url}/client-config.json`)).json();
-  const client = createClient(server.url, config.publishableKey, { auth: { persistSession: false, autoRefreshToken: false } });
+  const client = createClient(server.url, config.publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    realtime: { transport: ws },
+  });
   await client.auth.signInWithPassword({ email, password: PASSWORD });
   await client.from('projects').insert({ name: `모델 ${tag}` });
   await page.reload();
@@ -92,7 +98,8 @@ try {
     const log = [];
     window.__ifcOrbit = log;
     const tick = (t) => {
-      log.push({ t, drawMs: Number(document.querySelector('[data-testid="model-view"]')?.dataset.frameMs ?? 0) });
+      const stage = document.querySelector('[data-testid="model-view"]');
+      log.push({ t, drawMs: Number(stage?.dataset.frameMs ?? 0), frames: Number(stage?.dataset.frames ?? 0) });
       if (!window.__ifcOrbitDone) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
@@ -110,7 +117,8 @@ try {
     window.__ifcOrbitDone = true;
     return window.__ifcOrbit;
   });
-  const intervals = orbit.slice(1).map((f, i) => f.t - orbit[i].t);
+  // The frames that drew the scene: the interval up to each is what the user waits for a new view.
+  const intervals = orbit.slice(1).flatMap((f, i) => (f.frames > orbit[i].frames ? [f.t - orbit[i].t] : []));
   const draws = orbit.map((f) => f.drawMs).filter((ms) => ms > 0);
   const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   // The browser process is the one started with the marker switch (its children carry --type=).
@@ -124,7 +132,7 @@ try {
   console.log(`IFC model of ${elements} elements (${(model.length / 1024 / 1024).toFixed(1)} MB), ${shown} shown with geometry`);
   console.log(`  open to first frame: ${(firstFrame / 1000).toFixed(2)} s`);
   console.log(`  peak memory of the browser's processes: ${browserPid ? (peakMemoryKb(browserPid) / 1024).toFixed(0) : '?'} MB; page JS heap ${(heap / 1024 / 1024).toFixed(0)} MB`);
-  console.log(`  orbit frame interval: p50 ${percentile(intervals, 50).toFixed(1)} ms, p95 ${percentile(intervals, 95).toFixed(1)} ms (${intervals.length} frames)`);
+  console.log(`  orbit frame time (frames that drew): p50 ${percentile(intervals, 50).toFixed(1)} ms, p95 ${percentile(intervals, 95).toFixed(1)} ms (${intervals.length} frames)`);
   console.log(`  orbit draw time: p50 ${percentile(draws, 50).toFixed(1)} ms, p95 ${percentile(draws, 95).toFixed(1)} ms  (goal ≤ 16 ms)`);
 } finally {
   await browser.close();
