@@ -12,9 +12,11 @@ export interface MeshBatch {
   elements: Uint32Array;
 }
 
-export type IfcRequest = { id: number; kind: 'open'; bytes: ArrayBuffer } | { id: number; kind: 'globalId'; localId: number };
+export type IfcRequest =
+  { id: number; kind: 'start'; wasm: ArrayBuffer } | { id: number; kind: 'open'; bytes: ArrayBuffer } | { id: number; kind: 'globalId'; localId: number };
 
 export type IfcReply =
+  | { id: number; ok: true; kind: 'start' }
   | { id: number; ok: true; kind: 'open'; batches: MeshBatch[]; elements: number }
   | { id: number; ok: true; kind: 'globalId'; globalId: string | null }
   | { id: number; ok: false; error: string };

@@ -1,6 +1,6 @@
-// The background worker of the IFC viewer: opens one model with the IFC library (WebAssembly,
-// served from our own bundle), hands its geometry to the page in colour batches and answers the
-// global id of an element.
+// The background worker of the IFC viewer: opens one model with the IFC library (WebAssembly from
+// our own bundle, handed over by the page), gives the page its geometry in colour batches and
+// answers the global id of an element.
 import webIfcWasmUrl from 'web-ifc/web-ifc.wasm?url';
 import { IfcAPI } from 'web-ifc';
 import type { IfcReply, IfcRequest, MeshBatch } from './ifcMessages';
@@ -10,11 +10,25 @@ const api = new IfcAPI();
 let ready: Promise<void> | null = null;
 let model: number | null = null;
 
-function start(): Promise<void> {
-  // Single-threaded: the threaded build needs cross-origin isolation, which the page does not have.
-  ready ??= api.Init((path) => (path.endsWith('.wasm') ? webIfcWasmUrl : path), true);
+/**
+ * Starts the IFC library on the module's bytes. A worker of the desktop program cannot fetch from
+ * the program's own scheme, so the page fetches the module and the library's one request for it is
+ * answered here.
+ */
+function start(wasm: ArrayBuffer): Promise<void> {
+  ready ??= (() => {
+    const fetchOnline = self.fetch.bind(self);
+    self.fetch = (input, init) =>
+      String(input instanceof Request ? input.url : input) === moduleUrl()
+        ? Promise.resolve(new Response(wasm, { headers: { 'Content-Type': 'application/wasm' } }))
+        : fetchOnline(input, init);
+    // Single-threaded: the threaded build needs cross-origin isolation, which the page does not have.
+    return api.Init((path) => (path.endsWith('.wasm') ? moduleUrl() : path), true);
+  })();
   return ready;
 }
+
+const moduleUrl = () => new URL(webIfcWasmUrl, self.location.href).href;
 
 function open(bytes: ArrayBuffer): { batches: MeshBatch[]; elements: number } {
   if (model !== null) api.CloseModel(model);
@@ -50,12 +64,18 @@ const post = (reply: IfcReply, transfer: Transferable[] = []) => self.postMessag
 self.onmessage = async (event: MessageEvent<IfcRequest>) => {
   const request = event.data;
   try {
-    await start();
-    if (request.kind === 'open') {
+    if (request.kind === 'start') {
+      await start(request.wasm);
+      post({ id: request.id, ok: true, kind: 'start' });
+    } else if (!ready) {
+      throw new Error('the IFC library was not started');
+    } else if (request.kind === 'open') {
+      await ready;
       const { batches, elements } = open(request.bytes);
       const transfer = batches.flatMap((b) => [b.positions.buffer, b.normals.buffer, b.indices.buffer, b.elements.buffer]);
       post({ id: request.id, ok: true, kind: 'open', batches, elements }, transfer);
     } else {
+      await ready;
       post({ id: request.id, ok: true, kind: 'globalId', globalId: globalId(request.localId) });
     }
   } catch (error) {

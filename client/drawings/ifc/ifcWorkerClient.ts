@@ -1,5 +1,6 @@
 // The page's side of the IFC worker: one worker per open viewer, requests matched to replies by
 // id, every waiting request failed when the worker is stopped.
+import webIfcWasmUrl from 'web-ifc/web-ifc.wasm?url';
 import type { IfcReply, IfcRequest, MeshBatch } from './ifcMessages';
 
 type Pending = { resolve(reply: IfcReply & { ok: true }): void; reject(error: Error): void };
@@ -10,6 +11,7 @@ export class IfcWorkerClient {
   private readonly pending = new Map<number, Pending>();
   private nextId = 0;
   private stopped = false;
+  private started: Promise<unknown> | null = null;
 
   constructor() {
     this.worker.onmessage = (event: MessageEvent<IfcReply>) => {
@@ -25,6 +27,7 @@ export class IfcWorkerClient {
 
   /** Opens the model (the bytes move to the worker); its geometry in colour batches. */
   async open(bytes: ArrayBuffer): Promise<{ batches: MeshBatch[]; elements: number }> {
+    await this.start();
     const reply = await this.ask({ kind: 'open', bytes }, [bytes]);
     if (reply.kind !== 'open') throw new Error('unexpected reply');
     return { batches: reply.batches, elements: reply.elements };
@@ -34,6 +37,16 @@ export class IfcWorkerClient {
   async globalId(localId: number): Promise<string | null> {
     const reply = await this.ask({ kind: 'globalId', localId });
     return reply.kind === 'globalId' ? reply.globalId : null;
+  }
+
+  /** Hands the worker the IFC library's module, fetched here (the page can reach every scheme it is served from). */
+  private start(): Promise<unknown> {
+    this.started ??= fetch(webIfcWasmUrl).then(async (response) => {
+      if (!response.ok) throw new Error(`the IFC library could not be loaded (HTTP ${response.status})`);
+      const wasm = await response.arrayBuffer();
+      return this.ask({ kind: 'start', wasm }, [wasm]);
+    });
+    return this.started;
   }
 
   /** Stops the worker, and with it the IFC library and the model's memory. */
