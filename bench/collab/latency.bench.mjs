@@ -2,12 +2,12 @@
 // appearing in browser B's view, over 100 rectangles, both members on one sheet of one server.
 // Includes the 150 ms delta debounce; autosave and its signal run as they would. Goal: p99 < 300 ms.
 import { readFileSync } from 'node:fs';
+import { PASSWORD, signUpInPage } from '../common/accounts.mjs';
 import { launchChromium } from '../common/browser.mjs';
 import { startServer } from '../common/server.mjs';
 import { importClientModule, repoRoot } from '../editor/clientModules.mjs';
 
 const STROKES = 100;
-const PASSWORD = 'correct-horse-1';
 const SAMPLE = readFileSync(`${repoRoot}assets/samples/architectural-plan.pdf`);
 
 const server = await startServer({ client: true });
@@ -17,17 +17,7 @@ const { createClient } = await importClientModule('@supabase/supabase-js');
 const ws = (await importClientModule('ws')).default;
 const browser = await launchChromium();
 
-async function signUp(page, email, name) {
-  await page.goto(url);
-  await page.getByRole('button', { name: '가입하기', exact: true }).first().click();
-  await page.getByLabel('이름', { exact: true }).fill(name);
-  await page.getByLabel('이메일', { exact: true }).fill(email);
-  await page.getByLabel('비밀번호', { exact: true }).fill(PASSWORD);
-  await page.getByLabel('비밀번호 확인', { exact: true }).fill(PASSWORD);
-  await page.getByLabel('전체 동의').check();
-  await page.locator('form button[type="submit"]').click();
-  await page.getByRole('heading', { name: '내 프로젝트' }).waitFor();
-}
+const signUp = (page, email, name) => signUpInPage(page, url, email, name);
 
 async function signedIn(email) {
   const config = await (await fetch(`${url}/client-config.json`)).json();

@@ -1,15 +1,16 @@
 // A sheet opened in the editor: its stored file, read-only for past versions and viewers.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { MemberSummary, Role } from '../core/projects/projectSummary';
-import { isOffline, useOnline } from '../core/shell/useOnline';
+import { useOnline } from '../core/shell/useOnline';
 import { useSheetCollaboration } from '../collab/useSheetCollaboration';
-import { uiText, useT } from '../core/i18n/i18n';
+import { useT } from '../core/i18n/i18n';
 import { toast } from '../core/ui/toastService';
 import { EditorView } from '../views/EditorView';
 import type { IncomingFile } from '../editor/documents/openDocument';
+import { openSheetFile } from './openSheetFile';
 import type { SheetRecord } from './sheetRecord';
-import { downloadSheetFile, listChainVersions } from './sheetService';
+import { listChainVersions } from './sheetService';
 import { useIssuePins } from '../workflows/useIssuePins';
 import { useApprovalPanel } from '../forms/approval/useApprovalPanel';
 import { useEditorChat } from './EditorChatPanel';
@@ -19,10 +20,8 @@ import { countSheetRows, loadSheetMarkups } from '../sync/markupService';
 import { sheetMarkupSource } from '../sync/sheetMarkupSource';
 import { sheetPersistence } from '../sync/sheetPersistence';
 import { leaveEndpoint } from '../sync/leaveEndpoint';
-import { offlineCache } from '../sync/offline/offlineCache';
 import { offlineMarkupSource, withOfflineSaving } from '../sync/offline/offlineSheet';
 import { useGateState } from '../sync/versionGate/gateState';
-import { editorFileName, mimeOf } from './sheetRecord';
 import { can } from '../core/projects/capabilities';
 import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
@@ -48,27 +47,22 @@ export interface SheetEditorProps {
   onClose(): void;
 }
 
-/**
- * The sheet's file: the pinned copy when there is one (even online, sparing a download), else a
- * download; offline without a copy it cannot open.
- */
-async function openSheetFile(client: SupabaseClient, sheet: SheetRecord): Promise<{ file: IncomingFile | null; offlineReadOnly?: boolean }> {
-  const cache = await offlineCache();
-  const cached = await cache?.getCachedPdf(sheet.id).catch(() => undefined);
-  if (cached) {
-    // Offline, a copy whose markups were never cached can be viewed but not edited: its edits would
-    // have no baseline to be sent against.
-    const offlineReadOnly = isOffline() && !(await cache!.isPinComplete(sheet.id).catch(() => false));
-    return { file: { name: editorFileName(sheet), data: cached, mimeType: mimeOf(sheet.fileType) }, offlineReadOnly };
-  }
-  if (isOffline()) throw new Error(uiText('offline.notPinned'));
-  const downloaded = await downloadSheetFile(client, sheet);
-  // A pin whose file went missing gets it back.
-  if (downloaded && cache && (await cache.getPin(sheet.id))) await cache.putCachedPdf(sheet.id, downloaded.data.slice()).catch(() => undefined);
-  return { file: downloaded };
+// The 3D viewer and its scene library load only when a model is opened.
+const IfcSheet = lazy(() => import('./ifc/IfcSheet').then((m) => ({ default: m.IfcSheet })));
+
+/** A sheet in the view its file type needs: IFC models in the 3D viewer, every other drawing in the editor. */
+export function SheetEditor(props: SheetEditorProps) {
+  const t = useT();
+  if (props.sheet.fileType === 'ifc')
+    return (
+      <Suspense fallback={<span className="vd-muted">{t('ifc.loading')}</span>}>
+        <IfcSheet client={props.client} sheet={props.sheet} userId={props.userId} role={props.role} onClose={props.onClose} />
+      </Suspense>
+    );
+  return <DrawingSheetEditor {...props} />;
 }
 
-export function SheetEditor({
+function DrawingSheetEditor({
   client,
   sheet,
   userId,

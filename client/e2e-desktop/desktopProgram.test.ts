@@ -18,6 +18,7 @@ import { chooseInFileDialog } from './nativeDialog';
 import { publishRelease, releaseKey } from './releaseSigning';
 
 const SAMPLE = fileURLToPath(new URL('../../assets/samples/architectural-plan.pdf', import.meta.url));
+const MODEL = fileURLToPath(new URL('../../assets/samples/site-model.ifc', import.meta.url));
 // The first PDF compiles PDFium's WebAssembly on a shared 2-core machine.
 const FIRST_LOAD = { timeout: 30_000 };
 const RELEASE = {
@@ -187,6 +188,28 @@ test('signs up and in against the server, opens a project sheet, and Back and Fo
   // A reload at a route's address comes back to it.
   await page.reload();
   await expect(page.getByRole('heading', { name: '세종 데스크톱 현장' })).toBeVisible();
+});
+
+test('an IFC model of the project opens in the 3D viewer, and a pin placed on it is saved', async ({ desktop }, testInfo) => {
+  const { page, files } = desktop;
+  const model = join(files, 'site-model.ifc');
+  copyFileSync(MODEL, model);
+  await page.getByRole('button', { name: '도면 업로드' }).click();
+  const upload = page.getByRole('dialog', { name: '도면 업로드' });
+  await chooseInFileDialog(() => upload.getByLabel('파일 선택').click(), model);
+  await upload.getByRole('button', { name: '도면 업로드' }).click();
+  await expect(upload).toBeHidden();
+  await page.getByRole('list', { name: '도면 세트' }).locator('.vd-sheet-open').filter({ hasText: 'site-model' }).click();
+  // The IFC library's WebAssembly comes from the program's own files; the scene draws in its web view.
+  await expect(page.locator('.vd-ifc-viewer')).toHaveAttribute('data-state', 'ready', { timeout: 45_000 });
+  await expect(page.getByTestId('model-view')).toHaveAttribute('data-elements', '22');
+  await page.getByRole('button', { name: '핀 추가' }).click();
+  const stage = (await page.getByTestId('model-view').boundingBox())!;
+  await page.mouse.click(stage.x + stage.width / 2, stage.y + stage.height / 2);
+  await expect(page.locator('[data-testid="pin-marker"][data-saved="true"]')).toHaveCount(1);
+  await page.screenshot({ path: testInfo.outputPath('ifc-model.png') });
+  await page.getByRole('button', { name: '프로젝트', exact: true }).click();
+  await expect(page.locator('.vd-ifc-viewer')).toHaveCount(0);
 });
 
 test('opens a PDF through the native open dialog and saves the marked-up PDF through the save dialog', async ({ desktop }) => {

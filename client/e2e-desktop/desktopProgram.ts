@@ -68,7 +68,7 @@ export async function startProgram(options: ProgramOptions): Promise<RunningProg
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: home,
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    QTWEBENGINE_CHROMIUM_FLAGS: '--ignore-gpu-blocklist',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
     ...options.env,
   };

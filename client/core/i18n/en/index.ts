@@ -8,6 +8,7 @@ import { syncTexts } from './sync';
 import { offlineTexts } from './offline';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
+import { ifcTexts } from './ifc';
 import { membersTexts } from './members';
 import { measureTexts } from './measure';
 import { notifyTexts } from './notify';
@@ -28,6 +29,7 @@ export const enParts = {
   offline: offlineTexts,
   collab: collabTexts,
   drawings: drawingsTexts,
+  ifc: ifcTexts,
   members: membersTexts,
   measure: measureTexts,
   notify: notifyTexts,
@@ -49,6 +51,7 @@ export const en: Record<TranslatedKey, string> = {
   ...offlineTexts,
   ...collabTexts,
   ...drawingsTexts,
+  ...ifcTexts,
   ...membersTexts,
   ...measureTexts,
   ...notifyTexts,

@@ -7,6 +7,7 @@ import { syncTexts } from './sync';
 import { offlineTexts } from './offline';
 import { collabTexts } from './collab';
 import { drawingsTexts } from './drawings';
+import { ifcTexts } from './ifc';
 import { membersTexts } from './members';
 import { editorPanelsTexts } from './editorPanels';
 import { toolPanelsTexts } from './toolPanels';
@@ -32,6 +33,7 @@ export const koParts = {
   offline: offlineTexts,
   collab: collabTexts,
   drawings: drawingsTexts,
+  ifc: ifcTexts,
   members: membersTexts,
   editorPanels: editorPanelsTexts,
   toolPanels: toolPanelsTexts,
@@ -58,6 +60,7 @@ export const ko = {
   ...offlineTexts,
   ...collabTexts,
   ...drawingsTexts,
+  ...ifcTexts,
   ...membersTexts,
   ...editorPanelsTexts,
   ...toolPanelsTexts,

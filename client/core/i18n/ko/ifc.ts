@@ -1,0 +1,23 @@
+// Korean texts of the IFC model viewer and its 3D pins.
+export const ifcTexts = {
+  'ifc.back': '프로젝트',
+  'ifc.loading': '3D 모델 불러오는 중…',
+  'ifc.noModel': '모델을 내려받지 못했습니다.',
+  'ifc.openFailed': '3D 모델을 열지 못했습니다.',
+  'ifc.backToProject': '프로젝트로',
+  'ifc.mode': 'IFC · 3D',
+  'ifc.modeReadOnly': 'IFC · 3D (읽기 전용)',
+  'ifc.addPin': '핀 추가',
+  'ifc.addPinCount': '핀 추가 ({n})',
+  'ifc.placing': '핀 배치 중… (표면 클릭)',
+  'ifc.pinLabel': '메모',
+  'ifc.pinsLoading': '핀을 불러오는 중…',
+  'ifc.pinsLoadFailed': '핀을 불러오지 못했습니다: {error}',
+  'ifc.pinsNotLoaded': '기존 핀을 불러온 뒤에 핀을 추가할 수 있습니다.',
+  'ifc.retryPins': '다시 불러오기',
+  'ifc.pinSaving': '핀 저장 중…',
+  'ifc.pinSaveFailed': '핀을 저장하지 못했습니다: {error}',
+  'ifc.pinNotAccepted': '서버가 핀을 받아들이지 않았습니다.',
+  'ifc.pinUnsaved': '저장되지 않음',
+  'ifc.model': '3D 모델',
+} as const;
