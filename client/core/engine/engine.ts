@@ -1,6 +1,7 @@
 // The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
 // plain values. Nothing outside core/engine touches the raw module.
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
+import { wrapCalculators, type CalculatorEngine } from './calculators';
 import { wrapMeasure, type MeasureEngine } from './measure';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
 import { wrapSnap, type SnapEngine } from './snap';
@@ -13,6 +14,8 @@ export interface Engine extends AnnotationEngine, SnapEngine {
   measure: MeasureEngine;
   /** Take-off difference and pixel compare between versions of a drawing. */
   versions: VersionsEngine;
+  /** The check calculators (rebar weight, section properties, cover comparison). */
+  calculators: CalculatorEngine;
 }
 
 function wrap(raw: RawEngineModule): Engine {
@@ -21,6 +24,7 @@ function wrap(raw: RawEngineModule): Engine {
     ...wrapAnnotations(raw),
     measure: wrapMeasure(raw),
     versions: wrapVersions(raw),
+    calculators: wrapCalculators(raw),
     ...wrapSnap(raw),
   };
 }
