@@ -15,11 +15,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-OutgoingResponse perform(CURL* curl, curl_slist* headers) {
+OutgoingResponse perform(CURL* curl, curl_slist* headers,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
   OutgoingResponse response;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -27,6 +28,7 @@ OutgoingResponse perform(CURL* curl, curl_slist* headers) {
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
+  if (code == CURLE_OPERATION_TIMEDOUT) throw OutgoingTimeout("provider did not answer in time");
   if (code != CURLE_OK) throw std::runtime_error(std::string{"provider unreachable: "} + curl_easy_strerror(code));
   return response;
 }
@@ -62,6 +64,20 @@ OutgoingResponse get_plain(const std::string& url) {
   if (!curl) throw std::runtime_error("cannot start the HTTP client");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   return perform(curl, curl_slist_append(nullptr, "Accept: application/json"));
+}
+
+OutgoingResponse post_json(const std::string& url, const std::string& body,
+                           const std::vector<std::pair<std::string, std::string>>& headers,
+                           std::chrono::milliseconds timeout) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the HTTP client");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl_slist* list = curl_slist_append(nullptr, "Accept: application/json");
+  list = curl_slist_append(list, "Content-Type: application/json");
+  for (const auto& [name, value] : headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  return perform(curl, list, timeout);
 }
 
 }  // namespace veridraft::auth

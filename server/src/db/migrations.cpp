@@ -26,6 +26,7 @@ const std::vector<Migration>& migrations() {
       migration_0011_field_workflows(),
       migration_0012_daily_logs(),
       migration_0013_submittals(),
+      migration_0016_ai_calls(),
   };
   return list;
 }

@@ -16,6 +16,7 @@ import { workflowsTexts } from './workflows';
 import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
+import { aiTexts } from './ai';
 
 export const enParts = {
   core: coreTexts,
@@ -34,6 +35,7 @@ export const enParts = {
   submittals: submittalsTexts,
   externalLinks: externalLinksTexts,
   forms: formsTexts,
+  ai: aiTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -53,4 +55,5 @@ export const en: Record<TranslatedKey, string> = {
   ...submittalsTexts,
   ...externalLinksTexts,
   ...formsTexts,
+  ...aiTexts,
 };

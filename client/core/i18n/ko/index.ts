@@ -20,6 +20,8 @@ import { submittalsTexts } from './submittals';
 import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
 import { approvalPanelTexts } from './approvalPanel';
+import { aiTexts } from './ai';
+import { aiReviewTexts } from './aiReview';
 
 export const koParts = {
   core: coreTexts,
@@ -43,6 +45,8 @@ export const koParts = {
   externalLinks: externalLinksTexts,
   forms: formsTexts,
   approvalPanel: approvalPanelTexts,
+  ai: aiTexts,
+  aiReview: aiReviewTexts,
 };
 
 export const ko = {
@@ -67,6 +71,8 @@ export const ko = {
   ...externalLinksTexts,
   ...formsTexts,
   ...approvalPanelTexts,
+  ...aiTexts,
+  ...aiReviewTexts,
 };
 
 export type TextKey = keyof typeof ko;
@@ -79,7 +85,8 @@ export type TranslatedKey = Exclude<
   | keyof typeof takeoffPanelsTexts
   | keyof typeof takeoffDiffTexts
   | keyof typeof approvalPanelTexts
+  | keyof typeof aiReviewTexts
 >;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff', 'approvalPanel'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff', 'approvalPanel', 'aiReview'];

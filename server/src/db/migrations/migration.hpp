@@ -30,5 +30,6 @@ Migration migration_0010_chat();
 Migration migration_0011_field_workflows();
 Migration migration_0012_daily_logs();
 Migration migration_0013_submittals();
+Migration migration_0016_ai_calls();
 
 }  // namespace veridraft::db
