@@ -26,6 +26,8 @@ export interface Suggestion {
 
 export type Severity = 'error' | 'warning' | 'info';
 export type OutputType = '모순' | '누락' | '이상치';
+/** The output types in the order views and summaries list them. */
+export const OUTPUT_TYPES: readonly OutputType[] = ['모순', '누락', '이상치'];
 
 export interface Finding {
   id: string;

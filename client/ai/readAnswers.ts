@@ -1,6 +1,6 @@
 // Reads the proxy's answers field by field; a malformed answer fails naming its projection, and
 // list items that fail are left out (the server checks them too: this guards a proxy of another make).
-import type { Analysis, AnalysisPrimary, AnalysisRegion, Answer, AnswerLocation, AxPage, Finding, NormPoint, Suggestion } from './axRecords';
+import { OUTPUT_TYPES, type Analysis, type AnalysisPrimary, type AnalysisRegion, type Answer, type AnswerLocation, type AxPage, type Finding, type NormPoint, type OutputType, type Suggestion } from './axRecords';
 
 type Json = Record<string, unknown>;
 
@@ -53,7 +53,7 @@ export function readFindings(body: unknown, page: AxPage): Finding[] {
     const region = points(f.region, 1);
     const severity = f.severity === 'error' || f.severity === 'warning' || f.severity === 'info' ? f.severity : null;
     if (typeof f.id !== 'string' || !region || !severity || !unit(f.confidence) || typeof f.description !== 'string') continue;
-    const outputType = f.outputType === '모순' || f.outputType === '누락' || f.outputType === '이상치' ? f.outputType : undefined;
+    const outputType = OUTPUT_TYPES.find((type: OutputType) => type === f.outputType);
     const evidence = isObject(f.evidence)
       ? {
           summary: typeof f.evidence.summary === 'string' ? f.evidence.summary : undefined,

@@ -14,9 +14,10 @@ export const LAYERS = {
   chat: ['core', 'notify'],
   workflows: ['core', 'editor', 'notify'],
   forms: ['core', 'editor', 'export', 'notify', 'workflows'],
-  views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
-  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views', 'drawings'],
+  ai: ['core', 'editor', 'notify', 'workflows'],
+  views: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'ai', 'notify', 'workflows'],
+  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views', 'drawings'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

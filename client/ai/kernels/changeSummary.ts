@@ -3,9 +3,9 @@
 // local calendar date.
 import { koreanText as k } from '../../core/i18n/i18n';
 import { localDate } from '../../workflows/issueModel';
-import { outputTypeOf, type Finding, type OutputType } from '../axRecords';
+import { OUTPUT_TYPES, outputTypeOf, type Finding } from '../axRecords';
 
-const TYPE_ORDER: readonly string[] = ['모순', '누락', '이상치'] satisfies OutputType[];
+const TYPE_ORDER: readonly string[] = OUTPUT_TYPES;
 const SEVERITY_RANK = { error: 0, warning: 1, info: 2 } as const;
 
 export interface SummarySection {

@@ -1,5 +1,6 @@
 // The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
 // plain values. Nothing outside core/engine touches the raw module.
+import { wrapAnalysis, type AnalysisEngine } from './analysis';
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
 import { wrapCalculators, type CalculatorEngine } from './calculators';
 import { wrapMeasure, type MeasureEngine } from './measure';
@@ -16,6 +17,8 @@ export interface Engine extends AnnotationEngine, SnapEngine {
   versions: VersionsEngine;
   /** The check calculators (rebar weight, section properties, cover comparison). */
   calculators: CalculatorEngine;
+  /** The built-in drawing analyser. */
+  analysis: AnalysisEngine;
 }
 
 function wrap(raw: RawEngineModule): Engine {
@@ -25,6 +28,7 @@ function wrap(raw: RawEngineModule): Engine {
     measure: wrapMeasure(raw),
     versions: wrapVersions(raw),
     calculators: wrapCalculators(raw),
+    analysis: wrapAnalysis(raw),
     ...wrapSnap(raw),
   };
 }
