@@ -5,7 +5,7 @@
 import { useEffect, useRef, type PointerEvent } from 'react';
 import type { CanvasControls } from '../editor/canvas/DrawingCanvas';
 import { ACCEPTED_GREEN, ACCEPTED_LABEL, AI_VIOLET, ESTIMATE_ACCENT, LABEL_SHADOW, SEVERITY_COLOUR, WHITE, withAlpha } from './aiColours';
-import { outputTypeOf, samePage, type Answer, type AxPage, type Finding } from './axRecords';
+import { outputTypeOf, samePage, type Answer, type AxPage, type Finding, type Suggestion } from './axRecords';
 import type { EstimatorState } from './useEstimator';
 
 type Pt = { x: number; y: number };
@@ -18,6 +18,7 @@ export interface AiCanvasLayerProps {
   estimator: EstimatorState;
   findings: readonly Finding[];
   answers: readonly Answer[];
+  suggestions: readonly Suggestion[];
   hoveredFinding: string | null;
   /** Area and volume texts of the label boxes (the system's number format). */
   format(n: number): string;
@@ -126,7 +127,7 @@ export function AiCanvasLayer(props: AiCanvasLayerProps) {
   }, []);
 
   const paint = (ctx: CanvasRenderingContext2D, frame: number) => {
-    const { estimator: e, findings, answers, at, pageSize, hoveredFinding, format } = latest.current;
+    const { estimator: e, findings, answers, suggestions, at, pageSize, hoveredFinding, format } = latest.current;
     const norm = (p: Pt) => toScreen({ x: p.x * pageSize.width, y: p.y * pageSize.height });
     // Detected regions, with a pulse at their centre.
     for (const region of e.detectedRegions) {
@@ -211,6 +212,30 @@ export function AiCanvasLayer(props: AiCanvasLayerProps) {
       ctx.setLineDash([]);
       const c = centre(points);
       pill(ctx, outputTypeOf(f), c.x, Math.min(...points.map((p) => p.y)) - 14, colour);
+    }
+    for (const s of suggestions) {
+      if (!samePage(s.page, at) || s.evidence.polygon.length < 2) continue;
+      const points = s.evidence.polygon.map(norm);
+      const accepted = s.status !== 'pending';
+      path(ctx, points);
+      ctx.setLineDash(accepted ? [] : [8, 5]);
+      ctx.lineWidth = accepted ? 1.5 : 2;
+      ctx.strokeStyle = accepted ? withAlpha(AI_VIOLET, 0.6) : AI_VIOLET;
+      ctx.fillStyle = withAlpha(AI_VIOLET, accepted ? 0.05 : 0.08);
+      ctx.fill();
+      ctx.stroke();
+      ctx.setLineDash([]);
+      const c = centre(points);
+      ctx.font = '600 14px sans-serif';
+      const width = ctx.measureText(s.result.displayText).width + 12;
+      ctx.fillStyle = withAlpha(AI_VIOLET, accepted ? 0.85 : 0.9);
+      ctx.beginPath();
+      ctx.roundRect(c.x - width / 2, c.y - 13, width, 26, 4);
+      ctx.fill();
+      ctx.fillStyle = WHITE;
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.fillText(s.result.displayText, c.x, c.y);
     }
     const pulse = (Math.sin(0.08 * frame) + 1) / 2;
     for (const answer of answers) {

@@ -10,6 +10,8 @@ import type { Annotation } from '../editor/annotations/annotation';
 import type { CanvasControls } from '../editor/canvas/DrawingCanvas';
 import type { DrawingDocument } from '../editor/documents/drawingDocument';
 import { AiCanvasLayer } from './AiCanvasLayer';
+import type { AiMeasureTool } from './AiMeasureTool';
+import { SuggestionCards } from './SuggestionCards';
 import type { AiLink } from './aiLink';
 import { AiPanel, type AiTab } from './AiPanel';
 import type { AxPage } from './axRecords';
@@ -36,6 +38,8 @@ export interface EditorAiOptions {
   applyDetectedScale(text: string | null): void;
   addMarkup(annotation: Annotation, at: AxPage): boolean;
   controls: RefObject<CanvasControls | null>;
+  /** The rail's AI area tool, whose framed regions this assistant measures. */
+  measureTool: AiMeasureTool;
   saveText(name: string, text: string, mediaType: string): Promise<void> | void;
   setStatus(text: string): void;
 }
@@ -55,8 +59,9 @@ export function useEditorAi(options: EditorAiOptions): EditorAi {
   const { engine, link, doc, at, calibration, setStatus } = options;
   const proxy = link?.proxy ?? null;
   const estimator = useEstimator({ engine, proxy, doc, at, calibration, addMarkup: options.addMarkup, setStatus });
-  const assistant = useReviewAssistant({ proxy, doc, at, addMarkup: options.addMarkup, setStatus });
+  const assistant = useReviewAssistant({ proxy, measure: engine?.measure ?? null, doc, at, addMarkup: options.addMarkup, setStatus });
   const pageSize = doc && at ? pageSizeOf(doc, at.pageIndex) : null;
+  options.measureTool.onRegion = (polygon) => void assistant.measureRegion(polygon);
   const format = useCallback((n: number) => (engine ? engine.measure.formatQuantity(n, false) : n.toFixed(2)), [engine]);
 
   const show = (next: AiTab) => {
@@ -109,10 +114,12 @@ export function useEditorAi(options: EditorAiOptions): EditorAi {
         pageSize={pageSize}
         estimator={estimator}
         findings={assistant.findings}
+        suggestions={assistant.suggestions}
         answers={assistant.answers}
         hoveredFinding={hovered}
         format={format}
       />
+      <SuggestionCards assistant={assistant} measure={engine?.measure ?? null} />
       {estimator.proposal?.status === 'editing' && (
         <div className="vd-ai-editbar" role="status">
           <span>{t('estimator.editBar')}</span>

@@ -7,11 +7,12 @@ import { koreanText as k, uiText } from '../core/i18n/i18n';
 import { createAnnotation } from '../editor/annotations/newAnnotation';
 import type { Annotation } from '../editor/annotations/annotation';
 import type { DrawingDocument } from '../editor/documents/drawingDocument';
+import type { MeasureEngine } from '../core/engine/measure';
 import type { AxProxy } from './axProxy';
-import { outputTypeOf, samePage, type Answer, type AxPage, type Finding } from './axRecords';
+import { outputTypeOf, samePage, type Answer, type AxPage, type Finding, type NormPoint, type Suggestion } from './axRecords';
 import { REVIEW_MARKUP_STYLE } from './aiColours';
 import { IMAGE_SIDE, pageImage, pageSizeOf } from './pageRequest';
-import { readAnswer, readFindings } from './readAnswers';
+import { readAnswer, readFindings, readSuggestion } from './readAnswers';
 import { promotionBody, promotionPin, promotionPriority, promotionTitle } from './kernels/promotion';
 
 
@@ -26,17 +27,21 @@ export interface PromotionLink {
 
 export interface ReviewOptions {
   proxy: AxProxy | null;
+  /** Converts edited values in 평 to ㎡. */
+  measure: MeasureEngine | null;
   doc: DrawingDocument | null;
   at: AxPage | null;
   addMarkup(annotation: Annotation, at: AxPage): boolean;
   setStatus(text: string): void;
 }
 
-type Kind = 'review' | 'question';
+type Kind = 'review' | 'question' | 'measure';
 
 export function useReviewAssistant(options: ReviewOptions) {
   const [findings, setFindings] = useState<Finding[]>([]);
   const [answers, setAnswers] = useState<Answer[]>([]);
+  const [suggestions, setSuggestions] = useState<Suggestion[]>([]);
+  const added = useRef(new Set<string>());
   const [running, setRunning] = useState<Kind | null>(null);
   const [errors, setErrors] = useState<Partial<Record<Kind, string>>>({});
   const [noConnection, setNoConnection] = useState(false);
@@ -48,6 +53,7 @@ export function useReviewAssistant(options: ReviewOptions) {
   useEffect(() => {
     setFindings([]);
     setAnswers([]);
+    setSuggestions([]);
   }, [pageId]);
 
   // One measurement, question or review at a time.
@@ -111,6 +117,66 @@ export function useReviewAssistant(options: ReviewOptions) {
     },
     [request, fail],
   );
+
+  const measureRegion = useCallback(
+    async (regionPolygon: NormPoint[]) => {
+      latest.current.setStatus(uiText('aiMeasure.running'));
+      try {
+        const suggestion = await request('measure', async (image, at, size) =>
+          readSuggestion(
+            await latest.current.proxy!.requestMeasurement({ pageImageBase64: image, regionPolygon, pageSizePt: size, userPrompt: k('aiMeasure.prompt') }),
+            at,
+          ),
+        );
+        if (!suggestion) return;
+        setNoConnection(false);
+        setSuggestions((current) => [...current.filter((s) => s.id !== suggestion.id), suggestion]);
+        latest.current.setStatus(uiText('aiMeasure.done'));
+      } catch (error) {
+        fail('measure', error, uiText('aiMeasure.failed'));
+      }
+    },
+    [request, fail],
+  );
+
+  const acceptSuggestion = useCallback((id: string) => {
+    const suggestion = suggestions.find((s) => s.id === id);
+    if (!suggestion || suggestion.status !== 'pending') return;
+    setSuggestions((current) => current.map((s) => (s.id === id ? { ...s, status: 'accepted' } : s)));
+    const { doc, addMarkup, setStatus } = latest.current;
+    const size = doc ? pageSizeOf(doc, suggestion.page.pageIndex) : null;
+    // Once per suggestion, and only for an outline.
+    if (!size || suggestion.evidence.polygon.length < 2 || added.current.has(id)) return;
+    added.current.add(id);
+    const made = addMarkup(
+      createAnnotation({
+        type: 'ai-suggestion',
+        source: 'ai',
+        status: 'accepted',
+        pageIndex: suggestion.page.pageIndex,
+        fileId: suggestion.page.fileId,
+        geometry: { type: 'polygon', points: suggestion.evidence.polygon.map((p) => ({ x: p.x * size.width, y: p.y * size.height })) },
+        style: REVIEW_MARKUP_STYLE,
+        label: suggestion.result.displayText,
+        payload: { kind: 'ax-measurement', valueInSqm: suggestion.result.valueInSqm },
+      }),
+      suggestion.page,
+    );
+    if (made) setStatus(uiText('aiMeasure.saved'));
+  }, [suggestions]);
+
+  const editSuggestion = useCallback((id: string, value: number, unit: 'sqm' | 'pyeong') => {
+    const measure = latest.current.measure;
+    if (!Number.isFinite(value) || !measure) return;
+    // toDisplayArea gives 평 per ㎡; an edited value in 평 goes back through the same factor.
+    const valueInSqm = unit === 'pyeong' ? value / measure.toDisplayArea(1, 'pyeong').value : value;
+    const displayText = `${value.toFixed(2)} ${unit === 'pyeong' ? uiText('aiMeasure.pyeong') : '㎡'}`;
+    setSuggestions((current) => current.map((s) => (s.id === id ? { ...s, status: 'edited', result: { ...s.result, valueInSqm, displayText } } : s)));
+  }, []);
+
+  const rejectSuggestion = useCallback((id: string) => {
+    setSuggestions((current) => current.map((s) => (s.id === id && s.status === 'pending' ? { ...s, status: 'rejected' } : s)));
+  }, []);
 
   const acceptFinding = useCallback((id: string) => {
     const finding = findings.find((f) => f.id === id);
@@ -183,6 +249,11 @@ export function useReviewAssistant(options: ReviewOptions) {
     findings: findings.filter((f) => f.status !== 'rejected'),
     allFindings: findings,
     answers,
+    suggestions: suggestions.filter((s) => s.status !== 'rejected'),
+    measureRegion,
+    acceptSuggestion,
+    editSuggestion,
+    rejectSuggestion,
     running,
     errors,
     noConnection,

@@ -74,6 +74,7 @@ import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../edit
 import { addAnnotation } from '../editor/annotations/addStep';
 import { backendAxProxy, type AiLink } from '../ai/aiLink';
 import { useEditorAi } from '../ai/useEditorAi';
+import { AiMeasureTool, aiMeasureToolEntry } from '../ai/AiMeasureTool';
 import '../editor/editor.css';
 
 export type ReadOnlyReason = 'version' | 'role' | 'share';
@@ -312,7 +313,11 @@ export function EditorView({
     reveal,
   });
   const symbolStamp = useMemo(() => new SymbolStampTool(), []);
-  const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
+  const aiMeasureTool = useMemo(() => new AiMeasureTool(), []);
+  const tools = useMemo(
+    () => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries, aiMeasureToolEntry(aiMeasureTool)]),
+    [symbolStamp, measure.toolEntries, aiMeasureTool],
+  );
   symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
   const { fileMarkups: activeFileAnnotations, pageMarkups, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
   // Hidden layers are neither drawn nor hit; locked ones are drawn but cannot be hit or selected.
@@ -530,6 +535,7 @@ export function EditorView({
       return true;
     },
     controls,
+    measureTool: aiMeasureTool,
     saveText: (name, text, mediaType) => void platform.saveFile(name, new TextEncoder().encode(text), mediaType),
     setStatus,
   });
