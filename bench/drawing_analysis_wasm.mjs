@@ -42,4 +42,6 @@ const native = JSON.parse(
 ).benchmarks[0];
 console.log(`A1 sample analysis: ${regions} regions, ${content.segments.length / 4} lines, ${content.textRuns.length} text runs`);
 console.log(`  WebAssembly ${(median / 1000).toFixed(3)} s, module memory ${wasmMb.toFixed(0)} MB (goal < 2 s in the browser)`);
-console.log(`  native      ${(native.real_time / 1000).toFixed(3)} s, peak RSS ${native.peak_rss_mb.toFixed(0)} MB; ratio ${(median / native.real_time).toFixed(2)}×`);
+console.log(
+  `  native      ${(native.real_time / 1000).toFixed(3)} s, peak RSS ${native.peak_rss_mb.toFixed(0)} MB; ratio ${(median / native.real_time).toFixed(2)}×`,
+);

@@ -74,7 +74,12 @@ export function CalcTab({ engine }: { engine: CalculatorEngine | null }) {
           <>
             <label className="vd-ai-field">
               <span>{k('calc.barLabel')}</span>
-              <Select label={k('calc.barLabel')} value={inputs.bar} options={choices.rebarSizes.map((s) => ({ value: s, label: s }))} onChange={(bar) => set({ bar })} />
+              <Select
+                label={k('calc.barLabel')}
+                value={inputs.bar}
+                options={choices.rebarSizes.map((s) => ({ value: s, label: s }))}
+                onChange={(bar) => set({ bar })}
+              />
             </label>
             <NumberInput label={k('calc.length')} value={inputs.lengthM} step={0.5} min={0} onChange={(lengthM) => set({ lengthM })} />
           </>
@@ -89,11 +94,21 @@ export function CalcTab({ engine }: { engine: CalculatorEngine | null }) {
           <>
             <label className="vd-ai-field">
               <span>{k('calc.memberType')}</span>
-              <Select label={k('calc.memberType')} value={inputs.memberType} options={choices.memberTypes.map((m) => ({ value: m.key, label: m.label }))} onChange={(memberType) => set({ memberType })} />
+              <Select
+                label={k('calc.memberType')}
+                value={inputs.memberType}
+                options={choices.memberTypes.map((m) => ({ value: m.key, label: m.label }))}
+                onChange={(memberType) => set({ memberType })}
+              />
             </label>
             <label className="vd-ai-field">
               <span>{k('calc.exposure')}</span>
-              <Select label={k('calc.exposure')} value={inputs.exposure} options={choices.exposures.map((m) => ({ value: m.key, label: m.label }))} onChange={(exposure) => set({ exposure })} />
+              <Select
+                label={k('calc.exposure')}
+                value={inputs.exposure}
+                options={choices.exposures.map((m) => ({ value: m.key, label: m.label }))}
+                onChange={(exposure) => set({ exposure })}
+              />
             </label>
             <NumberInput label={k('calc.declared')} value={inputs.declaredMm} step={5} min={0} onChange={(declaredMm) => set({ declaredMm })} />
           </>

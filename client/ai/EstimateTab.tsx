@@ -152,9 +152,7 @@ export function EstimateTab({ estimator: e, measure, calibrated, imageDrawing, a
             {e.measurements.map((m) => (
               <li key={m.id}>
                 <span>{m.label}</span>
-                <span className="vd-muted">
-                  {`${f(m.area)} ㎡ · ${f(m.vol)} ㎥ · AI`}
-                </span>
+                <span className="vd-muted">{`${f(m.area)} ㎡ · ${f(m.vol)} ㎥ · AI`}</span>
                 <IconButton icon={Trash2} label={t('estimator.remove')} onClick={() => e.removeMeasurement(m.id)} />
               </li>
             ))}

@@ -51,7 +51,12 @@ export function SummaryDialog({ findings, saveText, onClose }: SummaryDialogProp
       <div className="vd-ai-row">
         <Button
           disabled={counts.total === 0}
-          onClick={() => void navigator.clipboard?.writeText(markdown).then(() => setCopied(true), () => setCopied(false))}
+          onClick={() =>
+            void navigator.clipboard?.writeText(markdown).then(
+              () => setCopied(true),
+              () => setCopied(false),
+            )
+          }
         >
           {copied ? k('summary.copied') : k('summary.copy')}
         </Button>

@@ -1,6 +1,18 @@
 // Reads the proxy's answers field by field; a malformed answer fails naming its projection, and
 // list items that fail are left out (the server checks them too: this guards a proxy of another make).
-import { OUTPUT_TYPES, type Analysis, type AnalysisPrimary, type AnalysisRegion, type Answer, type AnswerLocation, type AxPage, type Finding, type NormPoint, type OutputType, type Suggestion } from './axRecords';
+import {
+  OUTPUT_TYPES,
+  type Analysis,
+  type AnalysisPrimary,
+  type AnalysisRegion,
+  type Answer,
+  type AnswerLocation,
+  type AxPage,
+  type Finding,
+  type NormPoint,
+  type OutputType,
+  type Suggestion,
+} from './axRecords';
 
 type Json = Record<string, unknown>;
 
@@ -111,7 +123,14 @@ export function readAnalysis(body: unknown, page: AxPage): Analysis {
   const p = a.primary;
   if (isObject(p) && typeof p.regionId === 'string' && regions.some((r) => r.id === p.regionId)) {
     if (finite(p.areaSqm) && finite(p.volumeM3) && finite(p.thicknessM) && unit(p.confidence)) {
-      primary = { regionId: p.regionId, areaSqm: p.areaSqm, volumeM3: p.volumeM3, thicknessM: p.thicknessM, confidence: p.confidence, evidence: text(p.evidence) };
+      primary = {
+        regionId: p.regionId,
+        areaSqm: p.areaSqm,
+        volumeM3: p.volumeM3,
+        thicknessM: p.thicknessM,
+        confidence: p.confidence,
+        evidence: text(p.evidence),
+      };
     }
   }
   return {

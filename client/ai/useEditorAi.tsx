@@ -101,7 +101,15 @@ export function useEditorAi(options: EditorAiOptions): EditorAi {
           applyScale={options.applyDetectedScale}
         />
       )}
-      {tab === 'review' && <ReviewTab assistant={assistant} canRun={doc !== null && at !== null} promotion={link?.promotion ?? null} onHover={setHovered} saveText={options.saveText} />}
+      {tab === 'review' && (
+        <ReviewTab
+          assistant={assistant}
+          canRun={doc !== null && at !== null}
+          promotion={link?.promotion ?? null}
+          onHover={setHovered}
+          saveText={options.saveText}
+        />
+      )}
       {tab === 'qa' && <QaTab assistant={assistant} onLocate={locate} />}
       {tab === 'calc' && <CalcTab engine={engine?.calculators ?? null} />}
     </AiPanel>

@@ -114,10 +114,7 @@ export function useEstimator(options: EstimatorOptions) {
       if (!proxy) throw new Error(uiText('ai.signInNeeded'));
       const image = await pageImage(doc, at.pageIndex, ANALYSIS_IMAGE_SIDE);
       const content = doc.getPageContent?.(at.pageIndex);
-      diagnostics().info(
-        'ai',
-        uiText('estimator.analyzeLog', { kb: Math.round(image.length / 1024), w: Math.round(size.width), h: Math.round(size.height) }),
-      );
+      diagnostics().info('ai', uiText('estimator.analyzeLog', { kb: Math.round(image.length / 1024), w: Math.round(size.width), h: Math.round(size.height) }));
       const body = await proxy.requestAnalysis({ pageImageBase64: image, pageSizePt: size, ...(content ?? {}) });
       const analysis = readAnalysis(body, at);
       // An answer for a page the view has left is dropped.

@@ -15,7 +15,6 @@ import { IMAGE_SIDE, pageImage, pageSizeOf } from './pageRequest';
 import { readAnswer, readFindings, readSuggestion } from './readAnswers';
 import { promotionBody, promotionPin, promotionPriority, promotionTitle } from './kernels/promotion';
 
-
 /** Where promoted findings go: a project sheet's inspection items and RFIs, as the role allows. */
 export interface PromotionLink {
   canIssue: boolean;
@@ -57,24 +56,27 @@ export function useReviewAssistant(options: ReviewOptions) {
   }, [pageId]);
 
   // One measurement, question or review at a time.
-  const request = useCallback(async <T,>(kind: Kind, work: (image: string, at: AxPage, size: { width: number; height: number }) => Promise<T>): Promise<T | null> => {
-    const { proxy, doc, at } = latest.current;
-    if (!doc || !at) return null;
-    if (busy.current) throw new Error(uiText('ai.busy'));
-    if (!proxy) throw new Error(uiText('ai.signInNeeded'));
-    const size = pageSizeOf(doc, at.pageIndex);
-    if (!size) return null;
-    busy.current = true;
-    setRunning(kind);
-    try {
-      const image = await pageImage(doc, at.pageIndex, IMAGE_SIDE);
-      const result = await work(image, at, size);
-      return samePage(latest.current.at, at) ? result : null;
-    } finally {
-      busy.current = false;
-      setRunning(null);
-    }
-  }, []);
+  const request = useCallback(
+    async <T>(kind: Kind, work: (image: string, at: AxPage, size: { width: number; height: number }) => Promise<T>): Promise<T | null> => {
+      const { proxy, doc, at } = latest.current;
+      if (!doc || !at) return null;
+      if (busy.current) throw new Error(uiText('ai.busy'));
+      if (!proxy) throw new Error(uiText('ai.signInNeeded'));
+      const size = pageSizeOf(doc, at.pageIndex);
+      if (!size) return null;
+      busy.current = true;
+      setRunning(kind);
+      try {
+        const image = await pageImage(doc, at.pageIndex, IMAGE_SIDE);
+        const result = await work(image, at, size);
+        return samePage(latest.current.at, at) ? result : null;
+      } finally {
+        busy.current = false;
+        setRunning(null);
+      }
+    },
+    [],
+  );
 
   const fail = useCallback((kind: Kind, error: unknown, status: string) => {
     const message = error instanceof Error ? error.message : String(error);
@@ -139,31 +141,34 @@ export function useReviewAssistant(options: ReviewOptions) {
     [request, fail],
   );
 
-  const acceptSuggestion = useCallback((id: string) => {
-    const suggestion = suggestions.find((s) => s.id === id);
-    if (!suggestion || suggestion.status !== 'pending') return;
-    setSuggestions((current) => current.map((s) => (s.id === id ? { ...s, status: 'accepted' } : s)));
-    const { doc, addMarkup, setStatus } = latest.current;
-    const size = doc ? pageSizeOf(doc, suggestion.page.pageIndex) : null;
-    // Once per suggestion, and only for an outline.
-    if (!size || suggestion.evidence.polygon.length < 2 || added.current.has(id)) return;
-    added.current.add(id);
-    const made = addMarkup(
-      createAnnotation({
-        type: 'ai-suggestion',
-        source: 'ai',
-        status: 'accepted',
-        pageIndex: suggestion.page.pageIndex,
-        fileId: suggestion.page.fileId,
-        geometry: { type: 'polygon', points: suggestion.evidence.polygon.map((p) => ({ x: p.x * size.width, y: p.y * size.height })) },
-        style: REVIEW_MARKUP_STYLE,
-        label: suggestion.result.displayText,
-        payload: { kind: 'ax-measurement', valueInSqm: suggestion.result.valueInSqm },
-      }),
-      suggestion.page,
-    );
-    if (made) setStatus(uiText('aiMeasure.saved'));
-  }, [suggestions]);
+  const acceptSuggestion = useCallback(
+    (id: string) => {
+      const suggestion = suggestions.find((s) => s.id === id);
+      if (!suggestion || suggestion.status !== 'pending') return;
+      setSuggestions((current) => current.map((s) => (s.id === id ? { ...s, status: 'accepted' } : s)));
+      const { doc, addMarkup, setStatus } = latest.current;
+      const size = doc ? pageSizeOf(doc, suggestion.page.pageIndex) : null;
+      // Once per suggestion, and only for an outline.
+      if (!size || suggestion.evidence.polygon.length < 2 || added.current.has(id)) return;
+      added.current.add(id);
+      const made = addMarkup(
+        createAnnotation({
+          type: 'ai-suggestion',
+          source: 'ai',
+          status: 'accepted',
+          pageIndex: suggestion.page.pageIndex,
+          fileId: suggestion.page.fileId,
+          geometry: { type: 'polygon', points: suggestion.evidence.polygon.map((p) => ({ x: p.x * size.width, y: p.y * size.height })) },
+          style: REVIEW_MARKUP_STYLE,
+          label: suggestion.result.displayText,
+          payload: { kind: 'ax-measurement', valueInSqm: suggestion.result.valueInSqm },
+        }),
+        suggestion.page,
+      );
+      if (made) setStatus(uiText('aiMeasure.saved'));
+    },
+    [suggestions],
+  );
 
   const editSuggestion = useCallback((id: string, value: number, unit: 'sqm' | 'pyeong') => {
     const measure = latest.current.measure;
@@ -178,72 +183,85 @@ export function useReviewAssistant(options: ReviewOptions) {
     setSuggestions((current) => current.map((s) => (s.id === id && s.status === 'pending' ? { ...s, status: 'rejected' } : s)));
   }, []);
 
-  const acceptFinding = useCallback((id: string) => {
-    const finding = findings.find((f) => f.id === id);
-    if (!finding || finding.status !== 'pending') return;
-    setFindings((current) => current.map((f) => (f.id === id ? { ...f, status: 'accepted' } : f)));
-    const { doc, addMarkup, setStatus } = latest.current;
-    const size = doc ? pageSizeOf(doc, finding.page.pageIndex) : null;
-    if (!size || finding.region.length < 2) return;
-    const type = outputTypeOf(finding);
-    const added = addMarkup(
-      createAnnotation({
-        type: 'ai-suggestion',
-        source: 'ai',
-        status: 'accepted',
-        reviewStatus: 'inReview',
-        pageIndex: finding.page.pageIndex,
-        fileId: finding.page.fileId,
-        geometry: { type: 'polygon', points: finding.region.map((p) => ({ x: p.x * size.width, y: p.y * size.height })) },
-        style: REVIEW_MARKUP_STYLE,
-        label: k('review.markupLabel', { type, description: finding.description }),
-        subject: k('review.markupSubject', { type }),
-        isAI: true,
-        confidence: finding.confidence,
-        evidence: finding.evidence?.summary ?? finding.description,
-        payload: {
-          kind: 'ax-review-finding',
-          outputType: type,
-          category: finding.category,
-          severity: finding.severity,
-          ruleId: finding.ruleId ?? null,
-          kdsRef: finding.kdsRef ?? null,
-          evidence: finding.evidence ?? null,
-          requiresEngineerReview: finding.requiresEngineerReview ?? false,
-        },
-      }),
-      finding.page,
-    );
-    if (added) setStatus(k('review.acceptedStatus'));
-  }, [findings]);
+  const acceptFinding = useCallback(
+    (id: string) => {
+      const finding = findings.find((f) => f.id === id);
+      if (!finding || finding.status !== 'pending') return;
+      setFindings((current) => current.map((f) => (f.id === id ? { ...f, status: 'accepted' } : f)));
+      const { doc, addMarkup, setStatus } = latest.current;
+      const size = doc ? pageSizeOf(doc, finding.page.pageIndex) : null;
+      if (!size || finding.region.length < 2) return;
+      const type = outputTypeOf(finding);
+      const added = addMarkup(
+        createAnnotation({
+          type: 'ai-suggestion',
+          source: 'ai',
+          status: 'accepted',
+          reviewStatus: 'inReview',
+          pageIndex: finding.page.pageIndex,
+          fileId: finding.page.fileId,
+          geometry: { type: 'polygon', points: finding.region.map((p) => ({ x: p.x * size.width, y: p.y * size.height })) },
+          style: REVIEW_MARKUP_STYLE,
+          label: k('review.markupLabel', { type, description: finding.description }),
+          subject: k('review.markupSubject', { type }),
+          isAI: true,
+          confidence: finding.confidence,
+          evidence: finding.evidence?.summary ?? finding.description,
+          payload: {
+            kind: 'ax-review-finding',
+            outputType: type,
+            category: finding.category,
+            severity: finding.severity,
+            ruleId: finding.ruleId ?? null,
+            kdsRef: finding.kdsRef ?? null,
+            evidence: finding.evidence ?? null,
+            requiresEngineerReview: finding.requiresEngineerReview ?? false,
+          },
+        }),
+        finding.page,
+      );
+      if (added) setStatus(k('review.acceptedStatus'));
+    },
+    [findings],
+  );
 
   const rejectFinding = useCallback((id: string) => {
     setFindings((current) => current.map((f) => (f.id === id && f.status === 'pending' ? { ...f, status: 'rejected' } : f)));
   }, []);
 
-  const promote = useCallback(async (id: string, to: 'issue' | 'rfi', link: PromotionLink) => {
-    const finding = findings.find((f) => f.id === id);
-    const { doc, setStatus } = latest.current;
-    if (!finding) return;
-    const pin = promotionPin(finding.region, doc ? pageSizeOf(doc, finding.page.pageIndex) : null);
-    if (!pin) {
-      setStatus(k('promote.noPin'));
-      return;
-    }
-    const title = promotionTitle(finding);
-    const body = promotionBody(finding);
-    try {
-      if (to === 'issue') {
-        const made = await link.createIssue({ sheet: link.sheetId, page: finding.page.pageIndex, ...pin, title, description: body, priority: promotionPriority(finding) });
-        setStatus(k('promote.issueDone', { number: made.number }));
-      } else {
-        const made = await link.createRfi({ subject: title, question: body, page: finding.page.pageIndex, ...pin });
-        setStatus(k('promote.rfiDone', { number: made.number }));
+  const promote = useCallback(
+    async (id: string, to: 'issue' | 'rfi', link: PromotionLink) => {
+      const finding = findings.find((f) => f.id === id);
+      const { doc, setStatus } = latest.current;
+      if (!finding) return;
+      const pin = promotionPin(finding.region, doc ? pageSizeOf(doc, finding.page.pageIndex) : null);
+      if (!pin) {
+        setStatus(k('promote.noPin'));
+        return;
       }
-    } catch (error) {
-      setStatus(k('promote.failed', { error: error instanceof Error ? error.message : String(error) }));
-    }
-  }, [findings]);
+      const title = promotionTitle(finding);
+      const body = promotionBody(finding);
+      try {
+        if (to === 'issue') {
+          const made = await link.createIssue({
+            sheet: link.sheetId,
+            page: finding.page.pageIndex,
+            ...pin,
+            title,
+            description: body,
+            priority: promotionPriority(finding),
+          });
+          setStatus(k('promote.issueDone', { number: made.number }));
+        } else {
+          const made = await link.createRfi({ subject: title, question: body, page: finding.page.pageIndex, ...pin });
+          setStatus(k('promote.rfiDone', { number: made.number }));
+        }
+      } catch (error) {
+        setStatus(k('promote.failed', { error: error instanceof Error ? error.message : String(error) }));
+      }
+    },
+    [findings],
+  );
 
   return {
     findings: findings.filter((f) => f.status !== 'rejected'),

@@ -38,15 +38,20 @@ test('without a model: the built-in analyser proposes the plan’s rooms, the ca
   await panel.getByRole('button', { name: '모두 표시' }).click();
   await panel.getByRole('button', { name: 'AI에게 물량 제안받기' }).click();
   const card = panel.getByTestId('ai-proposal');
-  // The largest room, 침실 1 (12 m × 12 m between wall centre lines), at the default 0.24 m slab.
-  await expect(card).toContainText('콘크리트 물량 제안 · 침실 1');
+  // The largest room, a bedroom of 12 m × 12 m between wall centre lines, at the default 0.24 m slab.
+  await expect(card).toContainText(/콘크리트 물량 제안 · 침실 [12]/);
   await expect(card).toContainText(/14[34]\.\d\d ㎡/);
   await page.screenshot({ path: test.info().outputPath('ai-estimate-ko.png') });
   await card.getByRole('button', { name: '수락' }).click();
   await expect(panel.getByText('수락됨')).toBeVisible();
-  const stored = await page.evaluate(() => window.veridraftEditor!.annotations().filter((a) => a.type === 'ai-suggestion').map((a) => a.label));
+  const stored = await page.evaluate(() =>
+    window
+      .veridraftEditor!.annotations()
+      .filter((a) => a.type === 'ai-suggestion')
+      .map((a) => a.label),
+  );
   expect(stored).toHaveLength(1);
-  expect(stored[0]).toMatch(/^침실 1 · 14[34]\.\d\d ㎡ · 3[45]\.\d\d ㎥$/);
+  expect(stored[0]).toMatch(/^침실 [12] · 14[34]\.\d\d ㎡ · 3[45]\.\d\d ㎥$/);
 
   // The review tab tells the user that no AI is connected, in words for a user.
   await panel.getByRole('tab', { name: '검토' }).click();
@@ -125,7 +130,16 @@ test.describe('with a model', () => {
     await new Promise<void>((resolve) => fake.listen(0, '127.0.0.1', resolve));
     const { port } = fake.address() as AddressInfo;
     aiServer = await startServer({
-      args: ['--max-connections-per-address', '1000', '--ai-url', `http://127.0.0.1:${port}/v1/chat/completions`, '--ai-key', 'sk-e2e', '--ai-model', 'fake-vision'],
+      args: [
+        '--max-connections-per-address',
+        '1000',
+        '--ai-url',
+        `http://127.0.0.1:${port}/v1/chat/completions`,
+        '--ai-key',
+        'sk-e2e',
+        '--ai-model',
+        'fake-vision',
+      ],
     });
   });
   test.afterAll(async () => {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ai/ai_routes.hpp"
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
@@ -37,7 +38,6 @@
 #include "domain/workflows/issue_procedures.hpp"
 #include "domain/workflows/rfi_procedures.hpp"
 #include "domain/workflows/submittal_procedures.hpp"
-#include "ai/ai_routes.hpp"
 #include "functions/function_routes.hpp"
 #include "http/content_security_policy.hpp"
 #include "http/cors.hpp"

@@ -55,7 +55,14 @@ describe('change summary', () => {
   it('writes the Markdown with the local date and cut titles', () => {
     const long = '가'.repeat(100);
     const text = summaryMarkdown(
-      [finding({ description: long, requiresEngineerReview: true, kdsRef: { clause: 'KDS 1', version: '2022' }, evidence: { summary: '근거', sources: [{ label: 'A', value: '1' }] } })],
+      [
+        finding({
+          description: long,
+          requiresEngineerReview: true,
+          kdsRef: { clause: 'KDS 1', version: '2022' },
+          evidence: { summary: '근거', sources: [{ label: 'A', value: '1' }] },
+        }),
+      ],
       new Date(2026, 0, 1, 0, 30),
     );
     expect(text.split('\n')).toEqual([

@@ -67,8 +67,9 @@ class AiService {
     const auto began = std::chrono::steady_clock::now();
     AiCall call;
     const std::string path{http::target_path(request.target())};
-    call.route = path.size() > std::string_view{kAiPrefix}.size() + 1 ? path.substr(std::string_view{kAiPrefix}.size() + 1)
-                                                                      : std::string{};
+    call.route = path.size() > std::string_view{kAiPrefix}.size() + 1
+                     ? path.substr(std::string_view{kAiPrefix}.size() + 1)
+                     : std::string{};
     call.request_bytes = request.body().size();
     std::optional<http::Response> response;
     try {
@@ -103,8 +104,7 @@ class AiService {
       call.outcome = refusal.code();
       response = api::error_response(request, refusal);
     }
-    call.duration =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    call.duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     if (!call.user_id.empty()) record_call(context_.database, call);
     return std::move(*response);
   }
@@ -162,27 +162,26 @@ class AiService {
                                      ? json::serialize(body.as_object().at("regionPolygon"))
                                      : "[]";
       call.analyser = "model";
-      const json::value answer =
-          ask({std::string{measure_instructions()},
-               "Region polygon: " + region + "\nPage size (points): " + page_size_text(body) + "\nInstruction: " + prompt,
-               text_member(body, "pageImageBase64", settings_.max_request_bytes)});
+      const json::value answer = ask(
+          {std::string{measure_instructions()},
+           "Region polygon: " + region + "\nPage size (points): " + page_size_text(body) + "\nInstruction: " + prompt,
+           text_member(body, "pageImageBase64", settings_.max_request_bytes)});
       return {{"suggestion", usable(check_suggestion(answer, prompt), call)}};
     }
     if (call.route == "review") {
       call.analyser = "model";
-      const json::value answer = ask({std::string{review_instructions()},
-                                      "Mode: " + text_member(body, "mode", 40) + "\nPage size (points): " +
-                                          page_size_text(body),
-                                      text_member(body, "afterImageBase64", settings_.max_request_bytes)});
+      const json::value answer =
+          ask({std::string{review_instructions()},
+               "Mode: " + text_member(body, "mode", 40) + "\nPage size (points): " + page_size_text(body),
+               text_member(body, "afterImageBase64", settings_.max_request_bytes)});
       return {{"findings", usable(check_findings(answer, created_at), call)}};
     }
     const std::string question = text_member(body, "question");
     if (question.empty()) throw ApiError(Status::bad_request, "INVALID_BODY", "question is required");
     call.analyser = "model";
-    const json::value answer =
-        ask({std::string{question_instructions()},
-             "Question: " + question + "\nPage size (points): " + page_size_text(body),
-             text_member(body, "pageImageBase64", settings_.max_request_bytes)});
+    const json::value answer = ask({std::string{question_instructions()},
+                                    "Question: " + question + "\nPage size (points): " + page_size_text(body),
+                                    text_member(body, "pageImageBase64", settings_.max_request_bytes)});
     return {{"answer", usable(check_answer(answer, question, created_at), call)}};
   }
 
@@ -193,8 +192,7 @@ class AiService {
       return {{"analysis", builtin_analysis(page)}, {"analyser", "builtin"}};
     }
     call.analyser = "model";
-    const json::value answer = ask({std::string{analysis_instructions()},
-                                    "Page size (points): " + page_size_text(body),
+    const json::value answer = ask({std::string{analysis_instructions()}, "Page size (points): " + page_size_text(body),
                                     text_member(body, "pageImageBase64", settings_.max_request_bytes)});
     json::value analysis = usable(check_analysis(answer), call);
     call.dropped += drop_regions_off_ink(analysis.as_object(), page);

@@ -200,9 +200,9 @@ Checked check_findings(const json::value& answer, const std::string& created_at)
       ++checked.dropped;
       continue;
     }
-    json::object finding{{"id", crypto::random_uuid()}, {"status", "pending"},      {"createdAt", created_at},
-                         {"region", std::move(*region)}, {"category", *category}, {"severity", *severity},
-                         {"description", *description}, {"confidence", *confidence}};
+    json::object finding{{"id", crypto::random_uuid()},  {"status", "pending"},      {"createdAt", created_at},
+                         {"region", std::move(*region)}, {"category", *category},    {"severity", *severity},
+                         {"description", *description},  {"confidence", *confidence}};
     keep(finding, "outputType", field(item, "outputType"), one_of(field(item, "outputType"), kOutputTypes),
          checked.dropped);
     keep(finding, "evidence", field(item, "evidence"), evidence_of(field(item, "evidence"), checked.dropped),
@@ -248,7 +248,7 @@ Checked check_answer(const json::value& answer, const std::string& question, con
     }
   }
   checked.value = json::object{{"id", crypto::random_uuid()}, {"question", question},   {"answer", *text},
-                               {"confidence", *confidence},    {"locations", locations}, {"createdAt", created_at}};
+                               {"confidence", *confidence},   {"locations", locations}, {"createdAt", created_at}};
   return checked;
 }
 
@@ -297,18 +297,17 @@ Checked check_analysis(const json::value& answer) {
   analysis["regions"] = std::move(regions);
   if (const json::value* primary = field(inner, "primary")) {
     const auto given = text_of(field(*primary, "regionId"), kShortText);
-    const auto match = std::find_if(renamed.begin(), renamed.end(), [&](const auto& pair) { return pair.first == given; });
+    const auto match =
+        std::find_if(renamed.begin(), renamed.end(), [&](const auto& pair) { return pair.first == given; });
     const auto area = non_negative(field(*primary, "areaSqm"));
     const auto volume = non_negative(field(*primary, "volumeM3"));
     const auto thickness = non_negative(field(*primary, "thicknessM"));
     const auto confidence = unit_interval(field(*primary, "confidence"));
     if (given && match != renamed.end() && area && volume && thickness && confidence) {
-      analysis["primary"] = json::object{{"regionId", match->second},
-                                         {"areaSqm", *area},
-                                         {"volumeM3", *volume},
-                                         {"thicknessM", *thickness},
-                                         {"confidence", *confidence},
-                                         {"evidence", text_of(field(*primary, "evidence"), kLongText).value_or("")}};
+      analysis["primary"] = json::object{
+          {"regionId", match->second}, {"areaSqm", *area},
+          {"volumeM3", *volume},       {"thicknessM", *thickness},
+          {"confidence", *confidence}, {"evidence", text_of(field(*primary, "evidence"), kLongText).value_or("")}};
     } else {
       ++checked.dropped;
     }

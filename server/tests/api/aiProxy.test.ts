@@ -133,7 +133,10 @@ describe('the AI proxy with a model provider', () => {
           answer: {
             answer: '출입문은 두 곳입니다.',
             confidence: 0.6,
-            locations: [{ point: { x: 0.5, y: 0.5 }, label: 'D1' }, { point: { x: -1, y: 0.5 }, label: 'off' }],
+            locations: [
+              { point: { x: 0.5, y: 0.5 }, label: 'D1' },
+              { point: { x: -1, y: 0.5 }, label: 'off' },
+            ],
           },
         }) +
         '\n```',
@@ -235,7 +238,12 @@ describe('the AI proxy without a model provider', () => {
     expect(response.status).toBe(200);
     const body = await json(response);
     expect(body.analyser).toBe('builtin');
-    const analysis = body.analysis as { scale: string; scaleConfidence: number; regions: Array<{ label: string; areaSqm: number; confidence: number }>; primary: { regionId: string } };
+    const analysis = body.analysis as {
+      scale: string;
+      scaleConfidence: number;
+      regions: Array<{ label: string; areaSqm: number; confidence: number }>;
+      primary: { regionId: string };
+    };
     expect(analysis.scale).toBe('1:100');
     expect(analysis.scaleConfidence).toBeLessThan(0.8);
     expect(analysis.regions).toHaveLength(1);
