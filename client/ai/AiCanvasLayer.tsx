@@ -4,6 +4,7 @@
 // proposal is edited the layer takes clicks (propose a region) and drags (move a vertex).
 import { useEffect, useRef, type PointerEvent } from 'react';
 import type { CanvasControls } from '../editor/canvas/DrawingCanvas';
+import { insidePolygon } from '../editor/kernels/planeGeometry';
 import { ACCEPTED_GREEN, ACCEPTED_LABEL, AI_VIOLET, ESTIMATE_ACCENT, LABEL_SHADOW, SEVERITY_COLOUR, WHITE, withAlpha } from './aiColours';
 import { outputTypeOf, samePage, type Answer, type AxPage, type Finding, type Suggestion } from './axRecords';
 import type { EstimatorState } from './useEstimator';
@@ -70,16 +71,6 @@ function labelBox(ctx: CanvasRenderingContext2D, at: Pt, line1: string, line2: s
   ctx.fillStyle = withAlpha(WHITE, 0.8);
   ctx.font = '500 12px sans-serif';
   ctx.fillText(line2, at.x, at.y + 10);
-}
-
-function inside(points: readonly Pt[], p: Pt): boolean {
-  let hit = false;
-  for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
-    const a = points[i]!;
-    const b = points[j]!;
-    if (a.y > p.y !== b.y > p.y && p.x < ((b.x - a.x) * (p.y - a.y)) / (b.y - a.y) + a.x) hit = !hit;
-  }
-  return hit;
 }
 
 export function AiCanvasLayer(props: AiCanvasLayerProps) {
@@ -294,7 +285,7 @@ export function AiCanvasLayer(props: AiCanvasLayerProps) {
           return;
         }
         // The topmost region first.
-        const hit = [...estimator.detectedRegions].reverse().find((r) => inside(r.poly.map(toScreen), at));
+        const hit = [...estimator.detectedRegions].reverse().find((r) => insidePolygon(at, r.poly.map(toScreen)));
         if (hit) estimator.propose(hit.id);
       }}
       onPointerMove={(event) => {

@@ -1,5 +1,6 @@
 // The AI proxy client: one POST per path with the user's access token; a 2xx answer's JSON, else an
 // error. A 503 means no AI connection is configured on the server.
+import type { PageTextRun } from '../editor/documents/pageContent';
 import type { NormPoint } from './axRecords';
 
 export interface PageSizePt {
@@ -7,14 +8,6 @@ export interface PageSizePt {
   height: number;
 }
 
-/** A run of the page's text and the page's line segments (page units), for the built-in analyser. */
-export interface PageTextRun {
-  text: string;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
 
 /** The server has no AI connection (status 503). */
 export class AXNoCredentialError extends Error {
