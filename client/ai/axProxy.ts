@@ -8,7 +8,6 @@ export interface PageSizePt {
   height: number;
 }
 
-
 /** The server has no AI connection (status 503). */
 export class AXNoCredentialError extends Error {
   readonly status = 503;
