@@ -27,6 +27,7 @@ import { SheetCommentsDialog } from '../notify/SheetCommentsDialog';
 import { ShareDialog } from '../notify/ShareDialog';
 import { InviteDialog } from '../members/InviteDialog';
 import type { PagePin } from '../editor/canvas/useMarkupReveal';
+import { backendAxProxy, projectPromotion } from '../ai/aiLink';
 
 export interface SheetEditorProps {
   client: SupabaseClient;
@@ -165,6 +166,10 @@ function DrawingSheetEditor({
     ),
   );
   const panels = useMemo(() => [approval, chat], [approval, chat]);
+  const ai = useMemo(
+    () => ({ proxy: backendAxProxy(client), promotion: past ? null : projectPromotion(client, sheet.projectId, sheet.id, role) }),
+    [client, sheet.projectId, sheet.id, role, past],
+  );
 
   useEffect(() => {
     let wanted = true;
@@ -245,6 +250,7 @@ function DrawingSheetEditor({
       lead={bar}
       sheetPins={issuePins}
       panels={panels}
+      ai={ai}
       online={online && !gate.syncBlocked}
     />
   );

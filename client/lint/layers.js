@@ -16,9 +16,10 @@ export const LAYERS = {
   forms: ['core', 'editor', 'export', 'notify', 'workflows'],
   agents: ['core'],
   orgs: ['core'],
-  views: ['core', 'editor', 'export', 'sync', 'measure', 'collab'],
-  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'views', 'drawings', 'agents', 'orgs'],
+  ai: ['core', 'editor', 'notify', 'workflows'],
+  views: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'ai', 'notify', 'workflows'],
+  drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views'],
+  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views', 'drawings', 'agents', 'orgs'],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */

@@ -71,6 +71,10 @@ import { useSaveNow } from './useSaveNow';
 import type { EditorPanelLink, EditorPanelView, PagePoint } from '../editor/chrome/editorPanelLink';
 import { applyServerReview } from '../sync/markupCommands';
 import { RevisionPanels, RevisionToolButtons, type RevisionPanel } from '../editor/compare/RevisionTools';
+import { addAnnotation } from '../editor/annotations/addStep';
+import { backendAxProxy, type AiLink } from '../ai/aiLink';
+import { useEditorAi } from '../ai/useEditorAi';
+import { AiMeasureTool, aiMeasureToolEntry } from '../ai/AiMeasureTool';
 import '../editor/editor.css';
 
 export type ReadOnlyReason = 'version' | 'role' | 'share' | 'offline';
@@ -112,6 +116,8 @@ export interface EditorViewProps {
   online?: boolean;
   /** Feature panels with a switch on the tool rail (the approval line, the project chat). */
   panels?: readonly EditorPanelLink[];
+  /** The AI proxy and, on a project sheet, promotion of findings; the backend's proxy by default. */
+  ai?: AiLink | null;
 }
 
 declare global {
@@ -139,6 +145,7 @@ export function EditorView({
   sheetPins = null,
   online = true,
   panels = NO_PANELS,
+  ai: givenAi = null,
 }: EditorViewProps) {
   const t = useT();
   const platform = useMemo(() => givenPlatform ?? defaultEditorPlatform(), [givenPlatform]);
@@ -306,7 +313,11 @@ export function EditorView({
     reveal,
   });
   const symbolStamp = useMemo(() => new SymbolStampTool(), []);
-  const tools = useMemo(() => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries]), [symbolStamp, measure.toolEntries]);
+  const aiMeasureTool = useMemo(() => new AiMeasureTool(), []);
+  const tools = useMemo(
+    () => createToolSet([...editorToolEntries(symbolStamp), ...measure.toolEntries, aiMeasureToolEntry(aiMeasureTool)]),
+    [symbolStamp, measure.toolEntries, aiMeasureTool],
+  );
   symbolStamp.pdfPointsPerMm = () => measure.calibration?.pdfPointsPerMm ?? null;
   const { fileMarkups: activeFileAnnotations, pageMarkups, markupsByPage } = usePageMarkups(shown, active?.id ?? null, page, engine);
   // Hidden layers are neither drawn nor hit; locked ones are drawn but cannot be hit or selected.
@@ -508,6 +519,27 @@ export function EditorView({
     setStatus,
   };
 
+  const defaultAi = useMemo((): AiLink => ({ proxy: backendAxProxy(), promotion: null }), []);
+  const aiPage = useMemo(() => (ready && active ? { fileId: active.id, pageIndex: page } : null), [ready, active, page]);
+  const ai = useEditorAi({
+    engine,
+    link: givenAi ?? defaultAi,
+    doc: ready ? (active?.doc ?? null) : null,
+    fileName: active?.fileName ?? null,
+    at: aiPage,
+    calibration: measure.calibration,
+    applyDetectedScale: measure.detectedScale.apply,
+    addMarkup: (annotation, at) => {
+      if (refused()) return false;
+      addAnnotation(store, annotation, { activeLayer: latestLayer.current, fileId: at.fileId, pageIndex: at.pageIndex, preset: null });
+      return true;
+    },
+    controls,
+    measureTool: aiMeasureTool,
+    saveText: (name, text, mediaType) => void platform.saveFile(name, new TextEncoder().encode(text), mediaType),
+    setStatus,
+  });
+
   const canvasTool = tool ?? tools.get(toolName);
   const showSheets = files.files.length > 1 || pageCount > 1;
   const canOpen = allowOpen && !readOnly;
@@ -536,6 +568,7 @@ export function EditorView({
       >
         <MeasureHeaderControls measure={measure} />
         <RevisionToolButtons open={revisionPanel} onToggle={setRevisionPanel} />
+        {ai.toggle}
       </EditorTopBar>
 
       <main className="vd-body">
@@ -679,6 +712,8 @@ export function EditorView({
             .map((panel) => (
               <Fragment key={panel.id}>{panel.render(panelView, () => togglePanel(panel.id, false))}</Fragment>
             ))}
+          {ai.layer}
+          {ai.panel}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
@@ -697,6 +732,7 @@ export function EditorView({
           />
         )}
       </main>
+      {ai.commandBar}
       <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
 
       {textRequest && <InlineTextEditor request={textRequest} />}

@@ -15,6 +15,7 @@
 #include "agents/event_subscriptions.hpp"
 #include "agents/subscription_route.hpp"
 #include "agents/webhook_outbox.hpp"
+#include "ai/ai_routes.hpp"
 #include "api/service_context.hpp"
 #include "app/client_config.hpp"
 #include "app/keys.hpp"
@@ -218,6 +219,15 @@ int main(int argc, char** argv) {
     router.add("/functions/v1",
                http::with_cors(functions::function_routes(context, objects, url_signer, settings->error_reports_per_day,
                                                           {settings->kma_service_key, settings->kma_base_url}),
+                               cors_origins));
+    router.add(ai::kAiPrefix,
+               http::with_cors(ai::ai_routes(context, {.url = settings->ai_url,
+                                                       .key = settings->ai_key,
+                                                       .model = settings->ai_model,
+                                                       .timeout = std::chrono::seconds(settings->ai_timeout_seconds),
+                                                       .max_request_bytes = settings->ai_max_request_bytes,
+                                                       .requests_per_minute = settings->ai_requests_per_minute,
+                                                       .max_calls_in_flight = std::max(1U, settings->threads / 2)}),
                                cors_origins));
     realtime::Session::limit_queued_bytes(std::max<std::size_t>(settings->realtime_queue_bytes, 64 * 1024));
     realtime::Hub hub{context, io.get_executor()};

@@ -1,6 +1,8 @@
 // The engine (C++ compiled to WebAssembly) as the rest of the client sees it: typed functions on
 // plain values. Nothing outside core/engine touches the raw module.
+import { wrapAnalysis, type AnalysisEngine } from './analysis';
 import { wrapAnnotations, type AnnotationEngine } from './annotations';
+import { wrapCalculators, type CalculatorEngine } from './calculators';
 import { wrapMeasure, type MeasureEngine } from './measure';
 import type { RawEngineFactory, RawEngineModule, RawEngineOptions } from './rawModule';
 import { wrapSnap, type SnapEngine } from './snap';
@@ -13,6 +15,10 @@ export interface Engine extends AnnotationEngine, SnapEngine {
   measure: MeasureEngine;
   /** Take-off difference and pixel compare between versions of a drawing. */
   versions: VersionsEngine;
+  /** The check calculators (rebar weight, section properties, cover comparison). */
+  calculators: CalculatorEngine;
+  /** The built-in drawing analyser. */
+  analysis: AnalysisEngine;
 }
 
 function wrap(raw: RawEngineModule): Engine {
@@ -21,6 +27,8 @@ function wrap(raw: RawEngineModule): Engine {
     ...wrapAnnotations(raw),
     measure: wrapMeasure(raw),
     versions: wrapVersions(raw),
+    calculators: wrapCalculators(raw),
+    analysis: wrapAnalysis(raw),
     ...wrapSnap(raw),
   };
 }

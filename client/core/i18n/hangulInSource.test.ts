@@ -28,6 +28,8 @@ const DATA: Readonly<Record<string, string>> = {
   'editor/toolchest/saveAsTool.ts': 'a saved tool’s name is stored with the tool, made from colour and kind words as specified',
   'measure/tools/countCategories.ts': 'count category names are the subjects written into markups',
   'measure/tools/measurementRecords.ts': 'the default count subject written into markups',
+  'ai/axRecords.ts': 'the review output types "모순", "누락", "이상치" are values of the AI proxy’s answers',
+  'ai/kernels/commandRouting.ts': 'the command bar’s vocabulary, matched in what the user types',
   'forms/formModel.ts': 'weather choices, inspection types and the default checklist are stored in the forms as written',
 };
 

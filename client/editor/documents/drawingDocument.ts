@@ -1,6 +1,7 @@
 // The page-source interface every opened drawing offers the editor: PDF pages, a raster image or
 // a DXF drawing, all as pages with a size in page units that can be rasterised at a scale.
 import { uiText } from '../../core/i18n/i18n';
+import type { PageContent } from './pageContent';
 
 export interface PageSize {
   width: number;
@@ -54,6 +55,8 @@ export interface DrawingDocument {
   pageToBase64(pageIndex: number, maxDim?: number): Promise<string>;
   /** Text of the page (PDF only; "" otherwise). */
   getText(pageIndex: number): Promise<string>;
+  /** The page's text runs and line segments (PDF only), for the drawing analyser. */
+  getPageContent?(pageIndex: number): PageContent;
   /** Releases the document; later calls do nothing. */
   close(): void;
   /** Vector drawings draw themselves at any zoom instead of having their bitmap scaled. */

@@ -12,6 +12,7 @@ import {
   type RenderSurface,
 } from './drawingDocument';
 import { uiText } from '../../core/i18n/i18n';
+import { readPageContent, type PageContent } from './pageContent';
 
 /** The module's byte view of its memory (replaced when memory grows, so read it at each use). */
 export function pdfiumHeap(module: WrappedPdfiumModule): Uint8Array {
@@ -118,6 +119,18 @@ export class VeridraftDocument implements DrawingDocument {
     }
     this.texts.set(pageIndex, text);
     return text;
+  }
+
+  getPageContent(pageIndex: number): PageContent {
+    this.checkOpen();
+    const { height } = this.getPageSize(pageIndex);
+    const page = this.module.FPDF_LoadPage(this.handle, pageIndex);
+    if (!page) throw new Error(uiText('editor.pageUnreadable', { n: pageIndex + 1 }));
+    try {
+      return readPageContent(this.module, page, height);
+    } finally {
+      this.module.FPDF_ClosePage(page);
+    }
   }
 
   close(): void {

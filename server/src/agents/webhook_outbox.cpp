@@ -214,10 +214,12 @@ std::size_t WebhookDispatcher::deliver_due() {
 
   for (const auto& item : due) {
     const auto unix_now = clock::unix_seconds(std::chrono::system_clock::now());
-    const std::vector<std::string> headers{
-        std::string{kSignatureHeader} + ": " +
-            signature_header_value(subscription_secret(keys_, item.subscription), unix_now, item.body),
-        "X-Veridraft-Event: " + item.verb, "X-Veridraft-Delivery: " + item.id, "User-Agent: Veridraft-Webhook/1"};
+    const std::vector<std::pair<std::string, std::string>> headers{
+        {std::string{kSignatureHeader},
+         signature_header_value(subscription_secret(keys_, item.subscription), unix_now, item.body)},
+        {"X-Veridraft-Event", item.verb},
+        {"X-Veridraft-Delivery", item.id},
+        {"User-Agent", "Veridraft-Webhook/1"}};
     const bool loopback = settings_.allow_loopback;
     std::string result;
     bool delivered = false;
@@ -226,7 +228,7 @@ std::size_t WebhookDispatcher::deliver_due() {
     } else {
       try {
         const auto response =
-            auth::post_json(item.url, item.body, headers, settings_.timeout_seconds,
+            auth::post_json(item.url, item.body, headers, std::chrono::seconds(settings_.timeout_seconds),
                             [loopback](const sockaddr& peer) { return peer_allowed(peer, loopback); });
         delivered = response.status >= 200 && response.status < 300;
         result = "HTTP " + std::to_string(response.status);

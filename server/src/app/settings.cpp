@@ -110,6 +110,21 @@ std::optional<Settings> parse_settings(int argc, const char* const* argv, int& e
       ->envname("VERIDRAFT_KMA_SERVICE_KEY");
   cli.add_option("--kma-base-url", settings.kma_base_url, "Address of the KMA short-term forecast service")
       ->envname("VERIDRAFT_KMA_BASE_URL");
+  cli.add_option("--ai-url", settings.ai_url,
+                 "Chat-completions endpoint of the AI model provider (OpenAI-compatible, with image input); "
+                 "empty = AI not configured")
+      ->envname("VERIDRAFT_AI_URL");
+  cli.add_option("--ai-key", settings.ai_key, "API key of the AI model provider (sent as a bearer token)")
+      ->envname("VERIDRAFT_AI_KEY");
+  cli.add_option("--ai-model", settings.ai_model, "Model name asked of the AI provider")->envname("VERIDRAFT_AI_MODEL");
+  cli.add_option("--ai-timeout-seconds", settings.ai_timeout_seconds, "Time allowed for one answer of the AI model")
+      ->envname("VERIDRAFT_AI_TIMEOUT_SECONDS")
+      ->check(CLI::Range(1u, 600u));
+  cli.add_option("--ai-max-request-bytes", settings.ai_max_request_bytes, "Largest body of one AI request")
+      ->envname("VERIDRAFT_AI_MAX_REQUEST_BYTES");
+  cli.add_option("--ai-requests-per-minute", settings.ai_requests_per_minute, "AI requests allowed per user and minute")
+      ->envname("VERIDRAFT_AI_REQUESTS_PER_MINUTE")
+      ->check(CLI::Range(1u, 100000u));
   cli.add_option("--error-reports-per-day", settings.error_reports_per_day,
                  "Client error reports kept per address and day")
       ->envname("VERIDRAFT_ERROR_REPORTS_PER_DAY");

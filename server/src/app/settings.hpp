@@ -56,6 +56,15 @@ struct Settings {
   // The national weather service's short-term forecast ("kma-weather"); no key = not configured.
   std::string kma_service_key;
   std::string kma_base_url = "https://apis.data.go.kr/1360000/VilageFcstInfoService_2.0";
+  // The AI proxy's model provider: an OpenAI-compatible chat-completions endpoint with image input;
+  // no URL = not configured (only the built-in drawing analyser answers). The key is sent as a
+  // bearer token and never logged.
+  std::string ai_url;
+  std::string ai_key;
+  std::string ai_model;
+  unsigned ai_timeout_seconds = 60;
+  std::size_t ai_max_request_bytes = 16 * 1024 * 1024;  // one request body (page image, text runs, lines)
+  unsigned ai_requests_per_minute = 20;                 // per user, over all AI routes
   // How often unread notifications are gathered into one e-mail per user (who has not turned
   // e-mail notifications off).
   unsigned notification_mail_seconds = 300;

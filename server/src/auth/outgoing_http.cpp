@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -15,11 +18,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-OutgoingResponse perform(CURL* curl, curl_slist* headers, long timeout_seconds = 15) {
+OutgoingResponse perform(CURL* curl, curl_slist* headers,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
   OutgoingResponse response;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -27,6 +31,7 @@ OutgoingResponse perform(CURL* curl, curl_slist* headers, long timeout_seconds =
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
+  if (code == CURLE_OPERATION_TIMEDOUT) throw OutgoingTimeout("provider did not answer in time");
   if (code != CURLE_OK) throw std::runtime_error(std::string{"provider unreachable: "} + curl_easy_strerror(code));
   return response;
 }
@@ -71,8 +76,9 @@ OutgoingResponse get_plain(const std::string& url) {
   return perform(curl, curl_slist_append(nullptr, "Accept: application/json"));
 }
 
-OutgoingResponse post_json(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                           long timeout_seconds, const std::function<bool(const sockaddr&)>& allow_peer) {
+OutgoingResponse post_json(const std::string& url, const std::string& body,
+                           const std::vector<std::pair<std::string, std::string>>& headers,
+                           std::chrono::milliseconds timeout, const std::function<bool(const sockaddr&)>& allow_peer) {
   CURL* curl = curl_easy_init();
   if (!curl) throw std::runtime_error("cannot start the HTTP client");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -81,11 +87,15 @@ OutgoingResponse post_json(const std::string& url, const std::string& body, cons
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &allow_peer);
   }
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  const bool accept_given = std::ranges::any_of(headers, [](const auto& header) {
+    return header.first.size() == 6 && strncasecmp(header.first.c_str(), "accept", 6) == 0;
+  });
   curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
-  for (const auto& header : headers) list = curl_slist_append(list, header.c_str());
-  return perform(curl, list, timeout_seconds);
+  if (!accept_given) list = curl_slist_append(list, "Accept: application/json");
+  for (const auto& [name, value] : headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  return perform(curl, list, timeout);
 }
 
 }  // namespace veridraft::auth

@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
   }
   while (url.ends_with('/')) url.pop_back();
   const std::string endpoint = url + "/mcp";
-  const std::vector<std::string> headers{"Accept: application/json, text/event-stream",
-                                         "Authorization: Bearer " + token};
+  const std::vector<std::pair<std::string, std::string>> headers{{"Accept", "application/json, text/event-stream"},
+                                                                 {"Authorization", "Bearer " + token}};
   std::ios::sync_with_stdio(false);
   return veridraft::mcp::run_stdio_bridge(std::cin, std::cout, [&](const std::string& body) {
-    return veridraft::auth::post_json(endpoint, body, headers, kCallSeconds);
+    return veridraft::auth::post_json(endpoint, body, headers, std::chrono::seconds(kCallSeconds));
   });
 }

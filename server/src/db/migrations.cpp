@@ -28,6 +28,7 @@ const std::vector<Migration>& migrations() {
       migration_0013_submittals(),
       migration_0014_agent_access(),
       migration_0015_organisations(),
+      migration_0016_ai_calls(),
   };
   return list;
 }

@@ -19,6 +19,7 @@ import { externalLinksTexts } from './externalLinks';
 import { formsTexts } from './forms';
 import { agentsTexts } from './agents';
 import { orgsTexts } from './orgs';
+import { aiTexts } from './ai';
 
 export const enParts = {
   core: coreTexts,
@@ -40,6 +41,7 @@ export const enParts = {
   forms: formsTexts,
   agents: agentsTexts,
   orgs: orgsTexts,
+  ai: aiTexts,
 };
 
 export const en: Record<TranslatedKey, string> = {
@@ -62,4 +64,5 @@ export const en: Record<TranslatedKey, string> = {
   ...formsTexts,
   ...agentsTexts,
   ...orgsTexts,
+  ...aiTexts,
 };

@@ -23,6 +23,8 @@ import { formsTexts } from './forms';
 import { agentsTexts } from './agents';
 import { orgsTexts } from './orgs';
 import { approvalPanelTexts } from './approvalPanel';
+import { aiTexts } from './ai';
+import { aiReviewTexts } from './aiReview';
 
 export const koParts = {
   core: coreTexts,
@@ -49,6 +51,8 @@ export const koParts = {
   agents: agentsTexts,
   orgs: orgsTexts,
   approvalPanel: approvalPanelTexts,
+  ai: aiTexts,
+  aiReview: aiReviewTexts,
 };
 
 export const ko = {
@@ -76,6 +80,8 @@ export const ko = {
   ...agentsTexts,
   ...orgsTexts,
   ...approvalPanelTexts,
+  ...aiTexts,
+  ...aiReviewTexts,
 };
 
 export type TextKey = keyof typeof ko;
@@ -88,7 +94,8 @@ export type TranslatedKey = Exclude<
   | keyof typeof takeoffPanelsTexts
   | keyof typeof takeoffDiffTexts
   | keyof typeof approvalPanelTexts
+  | keyof typeof aiReviewTexts
 >;
 
 /** Modules of panels that speak Korean whatever the interface language: they have no English. */
-export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff', 'approvalPanel'];
+export const KOREAN_ONLY_PARTS: readonly (keyof typeof koParts)[] = ['editorPanels', 'toolPanels', 'takeoffPanels', 'takeoffDiff', 'approvalPanel', 'aiReview'];

@@ -32,5 +32,6 @@ Migration migration_0012_daily_logs();
 Migration migration_0013_submittals();
 Migration migration_0014_agent_access();
 Migration migration_0015_organisations();
+Migration migration_0016_ai_calls();
 
 }  // namespace veridraft::db
