@@ -19,7 +19,24 @@ export const LAYERS = {
   ai: ['core', 'editor', 'notify', 'workflows'],
   views: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'ai', 'notify', 'workflows'],
   drawings: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views'],
-  app: ['core', 'editor', 'export', 'sync', 'measure', 'collab', 'members', 'notify', 'chat', 'workflows', 'forms', 'ai', 'views', 'drawings', 'agents', 'orgs'],
+  app: [
+    'core',
+    'editor',
+    'export',
+    'sync',
+    'measure',
+    'collab',
+    'members',
+    'notify',
+    'chat',
+    'workflows',
+    'forms',
+    'ai',
+    'views',
+    'drawings',
+    'agents',
+    'orgs',
+  ],
 };
 
 /** Folders whose files are test code or declarations, outside the layers. */
