@@ -9,13 +9,13 @@ import { createClient } from '@supabase/supabase-js';
 import { afterAll, describe, expect, inject, it } from 'vitest';
 import { startServer, type RunningServer } from '../../../client/test/harness/server';
 import { serverBinary } from '../../../client/test/harness/paths';
-import { clientOptions, drawable, projectWith, sheetIn, useBackend } from './fixture';
+import { clientOptions, drawable, emptyDatabase, projectWith, sheetIn, useBackend } from './fixture';
 
 const run = promisify(execFile);
 const onPostgres = process.env.VERIDRAFT_TEST_DATABASE === 'postgres';
 // A database of its own: the shared one names files in the other suites' data folders.
 let databaseUrl = '';
-const backend = useBackend({ database: () => (databaseUrl = emptyDatabase()) });
+const backend = useBackend({ database: () => (databaseUrl = emptyDatabase('restore')) });
 const scratch = mkdtempSync(join(tmpdir(), 'vd-backup-'));
 const stopping: RunningServer[] = [];
 afterAll(async () => {
@@ -24,15 +24,6 @@ afterAll(async () => {
 });
 
 const pdf = (n: number) => new Blob([`%PDF-1.4\n% file ${n}\n%%EOF\n`], { type: 'application/pdf' });
-
-/** A fresh empty database on the run's PostgreSQL cluster, for a restore. */
-function emptyDatabase(): string {
-  const url = new URL(inject('postgresUrl'));
-  const name = `restore_${Math.random().toString(36).slice(2, 10)}`;
-  execFileSync('psql', [url.toString(), '-v', 'ON_ERROR_STOP=1', '-c', `CREATE DATABASE ${name}`]);
-  url.pathname = `/${name}`;
-  return url.toString();
-}
 
 const databaseArgs = (url: string) => (onPostgres ? ['--database', url] : []);
 
@@ -76,7 +67,7 @@ describe('backup and restore', () => {
     expect(existsSync(`${target}.partial`)).toBe(false);
 
     const restoredData = join(scratch, 'storm-data');
-    const restoredUrl = onPostgres ? emptyDatabase() : '';
+    const restoredUrl = onPostgres ? emptyDatabase('restore') : '';
     await run(serverBinary, ['restore', '--from', target, '--data', restoredData, ...databaseArgs(restoredUrl)]);
     const restored = await startServer({ dataDir: restoredData, args: databaseArgs(restoredUrl) });
     stopping.push(restored);
@@ -129,5 +120,5 @@ describe('backup and restore', () => {
 });
 
 function emptyIfPg(): string {
-  return onPostgres ? emptyDatabase() : '';
+  return onPostgres ? emptyDatabase('restore') : '';
 }

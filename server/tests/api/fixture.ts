@@ -48,6 +48,19 @@ export const clientOptions = {
  * A server for the file. `confirmEmail` keeps the server's own sign-up confirmation on (suites about
  * sign-up); others get sessions straight from sign-up.
  */
+/**
+ * A fresh empty database on the run's PostgreSQL cluster, for a suite whose server must not share
+ * the run's database (a restore target, or background workers that other suites' servers would
+ * otherwise also run against its rows).
+ */
+export function emptyDatabase(prefix: string): string {
+  const url = new URL(inject('postgresUrl'));
+  const name = `${prefix}_${Math.random().toString(36).slice(2, 10)}`;
+  execFileSync('psql', [url.toString(), '-v', 'ON_ERROR_STOP=1', '-c', `CREATE DATABASE ${name}`]);
+  url.pathname = `/${name}`;
+  return url.toString();
+}
+
 export function useBackend(
   options: { args?: string[]; env?: Record<string, string>; confirmEmail?: boolean; launcher?: string[]; database?: () => string } = {},
 ): Backend {

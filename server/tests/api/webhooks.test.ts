@@ -5,9 +5,14 @@ import { createHmac } from 'node:crypto';
 import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { drawable, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
+import { drawable, emptyDatabase, projectWith, sheetIn, useBackend, type TestUser } from './fixture';
 
-const backend = useBackend({ args: ['--webhook-allow-loopback', '--webhook-seconds', '1', '--webhook-retry-seconds', '1'] });
+// A database of its own: every other suite's server runs the delivery worker too, without the
+// loopback allowance, and would claim these deliveries on a shared database.
+const backend = useBackend({
+  args: ['--webhook-allow-loopback', '--webhook-seconds', '1', '--webhook-retry-seconds', '1'],
+  database: () => emptyDatabase('webhooks'),
+});
 
 interface Received {
   headers: IncomingHttpHeaders;
