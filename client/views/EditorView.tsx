@@ -714,6 +714,7 @@ export function EditorView({
             ))}
           {ai.layer}
           {ai.panel}
+          {ai.commandBar}
           {state.kind === 'error' && <ErrorState message={state.message} />}
           {state.kind === 'idle' && !initialPending && <EmptyState onOpen={canOpen ? () => void open('load') : null} />}
         </div>
@@ -732,7 +733,6 @@ export function EditorView({
           />
         )}
       </main>
-      {ai.commandBar}
       <MeasureBottomDock measure={measure} reviewStatuses={reviewStatuses} saveFile={platform.saveFile} />
 
       {textRequest && <InlineTextEditor request={textRequest} />}
