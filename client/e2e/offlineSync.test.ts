@@ -166,6 +166,8 @@ test('pinned sheet offline: open, draw and delete, flush on reconnect, owner edi
   expect(await storedValue(page, `conflict:${sheetId}`)).toBeUndefined();
   await storage.getByRole('button', { name: '닫기' }).last().click();
   await openSheet(page);
+  // The reopened sheet has its markups before the network goes.
+  await expect.poll(async () => (await markups(page)).map((m) => m.id).sort()).toEqual([second, drawn].sort());
 
   // Offline again, draw, and close the page before the network returns.
   await context.setOffline(true);

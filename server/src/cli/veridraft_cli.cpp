@@ -1,4 +1,4 @@
-// veridraft: the command-line companion of the server. `veridraft mcp` bridges an assistant's
+// veridraft-cli: the command-line companion of the server. `veridraft-cli mcp` bridges an assistant's
 // stdio to the server's MCP endpoint, so assistants that only start local commands can reach it.
 // The server's address and the API token come from the environment (VERIDRAFT_URL,
 // VERIDRAFT_TOKEN), never from arguments, which other users of the machine can read.
@@ -17,7 +17,7 @@ constexpr long kCallSeconds = 120;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: veridraft mcp\n"
+               "usage: veridraft-cli mcp\n"
                "  Bridges MCP over stdio to a Veridraft server.\n"
                "  VERIDRAFT_URL    the server's address, e.g. https://veridraft.example.com\n"
                "  VERIDRAFT_TOKEN  an API token issued on the profile page\n");
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   std::string url = environment("VERIDRAFT_URL");
   const std::string token = environment("VERIDRAFT_TOKEN");
   if (url.empty() || token.empty()) {
-    std::fprintf(stderr, "veridraft mcp: set VERIDRAFT_URL and VERIDRAFT_TOKEN\n");
+    std::fprintf(stderr, "veridraft-cli mcp: set VERIDRAFT_URL and VERIDRAFT_TOKEN\n");
     return 2;
   }
   while (url.ends_with('/')) url.pop_back();
